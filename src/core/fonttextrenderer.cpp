@@ -1,0 +1,747 @@
+#include "core/fonttextrenderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_BITMAP_H
+#include FT_GASP_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "core/buttondesign.h"
+#include "core/cp1252.h"
+#include "core/error.h"
+#include "core/surface.h"
+
+namespace tessaly {
+
+namespace {
+
+// ---- RAII for the C handles -------------------------------------------------------
+
+struct FtLibraryDeleter {
+    void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
+};
+using FtLibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter>;
+
+struct FtFaceDeleter {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FtFacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter>;
+
+struct FcConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+
+struct FcPatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+struct FcFontSetDeleter {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+// ---- limits -----------------------------------------------------------------------
+
+// FreeType itself clamps pixel sizes to 0xFFFF; the metrics use the same ppem.
+constexpr FT_Long kMaxPpem = 0xFFFF;
+// Horizontal pixels per em are held below 2^20 so that transformed outlines stay well
+// inside the coordinate range of FreeType's rasterisers. Any caption that wide covers
+// far more than a whole surface, so nothing visible depends on the exact figure.
+constexpr long double kMaxPixelsPerEmX = 1 << 20;
+// Glyph coverage maps up to this many pixels are kept in the cache; larger glyphs (only
+// from absurd sizes read from a file) are rasterised per draw, and only the part that
+// can be seen, so their size never decides the memory used.
+constexpr int64_t kMaxKeptGlyphPixels = 1 << 18;
+// Logical fonts kept set up at once; the least recently used goes first. A slider drag
+// touches one new size per step, so this bounds memory while keeping recent sizes warm.
+constexpr std::size_t kMaxSizedFonts = 64;
+// Coverage levels: 0 (background) to kFullLevel (text colour), the 17 levels of
+// Windows' 4-bit gray glyphs.
+constexpr int kFullLevel = 16;
+
+int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+/// A rectangle in 64-bit coordinates, so that sums of huge advances cannot overflow.
+struct Box {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+    Box intersected(const Box& o) const {
+        return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                   std::min(bottom, o.bottom)};
+    }
+};
+
+Rect toRect(const Box& b) {
+    return Rect{clampToInt32(b.left), clampToInt32(b.top), clampToInt32(b.right),
+                clampToInt32(b.bottom)};
+}
+
+/// The face-name field holds at most 31 bytes and ends at its first NUL.
+std::string faceNameField(const std::string& name) {
+    std::string field = name.substr(0, std::min(name.size(), kMaxFaceName));
+    const auto nul = field.find('\0');
+    if (nul != std::string::npos) {
+        field.resize(nul);
+    }
+    return field;
+}
+
+bool isBold(const LogFont& font) {
+    return font.weight > 550;
+}
+
+// ---- caches -----------------------------------------------------------------------
+
+/// One opened face and the size-independent metrics read from its tables (font units).
+struct Face {
+    FtFacePtr face;
+    FT_Long currentPpem = 0; ///< the size last set on face; FT_Set_Pixel_Sizes is not free
+    FT_Long cellUnits = 0;   ///< ascent + descent the cell height is matched against
+    FT_Long ascentUnits = 0;
+    FT_Long descentUnits = 0;
+    FT_Long avgWidthUnits = 0;
+    FT_Long underlinePosition = 0;
+    FT_Long underlineThickness = 0;
+    FT_Long strikeoutPosition = 0;
+    FT_Long strikeoutSize = 0;
+};
+
+/// What a face name with a style resolves to.
+struct Match {
+    Face* face = nullptr; ///< owned by the face cache, which never drops entries
+    std::string file;
+    int32_t index = 0;
+    bool fakeBold = false;
+    bool fakeItalic = false;
+};
+
+/// One glyph of a sized font: its advance and its coverage, levels 0..kFullLevel,
+/// rows top-down, placed relative to the pen position on the baseline.
+struct Glyph {
+    bool loaded = false;
+    bool kept = false;   ///< levels holds the whole glyph; otherwise it is drawn per use
+    int64_t advance = 0; ///< pixels
+    int64_t left = 0;    ///< column of the coverage's first column, relative to the pen
+    int64_t top = 0;     ///< rows above the baseline of the coverage's first row
+    int64_t width = 0;
+    int64_t rows = 0;
+    std::vector<uint8_t> levels;
+};
+
+struct SizeKey {
+    std::string face; ///< face-name field
+    int32_t height = 0;
+    int32_t width = 0;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const SizeKey&) const = default;
+};
+
+struct SizeKeyHash {
+    std::size_t operator()(const SizeKey& k) const {
+        std::size_t h = std::hash<std::string>{}(k.face);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(static_cast<uint32_t>(k.height));
+        mix(static_cast<uint32_t>(k.width));
+        mix((k.bold ? 1u : 0u) | (k.italic ? 2u : 0u));
+        return h;
+    }
+};
+
+/// A logical font at its size: metrics, transform and the glyphs drawn so far, indexed by
+/// Windows-1252 byte.
+struct SizedFont {
+    Match match;
+    FontTextRenderer::Metrics metrics;
+    int32_t strikeoutPosition = 0;
+    int32_t strikeoutSize = 0;
+    bool transform = false;
+    FT_Matrix matrix{1 << 16, 0, 0, 1 << 16};
+    FT_Int32 loadFlags = 0;
+    uint64_t lastUse = 0;
+    std::array<Glyph, 256> glyphs;
+};
+
+void readFaceMetrics(Face& f) {
+    FT_Face face = f.face.get();
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+
+    // The cell is the Windows ascent and descent; the descent is stored unsigned but
+    // some fonts write it negative, so its magnitude as a signed short counts.
+    if (os2 != nullptr && (os2->usWinAscent != 0 || os2->usWinDescent != 0)) {
+        f.ascentUnits = os2->usWinAscent;
+        f.descentUnits = std::abs(static_cast<FT_Short>(os2->usWinDescent));
+    } else if (hhea != nullptr) {
+        f.ascentUnits = hhea->Ascender;
+        f.descentUnits = -static_cast<FT_Long>(hhea->Descender);
+    } else {
+        f.ascentUnits = face->ascender;
+        f.descentUnits = -static_cast<FT_Long>(face->descender);
+    }
+    f.cellUnits = f.ascentUnits + f.descentUnits;
+    if (f.cellUnits <= 0) {
+        f.ascentUnits = face->units_per_EM;
+        f.descentUnits = 0;
+        f.cellUnits = face->units_per_EM;
+    }
+
+    f.avgWidthUnits = os2 != nullptr ? os2->xAvgCharWidth : 0;
+    if (f.avgWidthUnits <= 0) {
+        // No average in the font: the advance of 'x', else half the widest advance.
+        FT_Fixed advance = 0;
+        const FT_UInt x = FT_Get_Char_Index(face, 'x');
+        if (x != 0 && FT_Get_Advance(face, x, FT_LOAD_NO_SCALE, &advance) == 0 && advance > 0) {
+            f.avgWidthUnits = advance;
+        } else {
+            f.avgWidthUnits = std::max<FT_Long>(1, face->max_advance_width / 2);
+        }
+    }
+
+    if (post != nullptr) {
+        // The raw post values; FreeType's face->underline_position is already moved down
+        // by half the thickness.
+        f.underlinePosition = post->underlinePosition;
+        f.underlineThickness = post->underlineThickness;
+    } else {
+        f.underlinePosition = face->underline_position + face->underline_thickness / 2;
+        f.underlineThickness = face->underline_thickness;
+    }
+    if (os2 != nullptr && os2->yStrikeoutSize > 0) {
+        f.strikeoutPosition = os2->yStrikeoutPosition;
+        f.strikeoutSize = os2->yStrikeoutSize;
+    } else {
+        f.strikeoutPosition = f.ascentUnits / 3;
+        f.strikeoutSize = f.underlineThickness;
+    }
+}
+
+/// Writes coverage into the surface: level 0 leaves the pixel, kFullLevel writes the text
+/// colour, levels between blend the pixel already there with it. Integer arithmetic
+/// rounding to nearest, so the result is the same on every machine. area lies inside
+/// the surface; levels(x, y) is at levels[(y - area.top) * stride + (x - area.left)]
+/// shifted by the given offsets.
+void blendCoverage(Surface& surface, const Box& area, const uint8_t* levels, int64_t stride,
+                   Rgb colour) {
+    const uint32_t solid = colour.argb();
+    for (int64_t y = area.top; y < area.bottom; ++y) {
+        const uint8_t* src = levels + (y - area.top) * stride;
+        uint32_t* dst = surface.at(static_cast<int32_t>(area.left), static_cast<int32_t>(y));
+        for (int64_t x = 0; x < area.right - area.left; ++x) {
+            const uint32_t level = src[x];
+            if (level == 0) {
+                continue;
+            }
+            if (level >= kFullLevel) {
+                dst[x] = solid;
+                continue;
+            }
+            const uint32_t d = dst[x];
+            const uint32_t inv = kFullLevel - level;
+            auto channel = [&](int shift, uint8_t fg) {
+                const uint32_t bg = (d >> shift) & 0xFF;
+                return ((bg * inv + uint32_t(fg) * level + kFullLevel / 2) / kFullLevel) << shift;
+            };
+            dst[x] =
+                0xFF000000u | channel(16, colour.r) | channel(8, colour.g) | channel(0, colour.b);
+        }
+    }
+    surface.markDirty(toRect(area));
+}
+
+} // namespace
+
+// ---- the renderer -----------------------------------------------------------------
+
+struct FontTextRenderer::Impl {
+    // Declaration order is destruction order reversed: caches drop their faces before the
+    // FreeType library goes, the fontconfig configuration last but one.
+    FtLibraryPtr library;
+    std::vector<std::string> fontFiles; ///< non-empty: a private configuration of just these
+    bool fontFilesOnly = false;
+    FcConfigPtr config;
+    std::map<std::pair<std::string, int32_t>, std::unique_ptr<Face>> faces;
+    std::map<std::tuple<std::string, bool, bool>, Match> matches;
+    std::unordered_map<SizeKey, std::unique_ptr<SizedFont>, SizeKeyHash> sized;
+    // The logical font of the last draw: typing into the caption repeats it every time.
+    LogFont lastFont;
+    SizedFont* lastSized = nullptr;
+    uint64_t useClock = 0;
+    CacheStats stats;
+
+    FcConfig* fontConfig();
+    Face* openFace(const std::string& file, int32_t index);
+    const Match& match(const LogFont& font);
+    SizedFont& sizedFont(const LogFont& font);
+    FT_GlyphSlot loadOutline(SizedFont& sf, uint8_t byte);
+    const Glyph& glyph(SizedFont& sf, uint8_t byte);
+    std::vector<uint8_t> rasterise(const SizedFont& sf, FT_Outline& outline, const Box& region);
+    void drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX, int64_t baseline,
+                   const Box& visible, Rgb colour);
+};
+
+FcConfig* FontTextRenderer::Impl::fontConfig() {
+    if (config) {
+        return config.get();
+    }
+    if (fontFilesOnly) {
+        config.reset(FcConfigCreate());
+        if (config) {
+            for (const std::string& file : fontFiles) {
+                FcConfigAppFontAddFile(config.get(),
+                                       reinterpret_cast<const FcChar8*>(file.c_str()));
+            }
+        }
+    } else {
+        config.reset(FcInitLoadConfigAndFonts());
+    }
+    if (!config) {
+        throw Error("The font configuration could not be loaded");
+    }
+    return config.get();
+}
+
+Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index) {
+    const auto key = std::make_pair(file, index);
+    if (auto it = faces.find(key); it != faces.end()) {
+        return it->second.get();
+    }
+    FT_Face raw = nullptr;
+    if (FT_New_Face(library.get(), file.c_str(), index, &raw) != 0) {
+        return nullptr;
+    }
+    ++stats.faceLoads;
+    auto f = std::make_unique<Face>();
+    f->face.reset(raw);
+    // Outlines only: the logical font semantics need scalable glyphs and win metrics.
+    if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) {
+        return nullptr;
+    }
+    readFaceMetrics(*f);
+    Face* result = f.get();
+    faces.emplace(key, std::move(f));
+    return result;
+}
+
+const Match& FontTextRenderer::Impl::match(const LogFont& font) {
+    const std::string name = faceNameField(font.faceName);
+    const bool bold = isBold(font);
+    const bool italic = font.italic != 0;
+    const auto key = std::make_tuple(name, bold, italic);
+    if (auto it = matches.find(key); it != matches.end()) {
+        return it->second;
+    }
+
+    FcConfig* cfg = fontConfig();
+    FcPatternPtr pattern(FcPatternCreate());
+    if (!pattern) {
+        throw Error("Out of memory while choosing a font");
+    }
+    const std::string family = cp1252ToUtf8(name);
+    if (!family.empty()) {
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(cfg, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    ++stats.fontMatches;
+
+    Match m;
+    auto take = [&](FcPattern* candidate) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (candidate == nullptr ||
+            FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch) {
+            return false;
+        }
+        FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
+        Face* f = openFace(reinterpret_cast<const char*>(file), index);
+        if (f == nullptr) {
+            return false;
+        }
+        m.face = f;
+        m.file = reinterpret_cast<const char*>(file);
+        m.index = index;
+        return true;
+    };
+
+    FcResult result = FcResultNoMatch;
+    FcPatternPtr best(FcFontMatch(cfg, pattern.get(), &result));
+    if (!take(best.get())) {
+        // The best match cannot be used (a bitmap-only or broken file): walk the rest of
+        // fontconfig's ranking for the first usable one.
+        FcFontSetPtr set(FcFontSort(cfg, pattern.get(), FcFalse, nullptr, &result));
+        for (int i = 0; set && i < set->nfont && m.face == nullptr; ++i) {
+            take(set->fonts[i]);
+        }
+    }
+    if (m.face == nullptr) {
+        throw Error("No scalable font is available to draw the caption");
+    }
+    // Synthesise only what the chosen face lacks, judged from the face itself (fontconfig
+    // rewrites the weight of a face it plans to embolden, so its result cannot tell).
+    const FT_Long style = m.face->face->style_flags;
+    m.fakeBold = bold && (style & FT_STYLE_FLAG_BOLD) == 0;
+    m.fakeItalic = italic && (style & FT_STYLE_FLAG_ITALIC) == 0;
+    return matches.emplace(key, std::move(m)).first->second;
+}
+
+SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
+    if (lastSized != nullptr && font == lastFont) {
+        lastSized->lastUse = ++useClock;
+        return *lastSized;
+    }
+    SizeKey key{faceNameField(font.faceName), font.height, font.width, isBold(font),
+                font.italic != 0};
+    auto it = sized.find(key);
+    if (it == sized.end()) {
+        const Match& m = match(font);
+        auto sf = std::make_unique<SizedFont>();
+        sf->match = m;
+        const Face& f = *m.face;
+        const FT_Long upem = f.face->units_per_EM;
+
+        // Pixels per em: a positive height is the cell (win ascent + descent), taken as
+        // the largest ppem whose cell does not exceed it; negative is the em itself.
+        FT_Long ppem = 16;
+        const int64_t height = font.height;
+        if (height > 0) {
+            ppem = FT_MulDiv(upem, static_cast<FT_Long>(height), f.cellUnits);
+            if (ppem > 1 && FT_MulDiv(f.cellUnits, ppem, upem) > height) {
+                --ppem;
+            }
+        } else if (height < 0) {
+            ppem = static_cast<FT_Long>(-height);
+        }
+        ppem = std::clamp<FT_Long>(ppem, 1, kMaxPpem);
+
+        const FT_Fixed emScale = FT_MulDiv(ppem, 1 << 16, upem);
+        Metrics& mt = sf->metrics;
+        mt.ppem = static_cast<int32_t>(ppem);
+        mt.ascent = static_cast<int32_t>(FT_MulFix(f.ascentUnits, emScale));
+        mt.descent = static_cast<int32_t>(FT_MulFix(f.descentUnits, emScale));
+        if (height > 0) {
+            // The cell is exactly the height asked for: rounding ascent and descent apart
+            // would make it a row taller or shorter for about a quarter of all heights,
+            // and the caption's placement relies on the cell being textheight high. The
+            // baseline stays where the font puts it; the descent takes the remainder.
+            mt.ascent = static_cast<int32_t>(std::min<int64_t>(mt.ascent, height));
+            mt.descent = static_cast<int32_t>(height - mt.ascent);
+        }
+        mt.aveCharWidth =
+            std::max<int32_t>(1, static_cast<int32_t>(FT_MulFix(f.avgWidthUnits, emScale)));
+        mt.underlinePosition = static_cast<int32_t>(FT_MulFix(f.underlinePosition, emScale));
+        mt.underlineThickness = static_cast<int32_t>(FT_MulFix(f.underlineThickness, emScale));
+        sf->strikeoutPosition = static_cast<int32_t>(FT_MulFix(f.strikeoutPosition, emScale));
+        sf->strikeoutSize = static_cast<int32_t>(FT_MulFix(f.strikeoutSize, emScale));
+
+        // Bilevel or gray: the font's gasp table says which suits each size. Liberation
+        // Sans asks for bilevel (grid-fitted) glyphs at 9-17 ppem and gray from 18 up;
+        // fonts without the table are drawn gray.
+        const FT_Int gasp = FT_Get_Gasp(f.face.get(), static_cast<FT_UInt>(ppem));
+        mt.antialiased = gasp == FT_GASP_NO_TABLE || (gasp & FT_GASP_DO_GRAY) != 0;
+        sf->loadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH |
+                        (mt.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+
+        // The average width stretches the glyphs horizontally after hinting at ppem:
+        // ratio = width / average width at ppem, as 16.16 (truncated), then the shear of a
+        // synthetic italic on top. Width only counts together with a height.
+        FT_Matrix matrix{1 << 16, 0, 0, 1 << 16};
+        if (font.height != 0 && font.width != 0) {
+            const int64_t aveWidth = std::abs(static_cast<int64_t>(font.width));
+            long double ratio = static_cast<long double>(aveWidth) / mt.aveCharWidth;
+            ratio = std::min(ratio, kMaxPixelsPerEmX / ppem);
+            if (ratio != 1.0L) {
+                FT_Matrix scale{static_cast<FT_Fixed>(ratio * 65536.0L), 0, 0, 1 << 16};
+                FT_Matrix_Multiply(&scale, &matrix);
+                sf->transform = true;
+            }
+        }
+        if (m.fakeItalic) {
+            FT_Matrix slant{1 << 16, (1 << 16) >> 2, 0, 1 << 16};
+            FT_Matrix_Multiply(&slant, &matrix);
+            sf->transform = true;
+        }
+        sf->matrix = matrix;
+        ++stats.sizedFonts;
+
+        if (sized.size() >= kMaxSizedFonts) {
+            auto oldest = std::min_element(sized.begin(), sized.end(), [](auto& a, auto& b) {
+                return a.second->lastUse < b.second->lastUse;
+            });
+            if (oldest->second.get() == lastSized) {
+                lastSized = nullptr;
+            }
+            sized.erase(oldest);
+        }
+        it = sized.emplace(std::move(key), std::move(sf)).first;
+    }
+    lastFont = font;
+    lastSized = it->second.get();
+    lastSized->lastUse = ++useClock;
+    return *lastSized;
+}
+
+FT_GlyphSlot FontTextRenderer::Impl::loadOutline(SizedFont& sf, uint8_t byte) {
+    Face& f = *sf.match.face;
+    FT_Face face = f.face.get();
+    const FT_Long ppem = sf.metrics.ppem;
+    if (f.currentPpem != ppem) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
+            return nullptr;
+        }
+        f.currentPpem = ppem;
+    }
+    ++stats.glyphLoads;
+    const FT_UInt index = FT_Get_Char_Index(face, cp1252ToUnicode(byte));
+    if (FT_Load_Glyph(face, index, sf.loadFlags) != 0 &&
+        (index == 0 || FT_Load_Glyph(face, 0, sf.loadFlags) != 0)) {
+        return nullptr;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return nullptr;
+    }
+    if (sf.match.fakeBold) {
+        FT_Outline_Embolden(&slot->outline, FT_MulDiv(ppem, 1 << 6, 24));
+    }
+    if (sf.transform) {
+        FT_Outline_Transform(&slot->outline, &sf.matrix);
+    }
+    return slot;
+}
+
+std::vector<uint8_t> FontTextRenderer::Impl::rasterise(const SizedFont& sf, FT_Outline& outline,
+                                                       const Box& region) {
+    // region: pixel columns [left, right) and, upwards from the baseline, rows
+    // [top, bottom) counted as y-up values (top < bottom here means lower < upper).
+    const int64_t width = region.right - region.left;
+    const int64_t rows = region.bottom - region.top;
+    std::vector<uint8_t> levels(static_cast<std::size_t>(width * rows), 0);
+    if (width <= 0 || rows <= 0) {
+        return levels;
+    }
+    FT_Outline_Translate(&outline, -region.left * 64, -region.top * 64);
+    FT_Bitmap bitmap;
+    FT_Bitmap_Init(&bitmap);
+    bitmap.width = static_cast<unsigned>(width);
+    bitmap.rows = static_cast<unsigned>(rows);
+    if (sf.metrics.antialiased) {
+        bitmap.pitch = static_cast<int>(width);
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        bitmap.num_grays = 256;
+        bitmap.buffer = levels.data();
+        FT_Outline_Get_Bitmap(library.get(), &outline, &bitmap);
+        // 256 coverage values to the 17 levels of 4-bit gray glyphs.
+        for (uint8_t& v : levels) {
+            v = static_cast<uint8_t>((uint32_t(v) * (kFullLevel + 1)) / 256);
+        }
+    } else {
+        const int64_t pitch = ((width + 31) >> 5) << 2;
+        std::vector<uint8_t> bits(static_cast<std::size_t>(pitch * rows), 0);
+        bitmap.pitch = static_cast<int>(pitch);
+        bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+        bitmap.num_grays = 2;
+        bitmap.buffer = bits.data();
+        FT_Outline_Get_Bitmap(library.get(), &outline, &bitmap);
+        for (int64_t r = 0; r < rows; ++r) {
+            for (int64_t c = 0; c < width; ++c) {
+                if ((bits[static_cast<std::size_t>(r * pitch + (c >> 3))] & (0x80 >> (c & 7))) !=
+                    0) {
+                    levels[static_cast<std::size_t>(r * width + c)] = kFullLevel;
+                }
+            }
+        }
+    }
+    return levels;
+}
+
+const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
+    Glyph& g = sf.glyphs[byte];
+    if (g.loaded) {
+        return g;
+    }
+    g.loaded = true;
+    FT_GlyphSlot slot = loadOutline(sf, byte);
+    if (slot == nullptr) {
+        return g; // nothing to draw, no advance
+    }
+    // Advance: the hinted advance through the transform, one more pixel for a synthetic
+    // bold, rounded up to whole pixels.
+    FT_Vector advance{slot->metrics.horiAdvance, 0};
+    if (sf.transform) {
+        FT_Vector_Transform(&advance, &sf.matrix);
+    }
+    if (sf.match.fakeBold) {
+        advance.x += 1 << 6;
+    }
+    g.advance = ((advance.x + 63) & -64) >> 6;
+
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&slot->outline, &cbox);
+    g.left = (cbox.xMin & -64) >> 6;
+    g.top = ((cbox.yMax + 63) & -64) >> 6;
+    g.width = (((cbox.xMax + 63) & -64) >> 6) - g.left;
+    g.rows = g.top - ((cbox.yMin & -64) >> 6);
+    if (g.width <= 0 || g.rows <= 0) {
+        g.width = g.rows = 0;
+        g.kept = true;
+        return g;
+    }
+    if (g.width * g.rows <= kMaxKeptGlyphPixels) {
+        g.levels =
+            rasterise(sf, slot->outline, Box{g.left, g.top - g.rows, g.left + g.width, g.top});
+        g.kept = true;
+    }
+    return g;
+}
+
+void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX,
+                                       int64_t baseline, const Box& visible, Rgb colour) {
+    const Glyph& g = glyph(sf, byte);
+    if (g.width == 0) {
+        return;
+    }
+    const Box placed{penX + g.left, baseline - g.top, penX + g.left + g.width,
+                     baseline - g.top + g.rows};
+    const Box area = placed.intersected(visible);
+    if (area.empty()) {
+        return;
+    }
+    if (g.kept) {
+        const uint8_t* start =
+            g.levels.data() + (area.top - placed.top) * g.width + (area.left - placed.left);
+        blendCoverage(surface, area, start, g.width, colour);
+        return;
+    }
+    // Too large to keep: rasterise just the visible part, in glyph coordinates.
+    FT_GlyphSlot slot = loadOutline(sf, byte);
+    if (slot == nullptr) {
+        return;
+    }
+    const Box region{area.left - penX, baseline - area.bottom, area.right - penX,
+                     baseline - area.top};
+    const std::vector<uint8_t> levels = rasterise(sf, slot->outline, region);
+    blendCoverage(surface, area, levels.data(), area.right - area.left, colour);
+}
+
+FontTextRenderer::FontTextRenderer() : impl_(std::make_unique<Impl>()) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+        throw Error("The font rasteriser could not be initialised");
+    }
+    impl_->library.reset(lib);
+}
+
+FontTextRenderer::FontTextRenderer(std::vector<std::string> fontFiles) : FontTextRenderer() {
+    impl_->fontFiles = std::move(fontFiles);
+    impl_->fontFilesOnly = true;
+}
+
+FontTextRenderer::~FontTextRenderer() = default;
+
+void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::string_view text,
+                               const LogFont& font, Rgb foreground, Rgb background) {
+    if (text.empty()) {
+        return;
+    }
+    Impl& d = *impl_;
+    SizedFont& sf = d.sizedFont(font);
+    const Metrics& mt = sf.metrics;
+
+    int64_t width = 0;
+    for (char c : text) {
+        width += d.glyph(sf, static_cast<uint8_t>(c)).advance;
+    }
+    const int64_t left = x;
+    const int64_t top = y;
+    const int64_t baseline = top + mt.ascent;
+    const int64_t bottom = baseline + mt.descent;
+
+    // The opaque box: the character cells, advances summed, no overhang.
+    surface.fillRect(toRect(Box{left, top, left + width, bottom}), background);
+
+    // Glyphs stay inside the cell rows (as Windows clips to the win ascent and descent)
+    // but may overhang the box sideways (italic), within the clip.
+    const Rect clip = surface.clip().intersected(surface.bounds());
+    const Box clipBox{clip.left, clip.top, clip.right, clip.bottom};
+    const Box visible = clipBox.intersected(Box{std::numeric_limits<int64_t>::min() / 4, top,
+                                                std::numeric_limits<int64_t>::max() / 4, bottom});
+    if (!visible.empty()) {
+        int64_t pen = left;
+        for (char c : text) {
+            const uint8_t byte = static_cast<uint8_t>(c);
+            d.drawGlyph(surface, sf, byte, pen, baseline, visible, foreground);
+            pen += d.glyph(sf, byte).advance;
+        }
+    }
+
+    // Lines across the whole box in the text colour, centred on their position.
+    auto line = [&](int32_t position, int32_t thickness) {
+        const int64_t w = std::max<int32_t>(1, thickness);
+        const int64_t lineTop = baseline - (position + w / 2);
+        surface.fillRect(toRect(Box{left, lineTop, left + width, lineTop + w}), foreground);
+    };
+    if (font.underline != 0) {
+        line(mt.underlinePosition, mt.underlineThickness);
+    }
+    if (font.strikeOut != 0) {
+        line(sf.strikeoutPosition, sf.strikeoutSize);
+    }
+}
+
+FontTextRenderer::FaceChoice FontTextRenderer::face(const LogFont& font) {
+    const Match& m = impl_->match(font);
+    FaceChoice choice;
+    choice.file = m.file;
+    choice.index = m.index;
+    choice.family = m.face->face->family_name != nullptr ? m.face->face->family_name : "";
+    choice.syntheticBold = m.fakeBold;
+    choice.syntheticItalic = m.fakeItalic;
+    return choice;
+}
+
+FontTextRenderer::Metrics FontTextRenderer::metrics(const LogFont& font) {
+    return impl_->sizedFont(font).metrics;
+}
+
+int64_t FontTextRenderer::textWidth(std::string_view text, const LogFont& font) {
+    SizedFont& sf = impl_->sizedFont(font);
+    int64_t width = 0;
+    for (char c : text) {
+        width += impl_->glyph(sf, static_cast<uint8_t>(c)).advance;
+    }
+    return width;
+}
+
+FontTextRenderer::CacheStats FontTextRenderer::cacheStats() const {
+    return impl_->stats;
+}
+
+} // namespace tessaly

@@ -1,0 +1,89 @@
+#pragma once
+// The caption's text output: a logical font drawn the way Windows' TextOut draws it, with
+// FreeType rasterising the glyphs and fontconfig choosing the face.
+//
+// Logical font semantics:
+// - faceName (first 31 bytes, Windows-1252) is matched by fontconfig together with the
+//   weight (above 550: bold) and italic flag; "Arial" comes out as its metric-compatible
+//   substitute, an unknown name as whatever fontconfig falls back to.
+// - A bold or italic style the matched face lacks is synthesised: the outline is
+//   emboldened by ppem/24 pixels (advance +1 pixel) or sheared by 0.25.
+// - height > 0 is the character cell height (OS/2 win ascent + descent), < 0 the em
+//   height, 0 a 16-pixel em; width is the average character width (horizontal scale
+//   against the font's xAvgCharWidth), 0 the natural width.
+// - Escapement and orientation are not supported (the caption never rotates).
+// - Glyphs are anti-aliased with 17 coverage levels or drawn bilevel as the font's gasp
+//   table asks for that size; see antialiased in Metrics.
+//
+// The instance owns its FreeType library, its fontconfig configuration and every face
+// and glyph cache. It is NOT thread-safe: use one instance per thread (the designer draws
+// from its GUI thread only).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/textrenderer.h"
+
+namespace tessaly {
+
+class FontTextRenderer : public TextRenderer {
+public:
+    /// Uses the system's fonts and fontconfig rules, loaded on the first use.
+    /// Throws Error when FreeType cannot be initialised.
+    FontTextRenderer();
+    /// Uses only the given font files, without any substitution rules: every face name
+    /// falls back to the best of these files. For reproducible output and tests.
+    explicit FontTextRenderer(std::vector<std::string> fontFiles);
+    ~FontTextRenderer() override;
+    FontTextRenderer(const FontTextRenderer&) = delete;
+    FontTextRenderer& operator=(const FontTextRenderer&) = delete;
+
+    /// See TextRenderer. Throws Error when no usable scalable font exists at all.
+    void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text, const LogFont& font,
+                 Rgb foreground, Rgb background) override;
+
+    /// The face a logical font draws with.
+    struct FaceChoice {
+        std::string file;   ///< font file path
+        int32_t index = 0;  ///< face index within the file
+        std::string family; ///< family name as the face reports it
+        bool syntheticBold = false;
+        bool syntheticItalic = false;
+    };
+    FaceChoice face(const LogFont& font);
+
+    /// Size-dependent metrics in pixels, as the font's text metrics report them.
+    struct Metrics {
+        int32_t ppem = 0; ///< pixels per em the glyphs are hinted at
+        /// Rows from the cell's top to the baseline, and from there to the cell's bottom.
+        /// For a positive height the two add up to exactly that height.
+        int32_t ascent = 0;
+        int32_t descent = 0;
+        int32_t aveCharWidth = 0;       ///< unscaled average character width (before width applies)
+        int32_t underlinePosition = 0;  ///< above the baseline (negative: below)
+        int32_t underlineThickness = 0; ///< 0 when the font gives none (1 pixel is drawn)
+        bool antialiased = false;       ///< gray coverage (true) or bilevel glyphs (false)
+    };
+    Metrics metrics(const LogFont& font);
+
+    /// Width of the opaque box textOut fills: the sum of the glyph advances.
+    int64_t textWidth(std::string_view text, const LogFont& font);
+
+    /// Counters of the expensive operations behind the caches.
+    struct CacheStats {
+        uint64_t fontMatches = 0; ///< fontconfig queries
+        uint64_t faceLoads = 0;   ///< font files opened by FreeType
+        uint64_t sizedFonts = 0;  ///< logical fonts set up (metrics, transform)
+        uint64_t glyphLoads = 0;  ///< glyph outlines loaded and rasterised
+    };
+    CacheStats cacheStats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tessaly
