@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tessaly needs to build, test, benchmark and fuzz.
+# Idempotent: when everything is present it prints nothing and touches nothing.
+# Must run as root (or through sudo) on Debian 12.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build pkg-config git clang-14 lld-14 libclang-rt-14-dev clang-format
+  # libraries of the core
+  libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev
+  # fonts the caption and the window rely on
+  fontconfig fonts-liberation fonts-dejavu-core
+  # the designer window
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins libqt6svg6
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # end-to-end tests and screenshots under a virtual X server
+  xvfb xauth x11-apps x11-utils imagemagick hyperfine
+  # install checks
+  desktop-file-utils appstream
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "setup: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,41 @@
+#pragma once
+// The one button design: every parameter the user edits, with the widths, signedness
+// and initial values the button file and the renderers rely on.
+
+#include <cstdint>
+#include <string>
+
+namespace tessaly {
+
+/// Text fields hold bytes in the Windows-1252 character set (the button file's 8-bit
+/// set); conversion to Unicode happens only at the edges (window text boxes, glyphs).
+struct ButtonDesign {
+    uint32_t buttonwidth = 80;  ///< pixels; sliders give 10..200
+    uint32_t buttonheight = 50; ///< pixels; sliders give 10..150
+    int32_t red = 150;          ///< button colour channels, 0..255 from the sliders
+    int32_t green = 150;
+    int32_t blue = 150;
+    int32_t depth = 3;          ///< bevel depth in pixels, derived from the depth percentage
+    int32_t light = 70;         ///< light strength in percent, 0..99 from the slider
+    std::string buttontext = "text"; ///< caption, Windows-1252; empty while the caption is off
+    std::string fontname = "Arial";  ///< caption face name, Windows-1252
+    int32_t textwidth = 10;     ///< average character width of the caption font, pixels
+    int32_t textheight = 36;    ///< character cell height of the caption font, pixels
+    uint8_t textred = 0;        ///< caption colour
+    uint8_t textgreen = 0;
+    uint8_t textblue = 0;
+    int32_t texthorz = 10; ///< caption offset, percent of half the width, -99..99 from the slider
+    int32_t textvert = 5;  ///< caption offset, percent of half the height
+    uint8_t fontbold = 0;  ///< flags, 0 or 1
+    uint8_t fontitalic = 0;
+    uint8_t fontunderline = 0;
+
+    bool operator==(const ButtonDesign&) const = default;
+};
+
+/// Drawing uses at most this many caption bytes (an 80-byte buffer with its terminator).
+inline constexpr std::size_t kMaxDrawnCaption = 79;
+/// The logical font's face-name field holds at most this many bytes.
+inline constexpr std::size_t kMaxFaceName = 31;
+
+} // namespace tessaly

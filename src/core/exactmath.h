@@ -1,0 +1,38 @@
+#pragma once
+// Extended-precision arithmetic shared by the shader, the caption and the window.
+// Every formula is evaluated in x87 80-bit extended precision, in the order it is
+// written, with decimal constants as their nearest extended value (0.01L, 0.3L, ...),
+// and rounded half to even. Results must match the original program bit for bit.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace tessaly {
+
+static_assert(LDBL_MANT_DIG == 64, "Tessaly's arithmetic needs the 80-bit extended long double");
+
+/// Rounds to the nearest integer, ties to even (the default FE_TONEAREST mode).
+inline int64_t Round(long double value) {
+    return static_cast<int64_t>(std::nearbyintl(value));
+}
+
+/// depth = Round(((height * 0.5) * percent) * 0.01), without any cap.
+int32_t depthFromPercent(uint32_t height, int32_t percent);
+
+/// As depthFromPercent, then capped at width div 2 (what every slider edit does).
+int32_t cappedDepthFromPercent(uint32_t width, uint32_t height, int32_t percent);
+
+/// The depth percentage shown after opening a button file:
+/// Round((depth * 100) / (height * 0.5)), depth * 100 being a 32-bit product.
+/// Empty when the value is undefined: height 0, or depth * 100 outside 32 bits.
+std::optional<int32_t> percentFromDepth(int32_t depth, uint32_t height);
+
+/// Caption offset in pixels: Round(((percent * 0.01) * 0.5) * extent).
+int32_t captionOffset(int32_t percent, uint32_t extent);
+
+/// Round(channel * 0.5): the pressed look's half colour.
+int64_t halfChannel(int64_t channel);
+
+} // namespace tessaly
