@@ -1,0 +1,108 @@
+#include "core/errortext.h"
+
+#include <cerrno>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace tessaly {
+
+namespace {
+
+// Windows system error codes used below.
+constexpr int kFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr int kPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
+constexpr int kTooManyOpenFiles = 4;  // ERROR_TOO_MANY_OPEN_FILES
+constexpr int kAccessDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr int kInvalidHandle = 6;     // ERROR_INVALID_HANDLE
+constexpr int kNotEnoughMemory = 8;   // ERROR_NOT_ENOUGH_MEMORY
+constexpr int kSharingViolation = 32; // ERROR_SHARING_VIOLATION
+constexpr int kFileExists = 80;       // ERROR_FILE_EXISTS
+constexpr int kDiskFull = 112;        // ERROR_DISK_FULL
+constexpr int kFileTooLarge = 223;    // ERROR_FILE_TOO_LARGE
+constexpr int kIoDevice = 1117;       // ERROR_IO_DEVICE
+
+} // namespace
+
+int systemErrorCode(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT: // no such file
+        return kFileNotFound;
+    case ENOTDIR:      // a folder of the path is a file
+    case ENAMETOOLONG: // Windows answers an overlong path with path-not-found as well
+    case ELOOP:        // the path cannot be resolved
+        return kPathNotFound;
+    case EMFILE: // per process
+    case ENFILE: // system wide
+        return kTooManyOpenFiles;
+    case EACCES: // permission bits, or a read-only file we refuse to replace
+    case EPERM:  // immutable file, or the operation is not permitted
+    case EISDIR: // Windows denies access when a folder is opened as a file
+    case EROFS:  // read-only file system: reported like a read-only file, the clearest text
+        return kAccessDenied;
+    case EBADF:
+        return kInvalidHandle;
+    case ENOMEM:
+        return kNotEnoughMemory;
+    case EBUSY:   // device or file in use
+    case ETXTBSY: // a running program's file
+        return kSharingViolation;
+    case EEXIST:
+        return kFileExists;
+    case ENOSPC: // no space left on the device
+    case EDQUOT: // the user's quota is used up: to the user the same as a full disk
+        return kDiskFull;
+    case EFBIG:
+        return kFileTooLarge;
+    case EIO:
+        return kIoDevice;
+    default:
+        // No Windows equivalent: the errno value itself, so the report still
+        // identifies the cause.
+        return errnoValue;
+    }
+}
+
+std::string fileErrorText(int errnoValue) {
+    const int code = systemErrorCode(errnoValue);
+    switch (code) {
+    case kFileNotFound:
+        return "Datei nicht gefunden";
+    case kPathNotFound:
+        return "Ungültiger Dateiname";
+    case kTooManyOpenFiles:
+        return "Zu viele Dateien geöffnet";
+    case kAccessDenied:
+        return "Dateizugriff verweigert";
+    case kDiskFull:
+        // A bare number would leave the user guessing why the save failed.
+        return "Datenträger voll (I/O-Fehler 112)";
+    default:
+        return "I/O-Fehler " + std::to_string(code);
+    }
+}
+
+std::string pathErrorText(int errnoValue, const std::string& path) {
+    if (errnoValue == ENOENT) {
+        const std::string_view view(path);
+        const std::size_t slash = view.find_last_of('/');
+        // A bare name lives in the working directory, which exists.
+        if (slash != std::string_view::npos) {
+            const std::string folder(slash == 0 ? std::string_view("/") : view.substr(0, slash));
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                return fileErrorText(ENOTDIR);
+            }
+        }
+    }
+    return fileErrorText(errnoValue);
+}
+
+std::string messageBoxText(std::string text) {
+    if (!text.empty() &&
+        static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+        text.push_back('.');
+    }
+    return text;
+}
+
+} // namespace tessaly

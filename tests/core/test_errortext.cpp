@@ -1,0 +1,89 @@
+#include "core/errortext.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tessaly {
+namespace {
+
+struct ErrnoCase {
+    int errnoValue;
+    int code;
+    std::string text;
+};
+
+class FileErrorText : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(FileErrorText, MapsErrnoToCodeAndText) {
+    const ErrnoCase& c = GetParam();
+    EXPECT_EQ(systemErrorCode(c.errnoValue), c.code);
+    EXPECT_EQ(fileErrorText(c.errnoValue), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileErrorText,
+    ::testing::Values(
+        ErrnoCase{ENOENT, 2, "Datei nicht gefunden"}, ErrnoCase{ENOTDIR, 3, "Ungültiger Dateiname"},
+        ErrnoCase{ENAMETOOLONG, 3, "Ungültiger Dateiname"},
+        ErrnoCase{ELOOP, 3, "Ungültiger Dateiname"},
+        ErrnoCase{EMFILE, 4, "Zu viele Dateien geöffnet"},
+        ErrnoCase{ENFILE, 4, "Zu viele Dateien geöffnet"},
+        ErrnoCase{EACCES, 5, "Dateizugriff verweigert"},
+        ErrnoCase{EPERM, 5, "Dateizugriff verweigert"},
+        ErrnoCase{EISDIR, 5, "Dateizugriff verweigert"},
+        ErrnoCase{EROFS, 5, "Dateizugriff verweigert"}, ErrnoCase{ETXTBSY, 32, "I/O-Fehler 32"},
+        ErrnoCase{EBUSY, 32, "I/O-Fehler 32"},
+        ErrnoCase{ENOSPC, 112, "Datenträger voll (I/O-Fehler 112)"},
+        ErrnoCase{EDQUOT, 112, "Datenträger voll (I/O-Fehler 112)"},
+        ErrnoCase{EIO, 1117, "I/O-Fehler 1117"}, ErrnoCase{EFBIG, 223, "I/O-Fehler 223"},
+        // No Windows equivalent: the errno number itself.
+        ErrnoCase{EXDEV, EXDEV, "I/O-Fehler " + std::to_string(EXDEV)}));
+
+class PathErrorText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessaly-errortext-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(PathErrorText, MissingFileAndMissingFolderAreTold) {
+    EXPECT_EQ(pathErrorText(ENOENT, dir_ + "/none.tl2"), "Datei nicht gefunden");
+    EXPECT_EQ(pathErrorText(ENOENT, dir_ + "/gone/none.tl2"), "Ungültiger Dateiname");
+    // A bare name is relative to the working directory, which exists.
+    EXPECT_EQ(pathErrorText(ENOENT, "none.tl2"), "Datei nicht gefunden");
+    EXPECT_EQ(pathErrorText(ENOENT, "/none.tl2"), "Datei nicht gefunden");
+    // Other errors are not second-guessed.
+    EXPECT_EQ(pathErrorText(EACCES, dir_ + "/gone/none.tl2"), "Dateizugriff verweigert");
+}
+
+struct BoxCase {
+    std::string text;
+    std::string shown;
+};
+
+class MessageBoxText : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(MessageBoxText, AppendsFullStopAfterCharactersAboveFullStop) {
+    EXPECT_EQ(messageBoxText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageBoxText,
+    ::testing::Values(BoxCase{"Datei nicht gefunden", "Datei nicht gefunden."},
+                      BoxCase{"I/O-Fehler 32", "I/O-Fehler 32."},
+                      BoxCase{"Datenträger voll (I/O-Fehler 112)",
+                              "Datenträger voll (I/O-Fehler 112)"}, // ')' sorts below '.'
+                      BoxCase{"Done.", "Done."}, BoxCase{"", ""}, BoxCase{"a-", "a-"},
+                      BoxCase{"a/", "a/."},           // '/' sorts directly above '.'
+                      BoxCase{"Größe ü", "Größe ü."}, // bytes above 127 sort above '.'
+                      BoxCase{"Ende!", "Ende!"}));
+
+} // namespace
+} // namespace tessaly
