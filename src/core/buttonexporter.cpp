@@ -1,0 +1,270 @@
+#include "core/buttonexporter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "core/atomicfile.h"
+#include "core/bmpwriter.h"
+#include "core/buttonrenderer.h"
+#include "core/exporterror.h"
+#include "core/jpegwriter.h"
+#include "core/pngwriter.h"
+#include "core/renderstate.h"
+#include "core/surface.h"
+
+namespace tessaly {
+namespace {
+
+// The run-time's text for an allocation that cannot be made.
+constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
+
+struct Bounds64 {
+    int64_t left, top, right, bottom;
+};
+
+// surfaceBounds in 64 bits, before anything is narrowed to a Rect.
+Bounds64 bounds64(uint32_t width, uint32_t height) {
+    // The erase rectangle of a W x H button holds both looks: the normal button, the
+    // pressed drawing one column and row further out, and the erased border.
+    const int64_t l = ButtonRenderer::kCentreX - int64_t(width / 2);
+    const int64_t t = ButtonRenderer::kCentreY - int64_t(height / 2);
+    const Rect& p = ButtonRenderer::kPreviewArea;
+    return Bounds64{std::min<int64_t>(p.left, l - 5), std::min<int64_t>(p.top, t - 5),
+                    std::max<int64_t>(p.right, l + width + 5),
+                    std::max<int64_t>(p.bottom, t + height + 5)};
+}
+
+// The preview as the window would hold it, rendered into memory: one per export.
+class OffscreenPreview {
+public:
+    OffscreenPreview(const ButtonDesign& design, Rgb buttonFace, TextRenderer& text)
+        : surface_(checkedBounds(design), buttonFace), renderer_(design, state_, surface_, text),
+          design_(design) {}
+    // The renderer points into this object: it must stay where it was made.
+    OffscreenPreview(const OffscreenPreview&) = delete;
+    OffscreenPreview& operator=(const OffscreenPreview&) = delete;
+
+    void drawNormal() { renderer_.drawbutton(0); }
+    void drawPressed() { renderer_.drawbuttonpressed(); }
+
+    Picture copy(PictureFormat format, bool pressed) const {
+        const uint32_t w = design_.buttonwidth;
+        const uint32_t h = design_.buttonheight;
+        const Rect r = ButtonExporter::copyRect(w, h, format, pressed);
+        Picture picture(w, h);
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint32_t* src = surface_.data() +
+                                  std::size_t(r.top + int32_t(y) - surface_.bounds().top) *
+                                      std::size_t(surface_.stride()) +
+                                  (r.left - surface_.bounds().left);
+            uint8_t* dst = picture.row(y);
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t v = src[x];
+                dst[0] = uint8_t(v >> 16);
+                dst[1] = uint8_t(v >> 8);
+                dst[2] = uint8_t(v);
+                dst += 3;
+            }
+        }
+        return picture;
+    }
+
+private:
+    static Rect checkedBounds(const ButtonDesign& design) {
+        const Bounds64 b = bounds64(design.buttonwidth, design.buttonheight);
+        const uint64_t pixels = uint64_t(b.right - b.left) * uint64_t(b.bottom - b.top);
+        if (pixels > ButtonExporter::kMaxSurfacePixels) {
+            throw ExportError(kOutOfMemory, ExportError::Picture::Normal);
+        }
+        return ButtonExporter::surfaceBounds(design.buttonwidth, design.buttonheight);
+    }
+
+    Surface surface_;
+    RenderState state_;
+    ButtonRenderer renderer_;
+    const ButtonDesign& design_;
+};
+
+// Runs one step of an export; every failure leaves as an ExportError of that picture.
+template <typename Step> auto guarded(ExportError::Picture picture, Step&& step) {
+    try {
+        return step();
+    } catch (const ExportError&) {
+        throw;
+    } catch (const Error& e) {
+        throw ExportError(e.what(), picture);
+    } catch (const std::bad_alloc&) {
+        throw ExportError(kOutOfMemory, picture);
+    }
+}
+
+void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
+    if (const auto failure = AtomicFile::write(path, bytes)) {
+        if (failure->stage == AtomicFile::Stage::Create) {
+            throw ExportError("Datei " + path + " kann nicht erstellt werden", picture);
+        }
+        throw ExportError("Stream-Write-Fehler", picture);
+    }
+}
+
+} // namespace
+
+ButtonExporter::ButtonExporter(TextRenderer& text, Rgb buttonFace)
+    : text_(text), buttonFace_(buttonFace) {}
+
+Rect ButtonExporter::surfaceBounds(uint32_t width, uint32_t height) {
+    const Bounds64 b = bounds64(width, height);
+    auto narrow = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return Rect{narrow(b.left), narrow(b.top), narrow(b.right), narrow(b.bottom)};
+}
+
+Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat format, bool pressed) {
+    // Normal picture and pressed JPEG: the button rectangle, from (241 - W div 2,
+    // 91 - H div 2). Pressed bitmap: from (240 - W div 2, 90 - H div 2).
+    const int32_t shift = pressed && format != PictureFormat::Jpeg ? 1 : 0;
+    const int32_t left = 241 - int32_t(width / 2) - shift;
+    const int32_t top = 91 - int32_t(height / 2) - shift;
+    return Rect{left, top, int32_t(int64_t(left) + width), int32_t(int64_t(top) + height)};
+}
+
+void ButtonExporter::cutextension(std::string& name) {
+    const std::size_t separator = name.find_last_of("/\\");
+    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = name.find('.', fileStart);
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+}
+
+std::string ButtonExporter::extension(PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return ".jpg";
+    case PictureFormat::Bitmap:
+        return ".bmp";
+    case PictureFormat::Png:
+        return ".png";
+    }
+    return {};
+}
+
+std::string ButtonExporter::exportName(std::string fileName, PictureFormat format) {
+    cutextension(fileName);
+    return fileName + extension(format);
+}
+
+std::string ButtonExporter::pressedName(const std::string& exportName, PictureFormat format) {
+    const std::string ext = extension(format);
+    const std::size_t keep = exportName.size() >= ext.size() ? exportName.size() - ext.size() : 0;
+    return exportName.substr(0, keep) + "pressed" + ext;
+}
+
+std::string ButtonExporter::statusText(PictureFormat format, bool withPressed) {
+    std::string name;
+    switch (format) {
+    case PictureFormat::Jpeg:
+        name = "JPEG";
+        break;
+    case PictureFormat::Bitmap:
+        name = "Bitmap";
+        break;
+    case PictureFormat::Png:
+        name = "PNG";
+        break;
+    }
+    return std::string(withPressed ? "Button and pressed Button" : "Button") + " exported in " +
+           name + " format";
+}
+
+std::string ButtonExporter::encode(const Picture& picture, PictureFormat format,
+                                   const Options& options) {
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return JpegWriter::encode(
+            picture, JpegWriter::Settings{JpegWriter::qualityFromCompression(options.compression),
+                                          options.progressive});
+    case PictureFormat::Bitmap:
+        return BmpWriter::encode(picture);
+    case PictureFormat::Png:
+        return PngWriter::encode(picture);
+    }
+    return {};
+}
+
+ButtonExporter::Pictures ButtonExporter::render(const ButtonDesign& design, PictureFormat format,
+                                                bool withPressed) {
+    using P = ExportError::Picture;
+    OffscreenPreview preview =
+        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+    Pictures pictures;
+    pictures.normal = guarded(P::Normal, [&] {
+        preview.drawNormal();
+        return preview.copy(format, false);
+    });
+    if (withPressed) {
+        pictures.pressed = guarded(P::Pressed, [&] {
+            preview.drawPressed();
+            return preview.copy(format, true);
+        });
+    }
+    return pictures;
+}
+
+ButtonExporter::Result ButtonExporter::exportFiles(const ButtonDesign& design,
+                                                   const Options& options, PictureFormat format,
+                                                   const std::string& normalPath,
+                                                   const std::string& pressedPath,
+                                                   const Hooks& hooks) {
+    using P = ExportError::Picture;
+    Result result;
+    OffscreenPreview preview =
+        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+
+    const std::string normalBytes = guarded(P::Normal, [&] {
+        preview.drawNormal();
+        return encode(preview.copy(format, false), format, options);
+    });
+    writeFile(normalPath, normalBytes, P::Normal);
+    result.files.push_back(normalPath);
+
+    if (!pressedPath.empty()) {
+        guarded(P::Pressed, [&] { preview.drawPressed(); });
+        if (hooks.pressedDrawn) {
+            hooks.pressedDrawn();
+        }
+        const std::string pressedBytes = guarded(
+            P::Pressed, [&] { return encode(preview.copy(format, true), format, options); });
+        writeFile(pressedPath, pressedBytes, P::Pressed);
+        result.files.push_back(pressedPath);
+        // Nothing reads the off-screen preview any more, so the normal look is not drawn
+        // into it again; the window redraws its own.
+        if (hooks.normalRedrawn) {
+            hooks.normalRedrawn();
+        }
+    }
+    result.statusText = statusText(format, !pressedPath.empty());
+    return result;
+}
+
+ButtonExporter::Result ButtonExporter::exportButton(const ButtonDesign& design,
+                                                    const Options& options, int filterIndex,
+                                                    const std::string& fileName,
+                                                    const Hooks& hooks) {
+    // The bitmap filter is tested first; an index that is neither writes nothing.
+    PictureFormat format;
+    if (filterIndex == 2) {
+        format = PictureFormat::Bitmap;
+    } else if (filterIndex == 1) {
+        format = PictureFormat::Jpeg;
+    } else {
+        return {};
+    }
+    const std::string name = exportName(fileName, format);
+    const std::string pressed = options.exportpressed ? pressedName(name, format) : std::string();
+    return exportFiles(design, options, format, name, pressed, hooks);
+}
+
+} // namespace tessaly

@@ -1,0 +1,270 @@
+// The picture writers on their own: the bitmap layout byte by byte, PNG and bitmap read
+// back exactly, and the JPEG settings as libjpeg's own decoder sees them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <jerror.h>
+
+#include "core/bmpwriter.h"
+#include "core/error.h"
+#include "core/jpegwriter.h"
+#include "core/pngwriter.h"
+#include "exportdecode.h"
+
+namespace tessaly {
+namespace {
+
+using namespace tessaly::testing;
+
+// Every pixel different in every channel, so a swapped channel, row or column shows.
+Picture pattern(uint32_t w, uint32_t h) {
+    Picture p(w, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* px = p.row(y) + x * 3;
+            px[0] = uint8_t(x * 7 + y);
+            px[1] = uint8_t(y * 5 + 3);
+            px[2] = uint8_t(x * 3 + y * 11 + 100);
+        }
+    }
+    return p;
+}
+
+Picture filled(uint32_t w, uint32_t h, Rgb top, Rgb bottom, uint32_t split) {
+    Picture p(w, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        const Rgb c = y < split ? top : bottom;
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* px = p.row(y) + x * 3;
+            px[0] = c.r;
+            px[1] = c.g;
+            px[2] = c.b;
+        }
+    }
+    return p;
+}
+
+// --- Windows bitmap ---------------------------------------------------------------------
+
+struct BmpCase {
+    uint32_t w, h;
+    uint32_t fileSize;
+};
+
+class BmpLayout : public ::testing::TestWithParam<BmpCase> {};
+
+TEST_P(BmpLayout, HeaderFieldsAndPixelsReadBack) {
+    const BmpCase c = GetParam();
+    const Picture picture = pattern(c.w, c.h);
+    const std::string b = BmpWriter::encode(picture);
+
+    ASSERT_EQ(b.size(), c.fileSize);
+    EXPECT_EQ(b.substr(0, 2), "BM");
+    EXPECT_EQ(le32(b, 2), c.fileSize);
+    EXPECT_EQ(le16(b, 6), 0);
+    EXPECT_EQ(le16(b, 8), 0);
+    EXPECT_EQ(le32(b, 10), 54u); // no colour table at 32 bits
+    EXPECT_EQ(le32(b, 14), 40u);
+    EXPECT_EQ(le32(b, 18), c.w);
+    EXPECT_EQ(le32(b, 22), c.h); // positive: bottom row first
+    EXPECT_EQ(le16(b, 26), 1);
+    EXPECT_EQ(le16(b, 28), 32);
+    EXPECT_EQ(le32(b, 30), 0u);
+    EXPECT_EQ(le32(b, 34), c.w * 4 * c.h);
+    for (std::size_t at : {38u, 42u, 46u, 50u}) {
+        EXPECT_EQ(le32(b, at), 0u) << "offset " << at;
+    }
+
+    bool zeros = false;
+    EXPECT_EQ(decodeBmp32(b, &zeros), picture);
+    EXPECT_TRUE(zeros) << "the fourth byte of a pixel carries no colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BmpLayout,
+                         ::testing::Values(BmpCase{80, 50, 16054}, // the default design
+                                           BmpCase{1, 1, 58}, BmpCase{3, 2, 78},
+                                           BmpCase{200, 150, 120054}, BmpCase{0, 5, 54}));
+
+TEST(BmpWriter, BottomRowFirstBlueGreenRed) {
+    // 1 x 2: top pixel (10, 20, 30), bottom pixel (40, 50, 60).
+    Picture p(1, 2);
+    const uint8_t px[] = {10, 20, 30, 40, 50, 60};
+    std::copy(std::begin(px), std::end(px), p.rgb.begin());
+    const std::string b = BmpWriter::encode(p);
+    const std::string rows = b.substr(54);
+    EXPECT_EQ(rows, std::string("\x3c\x32\x28\x00\x1e\x14\x0a\x00", 8));
+}
+
+// --- PNG ----------------------------------------------------------------------------------
+
+class PngReadBack : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};
+
+TEST_P(PngReadBack, ExactPixelsEightBitRgb) {
+    const auto [w, h] = GetParam();
+    const Picture picture = pattern(w, h);
+    const std::string bytes = PngWriter::encode(picture);
+    Picture back;
+    int colourType = -1;
+    int bitDepth = 0;
+    ASSERT_TRUE(decodePng(bytes, &back, &colourType, &bitDepth));
+    EXPECT_EQ(colourType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(bitDepth, 8);
+    EXPECT_EQ(back, picture);
+    EXPECT_EQ(PngWriter::encode(picture), bytes) << "equal pictures, equal files";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PngReadBack,
+                         ::testing::Values(std::pair{80u, 50u}, std::pair{1u, 1u},
+                                           std::pair{201u, 151u}));
+
+TEST(PngWriter, EmptyPictureIsAnError) {
+    try {
+        PngWriter::encode(Picture(0, 10));
+        FAIL() << "a PNG of width 0 was written";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("PNG-Fehler: ", 0), 0u) << e.what();
+    }
+}
+
+// --- JPEG ---------------------------------------------------------------------------------
+
+// The example tables of the JPEG standard that jpeg_set_quality scales (natural order).
+constexpr uint16_t kLuminance[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                     58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                     22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                     77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                     103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+constexpr uint16_t kChrominance[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+// A table as a quality in 1..100 gives it with force-baseline (entries 1..255).
+uint16_t scaled(uint16_t base, int quality) {
+    const long scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    return uint16_t(std::clamp<long>((base * scale + 50) / 100, 1, 255));
+}
+
+TEST(JpegWriter, QualityFromCompressionWrapsInEightBits) {
+    const std::pair<int32_t, int> cases[] = {{0, 100},   {25, 75},   {90, 10},  {100, 0},
+                                             {101, 255}, {200, 156}, {255, 101}};
+    for (const auto& [compression, quality] : cases) {
+        EXPECT_EQ(JpegWriter::qualityFromCompression(compression), quality) << compression;
+    }
+}
+
+struct QualityCase {
+    int32_t compression;
+    int effective; // the quality libjpeg applies after clamping
+};
+
+class JpegQuality : public ::testing::TestWithParam<QualityCase> {};
+
+TEST_P(JpegQuality, QuantisationTables) {
+    const QualityCase c = GetParam();
+    const std::string bytes = JpegWriter::encode(
+        pattern(16, 16), {JpegWriter::qualityFromCompression(c.compression), false});
+    DecodedJpeg d;
+    ASSERT_TRUE(decodeJpeg(bytes, &d));
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(d.quant[0][i], scaled(kLuminance[i], c.effective)) << "luminance " << i;
+        ASSERT_EQ(d.quant[1][i], scaled(kChrominance[i], c.effective)) << "chrominance " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, JpegQuality,
+                         ::testing::Values(QualityCase{0, 100}, QualityCase{25, 75},
+                                           QualityCase{99, 1}, QualityCase{100, 1},
+                                           QualityCase{101, 100}, QualityCase{200, 100},
+                                           QualityCase{255, 100}));
+
+TEST(JpegWriter, QualityExtremesGiveKnownTables) {
+    // Independent of the formula above: quality 100 is all ones, quality 1 saturates.
+    DecodedJpeg finest;
+    DecodedJpeg coarsest;
+    ASSERT_TRUE(decodeJpeg(JpegWriter::encode(pattern(8, 8), {100, false}), &finest));
+    ASSERT_TRUE(decodeJpeg(JpegWriter::encode(pattern(8, 8), {1, false}), &coarsest));
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(finest.quant[0][i], 1);
+        EXPECT_EQ(coarsest.quant[0][i], 255);
+    }
+    DecodedJpeg q75;
+    ASSERT_TRUE(decodeJpeg(JpegWriter::encode(pattern(8, 8), {75, false}), &q75));
+    EXPECT_EQ(q75.quant[0][0], 8); // (16 * 50 + 50) / 100
+    EXPECT_EQ(q75.quant[1][63], 50);
+}
+
+struct FrameCase {
+    bool progressive;
+    uint8_t frameMarker; // SOF0 baseline, SOF2 progressive
+};
+
+class JpegFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(JpegFrame, SizeFrameTypeAndPixels) {
+    const FrameCase c = GetParam();
+    // Top 16 rows red-ish, the rest blue-ish: a flipped picture or swapped channels show.
+    // (Rows near the edge are blurred by the chroma upsampling and not looked at.)
+    const Rgb top{200, 40, 30};
+    const Rgb bottom{20, 60, 210};
+    const Picture picture = filled(24, 32, top, bottom, 16);
+    const std::string bytes = JpegWriter::encode(picture, {100, c.progressive});
+
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(uint8_t(bytes[0]), 0xFF);
+    EXPECT_EQ(uint8_t(bytes[1]), 0xD8);
+    EXPECT_TRUE(hasMarker(bytes, c.frameMarker));
+    EXPECT_FALSE(hasMarker(bytes, c.progressive ? 0xC0 : 0xC2));
+
+    DecodedJpeg d;
+    ASSERT_TRUE(decodeJpeg(bytes, &d));
+    EXPECT_EQ(d.progressive, c.progressive);
+    EXPECT_EQ(d.components, 3);
+    EXPECT_TRUE(d.jfif);
+    ASSERT_EQ(d.picture.width, 24u);
+    ASSERT_EQ(d.picture.height, 32u);
+    auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+    };
+    for (uint32_t y : {0u, 5u, 10u}) {
+        EXPECT_TRUE(near(d.picture.pixel(5, y), top)) << "row " << y;
+    }
+    for (uint32_t y : {21u, 26u, 31u}) {
+        EXPECT_TRUE(near(d.picture.pixel(5, y), bottom)) << "row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, JpegFrame,
+                         ::testing::Values(FrameCase{false, 0xC0}, FrameCase{true, 0xC2}));
+
+struct JpegErrorCase {
+    const char* name;
+    uint32_t w, h;
+    int code; // libjpeg's message code
+};
+
+class JpegFailure : public ::testing::TestWithParam<JpegErrorCase> {};
+
+TEST_P(JpegFailure, LibjpegErrorBecomesTheErrorText) {
+    const JpegErrorCase c = GetParam();
+    try {
+        JpegWriter::encode(Picture(c.w, c.h), {100, false});
+        FAIL() << "no error for " << c.name;
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "JPEG-Fehler #" + std::to_string(c.code));
+    }
+    // The writer is still usable after a failure (nothing left half set up).
+    DecodedJpeg d;
+    EXPECT_TRUE(decodeJpeg(JpegWriter::encode(pattern(8, 8), {90, false}), &d));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, JpegFailure,
+                         ::testing::Values(JpegErrorCase{"EmptyWidth", 0, 10, JERR_EMPTY_IMAGE},
+                                           JpegErrorCase{"EmptyHeight", 10, 0, JERR_EMPTY_IMAGE},
+                                           JpegErrorCase{"TooWide", 65501, 1, JERR_IMAGE_TOO_BIG}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tessaly
