@@ -55,6 +55,8 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
     const uint32_t face = shader.face();
     for (int64_t f = fBegin; f <= fEnd; ++f) {
         const auto y = static_cast<int32_t>(y0 + dir * f);
+        // Pixel for column e is first[dir * (e - eBegin)], all inside the clipped row.
+        uint32_t* const first = s.at(static_cast<int32_t>(x0 + dir * eBegin), y);
         // Columns whose edge distance is at least the depth: the face.
         int64_t faceLo = std::numeric_limits<int64_t>::max();
         int64_t faceHi = std::numeric_limits<int64_t>::min();
@@ -65,11 +67,11 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
             faceLo = depth;
             faceHi = W - depth + 1;
         }
+        const int64_t bottomGap = H - f; // the bottom edge's test of step 5
         for (int64_t e = eBegin; e <= eEnd; ++e) {
             if (e >= faceLo && e <= faceHi) {
                 const int64_t stop = std::min(faceHi, eEnd);
-                const int64_t first = dir > 0 ? x0 + e : x0 - stop;
-                uint32_t* p = s.at(static_cast<int32_t>(first), y);
+                uint32_t* p = dir > 0 ? first + (e - eBegin) : first - (stop - eBegin);
                 std::fill(p, p + (stop - e + 1), face);
                 e = stop;
                 continue;
@@ -80,12 +82,11 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
                 d = W - e + 1;
                 lit = false;
             }
-            if (H - f < d) {
-                d = H - f + 1;
+            if (bottomGap < d) {
+                d = bottomGap + 1;
                 lit = false;
             }
-            *s.at(static_cast<int32_t>(x0 + dir * e), y) =
-                shader.colour(static_cast<uint16_t>(d), lit);
+            first[dir * (e - eBegin)] = shader.colour(static_cast<uint16_t>(d), lit);
         }
     }
     const int64_t xa = x0 + dir * eBegin;

@@ -1,0 +1,72 @@
+// Full renders of the button with its caption, as every slider move and press costs.
+
+#include <benchmark/benchmark.h>
+
+#include "core/buttonrenderer.h"
+#include "core/designerstate.h"
+#include "core/exactmath.h"
+#include "core/fonttextrenderer.h"
+#include "core/surface.h"
+
+namespace {
+
+using namespace tessaly;
+
+struct Designer {
+    DesignerState state;
+    Surface surface;
+    FontTextRenderer text;
+    ButtonRenderer renderer{state.design, state.render, surface, text};
+
+    Designer(uint32_t width, uint32_t height, int32_t percent) {
+        state.design.buttonwidth = width;
+        state.design.buttonheight = height;
+        state.design.depth = cappedDepthFromPercent(width, height, percent);
+        renderer.drawbutton(0); // warms the font caches
+    }
+};
+
+// drawbutton(0): clear the preview area, shade every pixel, draw the caption "text".
+void BM_DrawButton(benchmark::State& st) {
+    Designer d(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)), 30);
+    for (auto _ : st) {
+        d.renderer.drawbutton(0);
+        benchmark::DoNotOptimize(d.surface.data());
+    }
+}
+BENCHMARK(BM_DrawButton)->Args({80, 50})->Args({200, 150})->Unit(benchmark::kMicrosecond);
+
+// drawbutton(1): a colour change, erasing only the last button.
+void BM_DrawButtonColour(benchmark::State& st) {
+    Designer d(200, 150, 30);
+    int32_t red = 0;
+    for (auto _ : st) {
+        d.state.design.red = red;
+        red = (red + 1) & 0xFF;
+        d.renderer.drawbutton(1);
+        benchmark::DoNotOptimize(d.surface.data());
+    }
+}
+BENCHMARK(BM_DrawButtonColour)->Unit(benchmark::kMicrosecond);
+
+// drawbuttonpressed for 200 x 150: 201 x 151 pixels with the extra line.
+void BM_DrawButtonPressed(benchmark::State& st) {
+    Designer d(200, 150, 30);
+    for (auto _ : st) {
+        d.renderer.drawbuttonpressed();
+        benchmark::DoNotOptimize(d.surface.data());
+    }
+}
+BENCHMARK(BM_DrawButtonPressed)->Unit(benchmark::kMicrosecond);
+
+// The deepest bevel the sliders allow (99 % of 150, capped at 100): most pixels shaded.
+void BM_DrawButtonDeepBevel(benchmark::State& st) {
+    Designer d(200, 150, 99);
+    for (auto _ : st) {
+        d.renderer.drawbutton(0);
+        benchmark::DoNotOptimize(d.surface.data());
+    }
+}
+BENCHMARK(BM_DrawButtonDeepBevel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
