@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang-14 in build-fuzz and runs each for SECONDS on a
+# copy of its seed corpus (fuzz/corpus/<target>). Exits non-zero when a target finds a
+# crash, a sanitizer report, a broken promise or a timeout; the reproducer is kept in
+# fuzz-corpus-work/artifacts.
+set -euo pipefail
+
+seconds=${1:?usage: scripts/fuzz.sh SECONDS}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+work="$root/fuzz-corpus-work"
+targets=(fuzz_buttonfile fuzz_optionsfile)
+
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
+  -DTESSALY_BUILD_GUI=OFF -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_BENCH=OFF \
+  -DTESSALY_FUZZ=ON >/dev/null
+cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+
+status=0
+mkdir -p "$work/artifacts"
+for target in "${targets[@]}"; do
+  rm -rf "${work:?}/$target"
+  mkdir -p "$work/$target"
+  cp "$root/fuzz/corpus/$target/"* "$work/$target/"
+  log="$work/$target.log"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" \
+      "$work/$target" >"$log" 2>&1; then
+    echo "fuzz.sh: $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no findings"
+  else
+    echo "fuzz.sh: $target FAILED; log $log, reproducer in $work/artifacts" >&2
+    tail -n 40 "$log" >&2
+    status=1
+  fi
+done
+exit $status
