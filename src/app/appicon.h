@@ -1,0 +1,17 @@
+#pragma once
+// The program icon (a bevelled button drawn by the program's own shader): 32 x 32 in 16
+// colours, and 48, 64, 128 and 256 pixels for large displays. The pictures live in the
+// resources compiled into tessaly_ui.
+
+#include <QIcon>
+
+class AppIcon {
+public:
+    /// Every size of the icon; the application sets it as the icon of all its windows.
+    static QIcon icon();
+
+    /// Registers the resources (pictures, icons) of tessaly_ui. tessaly_ui is a static
+    /// library, so its resources must be pulled in explicitly; calling this more than
+    /// once is harmless.
+    static void initResources();
+};
