@@ -43,9 +43,11 @@ void InfoDialog::setVisible(bool visible) {
         }
         if (screen) {
             const QRect area = screen->geometry();
+            // The client area is centred: the frame's size is not known before the
+            // window manager has decorated the window for the first time.
             QRect client(QPoint(0, 0), size());
             client.moveCenter(area.center());
-            move(client.topLeft());
+            setGeometry(client);
         }
         placed_ = true;
     }

@@ -1,0 +1,28 @@
+#include "app/dialogseam.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool DialogSeam::execute(FileDialogState& state, QWidget* parent) {
+    FileDialogState answer = state;
+    if (!runFile(answer, parent)) {
+        return false;
+    }
+    answer.fileName = withDefaultExt(answer.fileName, state.defaultExt);
+    state = answer;
+    const QString folder = QFileInfo(state.fileName).absolutePath();
+    if (!folder.isEmpty()) {
+        QDir::setCurrent(folder);
+    }
+    return true;
+}
+
+QString DialogSeam::withDefaultExt(const QString& name, const QString& defaultExt) {
+    if (defaultExt.isEmpty() || name.isEmpty()) {
+        return name;
+    }
+    if (QFileInfo(name).fileName().contains(QLatin1Char('.'))) {
+        return name;
+    }
+    return name + QLatin1Char('.') + defaultExt;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The window's way to its modal dialogs. The window calls execute(); the real program
+// shows Qt's file and font dialogs (QtDialogs), tests answer with a scripted subclass.
+
+#include "app/filedialogstate.h"
+#include "app/fontdialogstate.h"
+
+class QWidget;
+
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+
+    /// Shows a file dialog proposing state.fileName; on acceptance stores the chosen
+    /// name (with the default extension added where the user typed none) and filter
+    /// index in state, and makes the chosen file's folder the working directory, as the
+    /// platform's dialogs do. Returns false when cancelled; state is then unchanged.
+    bool execute(FileDialogState& state, QWidget* parent);
+
+    /// Shows the font dialog on state's font; on acceptance stores the chosen face,
+    /// size, weight and italic flag in state. Returns false when cancelled.
+    bool execute(FontDialogState& state, QWidget* parent) { return runFont(state, parent); }
+
+    /// name with "." + defaultExt appended when its file-name part has no extension.
+    static QString withDefaultExt(const QString& name, const QString& defaultExt);
+
+protected:
+    /// Shows the dialog; on acceptance sets state.fileName (as typed) and
+    /// state.filterIndex and returns true.
+    virtual bool runFile(FileDialogState& state, QWidget* parent) = 0;
+    virtual bool runFont(FontDialogState& state, QWidget* parent) = 0;
+};

@@ -1,0 +1,78 @@
+#include "app/qtdialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+
+bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
+    QFileDialog dialog(parent, state.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(state.kind == FileDialogState::Kind::Open ? QFileDialog::AcceptOpen
+                                                                   : QFileDialog::AcceptSave);
+    // A typed name of a missing file comes back; opening it then reports the error.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& [description, pattern] : state.filterEntries()) {
+        filters << QStringLiteral("%1 (%2)").arg(description, pattern);
+    }
+    dialog.setNameFilters(filters);
+    if (state.filterIndex >= 1 && state.filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[state.filterIndex - 1]);
+    }
+    // The default extension is added by DialogSeam::execute, the same for every dialog.
+    if (!state.fileName.isEmpty()) {
+        dialog.selectFile(state.fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    state.fileName = dialog.selectedFiles().constFirst();
+    state.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (state.filterIndex < 1) {
+        state.filterIndex = 1;
+    }
+    return true;
+}
+
+bool QtDialogs::runFont(FontDialogState& state, QWidget* parent) {
+    QFont initial(state.face);
+    initial.setPixelSize(state.pixelHeight);
+    initial.setWeight(static_cast<QFont::Weight>(state.weight));
+    initial.setItalic(state.italic);
+    QFontDialog dialog(initial, parent);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // Face, style and size only: the effects (strike-out, underline) and the writing
+    // system are not offered.
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+        if (!box->findChildren<QCheckBox*>().isEmpty()) {
+            box->hide();
+        }
+    }
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+        combo->hide();
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr && label->buddy()->isHidden()) {
+            label->hide();
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QFont chosen = dialog.selectedFont();
+    state.face = chosen.family();
+    // The dialog works in points; the size is kept (in pixels at 96 dpi) only so the
+    // next showing proposes it again.
+    if (chosen.pixelSize() > 0) {
+        state.pixelHeight = chosen.pixelSize();
+    } else if (chosen.pointSizeF() > 0) {
+        state.pixelHeight = qRound(chosen.pointSizeF() * 96.0 / 72.0);
+    }
+    state.weight = chosen.weight();
+    state.italic = chosen.italic();
+    return true;
+}
