@@ -1,0 +1,47 @@
+#pragma once
+// The command line of tessaly-export, parsed into what one run does.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/buttonexporter.h"
+#include "core/rgb.h"
+
+namespace tessaly::cli {
+
+struct CommandLine {
+    enum class Action { Export, Help, Version };
+    Action action = Action::Export;
+
+    /// Without -o: at most one design (empty: the start-up design) and the output file.
+    /// With -o: the designs, each written into outputDir.
+    std::vector<std::string> designs;
+    std::string output;    ///< the output file, exactly as named (single export)
+    std::string outputDir; ///< -o DIR; empty for a single export
+
+    std::optional<PictureFormat> format; ///< --format; else from OUTPUT or JPEG with -o
+    std::optional<int32_t> compression;  ///< --compression or 100 - --quality
+    bool progressive = false;            ///< --progressive
+    bool pressed = false;                ///< --pressed
+    std::string optionsFile;             ///< --options FILE; empty: none
+    Rgb faceColour = kDefaultButtonFace; ///< --face-colour
+    uint32_t scale = 1;                  ///< --scale, 1..4
+    bool quiet = false;                  ///< -q
+
+    /// Parses argv[1..]. Throws UsageError with a one-line English explanation.
+    static CommandLine parse(const std::vector<std::string>& args);
+    /// The format an output name's extension stands for (.jpg, .jpeg, .bmp, .png, in any
+    /// case); empty for any other name.
+    static std::optional<PictureFormat> formatOfName(const std::string& name);
+    /// The text of --help.
+    static std::string helpText();
+};
+
+/// A command line that cannot be carried out as written (exit status 2).
+struct UsageError {
+    std::string message;
+};
+
+} // namespace tessaly::cli

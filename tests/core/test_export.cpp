@@ -1,0 +1,584 @@
+// Export of a design: which pixels each picture holds, the file names, the files written
+// and their order, and what a failure leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <jerror.h>
+#include <set>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/bevelshader.h"
+#include "core/bmpwriter.h"
+#include "core/buttonexporter.h"
+#include "core/exporterror.h"
+#include "core/jpegwriter.h"
+#include "exportdecode.h"
+#include "faketextrenderer.h"
+
+namespace tessaly {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeTextRenderer;
+
+// A face colour no button pixel below has, so where it shows is unambiguous.
+constexpr Rgb kFace{1, 2, 3};
+
+ButtonDesign plainDesign(uint32_t w, uint32_t h, int32_t depth) {
+    ButtonDesign d;
+    d.buttonwidth = w;
+    d.buttonheight = h;
+    d.depth = depth;
+    d.red = 200;
+    d.green = 100;
+    d.blue = 50;
+    d.buttontext.clear(); // no caption: every pixel follows the bevel formulas
+    return d;
+}
+
+ButtonDesign startupDesign() {
+    ButtonDesign d;
+    d.depth = 8; // start-up derives it from 30 % of height 50
+    d.buttontext.clear();
+    return d;
+}
+
+// The bevel formulas for the button's pixel (c, r) and the pressed drawing's (e, f), 1-based.
+Rgb normalColour(const ButtonDesign& d, int64_t c, int64_t r) {
+    const EdgeDistance e = edgedistance(c, r, d.buttonwidth, d.buttonheight, lightOffset(d));
+    return Rgb::fromChannels(normalChannel(e.edgedist, d.depth, d.red, e.lightoffset),
+                             normalChannel(e.edgedist, d.depth, d.green, e.lightoffset),
+                             normalChannel(e.edgedist, d.depth, d.blue, e.lightoffset));
+}
+Rgb pressedColour(const ButtonDesign& d, int64_t e, int64_t f) {
+    const EdgeDistance x = edgedistance(e, f, d.buttonwidth, d.buttonheight, lightOffset(d));
+    return Rgb::fromChannels(pressedChannel(x.edgedist, d.depth, d.red, x.lightoffset),
+                             pressedChannel(x.edgedist, d.depth, d.green, x.lightoffset),
+                             pressedChannel(x.edgedist, d.depth, d.blue, x.lightoffset));
+}
+
+// Which pressed column (e) or row (f) a picture's column or row x shows, 0 for none:
+// the bitmap's rectangle starts one further left and up than the JPEG's.
+int64_t pressedIndex(uint32_t extent, uint32_t x, PictureFormat format) {
+    const bool even = extent % 2 == 0;
+    if (format == PictureFormat::Jpeg) {
+        return even ? int64_t(extent) - x : int64_t(extent) - 1 - x; // x = W - 1 (odd): 0
+    }
+    return even ? int64_t(extent) + 1 - x : int64_t(extent) - x;
+}
+
+// --- Pixels -----------------------------------------------------------------------------
+
+struct PixelCase {
+    uint32_t w, h;
+    int32_t depth;
+};
+
+class ExportPixels : public ::testing::TestWithParam<std::tuple<PixelCase, PictureFormat>> {};
+
+TEST_P(ExportPixels, NormalAndPressedRectangles) {
+    const auto [c, format] = GetParam();
+    const ButtonDesign d = plainDesign(c.w, c.h, c.depth);
+    FakeTextRenderer text;
+    ButtonExporter exporter(text, kFace);
+    const auto pictures = exporter.render(d, format, true);
+
+    ASSERT_EQ(pictures.normal.width, c.w);
+    ASSERT_EQ(pictures.normal.height, c.h);
+    ASSERT_EQ(pictures.pressed.width, c.w);
+    ASSERT_EQ(pictures.pressed.height, c.h);
+    for (uint32_t y = 0; y < c.h; ++y) {
+        for (uint32_t x = 0; x < c.w; ++x) {
+            ASSERT_EQ(pictures.normal.pixel(x, y), normalColour(d, x + 1, y + 1))
+                << "normal " << x << "," << y;
+            const int64_t e = pressedIndex(c.w, x, format);
+            const int64_t f = pressedIndex(c.h, y, format);
+            const Rgb expected = e == 0 || f == 0 ? kFace : pressedColour(d, e, f);
+            ASSERT_EQ(pictures.pressed.pixel(x, y), expected) << "pressed " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ExportPixels,
+    ::testing::Combine(
+        ::testing::Values(PixelCase{80, 50, 8}, PixelCase{81, 50, 8}, PixelCase{80, 51, 8},
+                          PixelCase{81, 51, 8}, PixelCase{10, 6, 3}, PixelCase{11, 7, 0},
+                          PixelCase{200, 150, 75},
+                          // wider than the preview: must not be cropped
+                          PixelCase{2000, 60, 20}, PixelCase{40, 400, 9}),
+        ::testing::Values(PictureFormat::Jpeg, PictureFormat::Bitmap, PictureFormat::Png)));
+
+TEST(ExportPixels, StartupDesignKnownAnswers) {
+    FakeTextRenderer text;
+    ButtonExporter exporter(text);
+    const ButtonDesign d = startupDesign();
+    auto grey = [](uint8_t v) { return Rgb{v, v, v}; };
+    // Pixel (0, 0) is the button's column 1, row 1: the lit corner.
+    for (PictureFormat format : {PictureFormat::Jpeg, PictureFormat::Bitmap}) {
+        const auto p = exporter.render(d, format, true);
+        EXPECT_EQ(p.normal.pixel(0, 0), grey(132));
+        EXPECT_EQ(p.normal.pixel(79, 0), grey(58));
+        const uint8_t row25[] = {132, 145, 158, 172, 185, 198, 211, 150, 150};
+        for (uint32_t x = 0; x < 9; ++x) {
+            EXPECT_EQ(p.normal.pixel(x, 24), grey(row25[x])) << x;
+        }
+    }
+    // Pressed row f = 25, e = 81 down to 72: the bitmap starts with the extra column
+    // (e = 81) in its row 26; the JPEG starts at e = 80 in its row 25.
+    const uint8_t pressedRow[] = {150, 139, 128, 116, 105, 94, 82, 71, 75, 75};
+    const auto bmp = exporter.render(d, PictureFormat::Bitmap, true);
+    const auto jpg = exporter.render(d, PictureFormat::Jpeg, true);
+    for (uint32_t x = 0; x < 9; ++x) {
+        EXPECT_EQ(bmp.pressed.pixel(x, 26), grey(pressedRow[x])) << x;
+        EXPECT_EQ(jpg.pressed.pixel(x, 25), grey(pressedRow[x + 1])) << x;
+    }
+    EXPECT_NE(bmp.pressed, jpg.pressed);
+    EXPECT_EQ(bmp.normal, jpg.normal);
+}
+
+struct FaceCase {
+    uint32_t w, h;
+    bool faceColumn; // the pressed JPEG's last column is the face colour
+    bool faceRow;    // its last row
+};
+
+class PressedFaceColour : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(PressedFaceColour, OnlyTheJpegOfAnOddSizeShowsIt) {
+    const FaceCase c = GetParam();
+    const ButtonDesign d = plainDesign(c.w, c.h, 5);
+    FakeTextRenderer text;
+    ButtonExporter exporter(text, kFace);
+    // Face pixels in the last column or row, its shared corner pixel left out.
+    auto countFace = [](const Picture& p, bool column) {
+        uint32_t n = 0;
+        const uint32_t extent = column ? p.height : p.width;
+        for (uint32_t i = 0; i + 1 < extent; ++i) {
+            n += (column ? p.pixel(p.width - 1, i) : p.pixel(i, p.height - 1)) == kFace;
+        }
+        return n;
+    };
+    auto anyFace = [](const Picture& p) {
+        for (uint32_t y = 0; y < p.height; ++y) {
+            for (uint32_t x = 0; x < p.width; ++x) {
+                if (p.pixel(x, y) == kFace) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const auto jpg = exporter.render(d, PictureFormat::Jpeg, true);
+    const auto bmp = exporter.render(d, PictureFormat::Bitmap, true);
+    EXPECT_EQ(countFace(jpg.pressed, true), c.faceColumn ? c.h - 1 : 0);
+    EXPECT_EQ(countFace(jpg.pressed, false), c.faceRow ? c.w - 1 : 0);
+    EXPECT_EQ(jpg.pressed.pixel(c.w - 1, c.h - 1) == kFace, c.faceColumn || c.faceRow);
+    EXPECT_EQ(anyFace(jpg.pressed), c.faceColumn || c.faceRow);
+    EXPECT_FALSE(anyFace(bmp.pressed));
+    EXPECT_FALSE(anyFace(bmp.normal));
+    EXPECT_FALSE(anyFace(jpg.normal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parity, PressedFaceColour,
+                         ::testing::Values(FaceCase{80, 50, false, false},
+                                           FaceCase{81, 50, true, false},
+                                           FaceCase{80, 51, false, true},
+                                           FaceCase{81, 51, true, true}));
+
+TEST(ExportPixels, CaptionIsPartOfBothPictures) {
+    ButtonDesign d = plainDesign(80, 50, 8);
+    d.buttontext = "text";
+    d.textred = d.textgreen = d.textblue = 255;
+    FakeTextRenderer text; // paints a foreground line through the caption box
+    ButtonExporter exporter(text, kFace);
+    const auto p = exporter.render(d, PictureFormat::Bitmap, true);
+    auto contains = [](const Picture& pic, Rgb colour) {
+        for (uint32_t y = 0; y < pic.height; ++y) {
+            for (uint32_t x = 0; x < pic.width; ++x) {
+                if (pic.pixel(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(contains(p.normal, Rgb{255, 255, 255}));
+    EXPECT_TRUE(contains(p.pressed, Rgb{128, 128, 128})); // Round(127.5), pressed mode
+    EXPECT_FALSE(contains(p.pressed, Rgb{255, 255, 255}));
+}
+
+TEST(ExportPixels, DesignLeftUnchanged) {
+    ButtonDesign d = startupDesign();
+    d.buttontext = "text";
+    const ButtonDesign before = d;
+    FakeTextRenderer text;
+    ButtonExporter exporter(text);
+    exporter.render(d, PictureFormat::Jpeg, true);
+    EXPECT_EQ(d, before);
+}
+
+TEST(ExportPixels, SizeTooLargeToRenderIsRefused) {
+    const ButtonDesign d = plainDesign(100000, 100000, 8);
+    FakeTextRenderer text;
+    ButtonExporter exporter(text);
+    try {
+        exporter.render(d, PictureFormat::Bitmap, false);
+        FAIL() << "a 100000 x 100000 surface was allocated";
+    } catch (const ExportError& e) {
+        EXPECT_STREQ(e.what(), "Zu wenig Arbeitsspeicher");
+        EXPECT_EQ(e.picture(), ExportError::Picture::Normal);
+    }
+}
+
+// --- Names --------------------------------------------------------------------------------
+
+struct NameCase {
+    const char* chosen;
+    int filterIndex;
+    const char* exportName;
+    const char* pressedName;
+};
+
+class ExportNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ExportNames, CutextensionAndPressedName) {
+    const NameCase c = GetParam();
+    const PictureFormat format = c.filterIndex == 2 ? PictureFormat::Bitmap : PictureFormat::Jpeg;
+    const std::string name = ButtonExporter::exportName(c.chosen, format);
+    EXPECT_EQ(name, c.exportName);
+    EXPECT_EQ(ButtonExporter::pressedName(name, format), c.pressedName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportNames,
+    ::testing::Values(
+        NameCase{"C:\\pics\\ok.bmp", 1, "C:\\pics\\ok.jpg", "C:\\pics\\okpressed.jpg"},
+        NameCase{"C:\\pics\\ok.jpg", 2, "C:\\pics\\ok.bmp", "C:\\pics\\okpressed.bmp"},
+        NameCase{"C:\\pics\\my.new.button.jpg", 1, "C:\\pics\\my.jpg", "C:\\pics\\mypressed.jpg"},
+        NameCase{"C:\\pics\\button", 1, "C:\\pics\\button.jpg", "C:\\pics\\buttonpressed.jpg"},
+        NameCase{"C:\\my.pics\\button.jpg", 1, "C:\\my.pics\\button.jpg",
+                 "C:\\my.pics\\buttonpressed.jpg"},
+        NameCase{"C:\\my.pics\\button", 2, "C:\\my.pics\\button.bmp",
+                 "C:\\my.pics\\buttonpressed.bmp"},
+        NameCase{"/home/u/my.pics/button", 1, "/home/u/my.pics/button.jpg",
+                 "/home/u/my.pics/buttonpressed.jpg"},
+        NameCase{"/home/u/a.b/c.d.e", 2, "/home/u/a.b/c.bmp", "/home/u/a.b/cpressed.bmp"},
+        NameCase{"mixed\\dir.x/name.y", 1, "mixed\\dir.x/name.jpg", "mixed\\dir.x/namepressed.jpg"},
+        NameCase{"dir.x\\name", 1, "dir.x\\name.jpg", "dir.x\\namepressed.jpg"},
+        NameCase{"plain.txt", 2, "plain.bmp", "plainpressed.bmp"},
+        NameCase{"", 1, ".jpg", "pressed.jpg"}));
+
+TEST(ExportNames, StatusTexts) {
+    const std::tuple<PictureFormat, bool, const char*> cases[] = {
+        {PictureFormat::Jpeg, false, "Button exported in JPEG format"},
+        {PictureFormat::Jpeg, true, "Button and pressed Button exported in JPEG format"},
+        {PictureFormat::Bitmap, false, "Button exported in Bitmap format"},
+        {PictureFormat::Bitmap, true, "Button and pressed Button exported in Bitmap format"},
+        {PictureFormat::Png, false, "Button exported in PNG format"},
+    };
+    for (const auto& [format, pressed, text] : cases) {
+        EXPECT_EQ(ButtonExporter::statusText(format, pressed), text);
+    }
+}
+
+// --- Files --------------------------------------------------------------------------------
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeRaw(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ExportFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessaly-export-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!mountPoint_.empty()) {
+            ::umount(mountPoint_.c_str());
+        }
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::set<std::string> listing(const std::string& folder = {}) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? dir_ : folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::string dir_;
+    std::string mountPoint_;
+    FakeTextRenderer text_;
+};
+
+TEST_F(ExportFiles, FilterIndexPicksFormatAndExtension) {
+    ButtonExporter exporter(text_);
+    const ButtonDesign d = startupDesign();
+    Options options;
+
+    auto jpeg = exporter.exportButton(d, options, 1, path("ok.bmp"));
+    EXPECT_EQ(jpeg.files, std::vector<std::string>{path("ok.jpg")});
+    EXPECT_EQ(jpeg.statusText, "Button exported in JPEG format");
+    const std::string jpegBytes = readAll(path("ok.jpg"));
+    EXPECT_EQ(jpegBytes,
+              ButtonExporter::encode(exporter.render(d, PictureFormat::Jpeg, false).normal,
+                                     PictureFormat::Jpeg, options));
+    EXPECT_EQ(jpegBytes.substr(0, 2), "\xFF\xD8");
+
+    auto bitmap = exporter.exportButton(d, options, 2, path("ok.jpg"));
+    EXPECT_EQ(bitmap.files, std::vector<std::string>{path("ok.bmp")});
+    EXPECT_EQ(bitmap.statusText, "Button exported in Bitmap format");
+    const std::string bmpBytes = readAll(path("ok.bmp"));
+    EXPECT_EQ(bmpBytes.size(), 16054u);
+    EXPECT_EQ(bmpBytes, BmpWriter::encode(exporter.render(d, PictureFormat::Bitmap, false).normal));
+
+    // Neither filter: nothing written, no status text.
+    for (int index : {0, 3, -1}) {
+        auto none = exporter.exportButton(d, options, index, path("none.jpg"));
+        EXPECT_TRUE(none.files.empty());
+        EXPECT_TRUE(none.statusText.empty());
+    }
+    EXPECT_EQ(listing(), (std::set<std::string>{"ok.jpg", "ok.bmp"}));
+}
+
+struct PressedCase {
+    int filterIndex;
+    PictureFormat format;
+    const char* normal;
+    const char* pressed;
+    const char* status;
+};
+
+class ExportPressed : public ExportFiles, public ::testing::WithParamInterface<PressedCase> {};
+
+TEST_P(ExportPressed, FilesInOrderWithHooksBetween) {
+    const PressedCase c = GetParam();
+    ButtonExporter exporter(text_, kFace);
+    ButtonDesign d = startupDesign();
+    d.buttonwidth = 81; // odd: the pressed JPEG differs from the pressed bitmap
+    Options options;
+    options.exportpressed = true;
+
+    std::vector<std::string> events;
+    ButtonExporter::Hooks hooks;
+    hooks.pressedDrawn = [&] {
+        events.push_back("pressed drawn");
+        EXPECT_TRUE(fs::exists(path(c.normal))) << "the normal file comes first";
+        EXPECT_FALSE(fs::exists(path(c.pressed)));
+    };
+    hooks.normalRedrawn = [&] {
+        events.push_back("normal redrawn");
+        EXPECT_TRUE(fs::exists(path(c.pressed)));
+    };
+    const auto result = exporter.exportButton(d, options, c.filterIndex, path("button.x"), hooks);
+    EXPECT_EQ(result.files, (std::vector<std::string>{path(c.normal), path(c.pressed)}));
+    EXPECT_EQ(result.statusText, c.status);
+    EXPECT_EQ(events, (std::vector<std::string>{"pressed drawn", "normal redrawn"}));
+
+    const auto pictures = exporter.render(d, c.format, true);
+    EXPECT_EQ(readAll(path(c.normal)), ButtonExporter::encode(pictures.normal, c.format, options));
+    EXPECT_EQ(readAll(path(c.pressed)),
+              ButtonExporter::encode(pictures.pressed, c.format, options));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ExportPressed,
+    ::testing::Values(PressedCase{1, PictureFormat::Jpeg, "button.jpg", "buttonpressed.jpg",
+                                  "Button and pressed Button exported in JPEG format"},
+                      PressedCase{2, PictureFormat::Bitmap, "button.bmp", "buttonpressed.bmp",
+                                  "Button and pressed Button exported in Bitmap format"}));
+
+TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
+    ButtonExporter exporter(text_);
+    const ButtonDesign d = startupDesign();
+    const std::tuple<int32_t, bool, uint16_t> cases[] = {
+        {0, false, 1}, {25, true, 8}, {100, false, 255}, {200, true, 1}};
+    for (const auto& [compression, progressive, firstLuminance] : cases) {
+        Options options;
+        options.compression = compression;
+        options.progressive = progressive;
+        exporter.exportButton(d, options, 1, path("q.jpg"));
+        testing::DecodedJpeg decoded;
+        ASSERT_TRUE(testing::decodeJpeg(readAll(path("q.jpg")), &decoded));
+        EXPECT_EQ(decoded.progressive, progressive) << compression;
+        EXPECT_EQ(decoded.quant[0][0], firstLuminance) << compression;
+        EXPECT_EQ(decoded.picture.width, 80u);
+        EXPECT_EQ(decoded.picture.height, 50u);
+    }
+}
+
+TEST_F(ExportFiles, ExistingFileIsReplacedWithoutQuestion) {
+    writeRaw(path("old.bmp"), "previous content");
+    ButtonExporter exporter(text_);
+    exporter.exportButton(startupDesign(), Options{}, 2, path("old.bmp"));
+    EXPECT_EQ(readAll(path("old.bmp")).size(), 16054u);
+    EXPECT_EQ(listing(), std::set<std::string>{"old.bmp"});
+}
+
+// Failures: the text, the picture that failed, the hooks run, and what is on disk.
+TEST_F(ExportFiles, FolderThatCannotTakeTheFile) {
+    writeRaw(path("afile"), "x");
+    const std::string cases[] = {
+        path("missing/button.jpg"), // no such folder
+        path("afile/button.jpg"),   // a "folder" that is a file
+    };
+    ButtonExporter exporter(text_);
+    Options options;
+    options.exportpressed = true;
+    for (const std::string& name : cases) {
+        int hookRuns = 0;
+        ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
+        try {
+            exporter.exportButton(startupDesign(), options, 1, name, hooks);
+            FAIL() << name;
+        } catch (const ExportError& e) {
+            EXPECT_EQ(std::string(e.what()), "Datei " + name + " kann nicht erstellt werden");
+            EXPECT_EQ(e.picture(), ExportError::Picture::Normal);
+        }
+        EXPECT_EQ(hookRuns, 0) << "nothing is drawn before the first file is written";
+    }
+    EXPECT_EQ(listing(), std::set<std::string>{"afile"});
+}
+
+TEST_F(ExportFiles, ReadOnlyFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not stop root";
+    }
+    fs::create_directory(path("ro"));
+    writeRaw(path("ro/button.bmp"), "keep");
+    fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    ButtonExporter exporter(text_);
+    try {
+        exporter.exportButton(startupDesign(), Options{}, 2, path("ro/button.bmp"));
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + path("ro/button.bmp") + " kann nicht erstellt werden");
+    }
+    EXPECT_EQ(readAll(path("ro/button.bmp")), "keep");
+}
+
+TEST_F(ExportFiles, PressedFileFailsAfterTheNormalOne) {
+    // A folder where the pressed file should go: it cannot be created.
+    fs::create_directory(path("buttonpressed.bmp"));
+    ButtonExporter exporter(text_);
+    Options options;
+    options.exportpressed = true;
+    std::vector<std::string> events;
+    ButtonExporter::Hooks hooks{[&] { events.push_back("pressed drawn"); },
+                                [&] { events.push_back("normal redrawn"); }};
+    try {
+        exporter.exportButton(startupDesign(), options, 2, path("button.bmp"), hooks);
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + path("buttonpressed.bmp") + " kann nicht erstellt werden");
+        EXPECT_EQ(e.picture(), ExportError::Picture::Pressed);
+    }
+    // The window keeps the pressed look: the redraw hook never ran.
+    EXPECT_EQ(events, std::vector<std::string>{"pressed drawn"});
+    EXPECT_EQ(readAll(path("button.bmp")).size(), 16054u);
+    EXPECT_EQ(listing(), (std::set<std::string>{"button.bmp", "buttonpressed.bmp"}));
+}
+
+TEST_F(ExportFiles, FullDeviceGivesStreamWriteError) {
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "/dev/full is not writable here";
+    }
+    ButtonExporter exporter(text_);
+    for (PictureFormat format : {PictureFormat::Bitmap, PictureFormat::Jpeg}) {
+        // The normal file fails: nothing else is written.
+        try {
+            exporter.exportFiles(startupDesign(), Options{}, format, "/dev/full", path("p"));
+            FAIL();
+        } catch (const ExportError& e) {
+            EXPECT_STREQ(e.what(), "Stream-Write-Fehler");
+            EXPECT_EQ(e.picture(), ExportError::Picture::Normal);
+        }
+        EXPECT_TRUE(listing().empty());
+        // The pressed file fails: the normal one stays.
+        try {
+            exporter.exportFiles(startupDesign(), Options{}, format, path("n"), "/dev/full");
+            FAIL();
+        } catch (const ExportError& e) {
+            EXPECT_STREQ(e.what(), "Stream-Write-Fehler");
+            EXPECT_EQ(e.picture(), ExportError::Picture::Pressed);
+        }
+        EXPECT_EQ(listing(), std::set<std::string>{"n"});
+        fs::remove(path("n"));
+    }
+}
+
+TEST_F(ExportFiles, FullDiskKeepsThePreviousFile) {
+    // A small tmpfs: the previous file fits, a filler takes the rest.
+    const std::string point = path("small");
+    fs::create_directory(point);
+    if (::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=32k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    }
+    mountPoint_ = point;
+    writeRaw(point + "/button.bmp", "previous picture");
+    {
+        std::ofstream filler(point + "/filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        for (int i = 0; i < 64 && filler; ++i) {
+            filler << block << std::flush;
+        }
+    }
+    ButtonExporter exporter(text_);
+    for (int filterIndex : {2, 1}) {
+        try {
+            exporter.exportButton(startupDesign(), Options{}, filterIndex, point + "/button.bmp");
+            FAIL() << filterIndex;
+        } catch (const ExportError& e) {
+            EXPECT_STREQ(e.what(), "Stream-Write-Fehler");
+        }
+    }
+    EXPECT_EQ(readAll(point + "/button.bmp"), "previous picture");
+    EXPECT_EQ(listing(point), (std::set<std::string>{"button.bmp", "filler"}));
+}
+
+TEST_F(ExportFiles, EncoderErrorDestroysNothing) {
+    // A width of 0 (a hand-made button file can hold it) makes libjpeg fail.
+    ButtonDesign d = startupDesign();
+    d.buttonwidth = 0;
+    writeRaw(path("button.jpg"), "previous picture");
+    ButtonExporter exporter(text_);
+    Options options;
+    options.exportpressed = true;
+    int hookRuns = 0;
+    ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
+    try {
+        exporter.exportButton(d, options, 1, path("button.jpg"), hooks);
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()), "JPEG-Fehler #" + std::to_string(JERR_EMPTY_IMAGE));
+        EXPECT_EQ(e.picture(), ExportError::Picture::Normal);
+    }
+    EXPECT_EQ(hookRuns, 0);
+    EXPECT_EQ(readAll(path("button.jpg")), "previous picture");
+    EXPECT_EQ(listing(), std::set<std::string>{"button.jpg"});
+}
+
+} // namespace
+} // namespace tessaly
