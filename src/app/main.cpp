@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/appicon.h"
+#include "app/appicon.h"
 #include "app/apptitle.h"
 #include "app/errorbox.h"
 #include "app/infowindows.h"
@@ -38,6 +39,8 @@ protected:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    AppIcon::initResources();
+    QApplication::setWindowIcon(AppIcon::icon());
     ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(AppIcon::icon());

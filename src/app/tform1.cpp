@@ -107,6 +107,19 @@ TForm1::TForm1(DialogSeam* dialogs, tessaly::TextRenderer* text, QWidget* parent
     // The surface covers the whole client area, so a paint fills everything it is asked to.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
+    OpenDialog1.kind = FileDialogState::Kind::Open;
+    OpenDialog1.title = QStringLiteral("Open Tessaly2 file");
+    OpenDialog1.filter = QStringLiteral("Tessaly2 file|*.tl2");
+    OpenDialog1.defaultExt = QStringLiteral("tl2");
+    SaveDialog1.kind = FileDialogState::Kind::Save;
+    SaveDialog1.title = QStringLiteral("Save Tessaly2 file");
+    SaveDialog1.filter = OpenDialog1.filter;
+    SaveDialog1.defaultExt = OpenDialog1.defaultExt;
+    ExportDialog.kind = FileDialogState::Kind::Save;
+    ExportDialog.title = QStringLiteral("Export Button");
+    ExportDialog.filter = QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp");
+    ExportDialog.filterIndex = 1;
+
     buildControls();
     setTabOrder();
     hints_ = new HintController(this);

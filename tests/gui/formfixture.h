@@ -1,0 +1,196 @@
+#pragma once
+// Shared by the designer window's tests: scripted dialogs, captured error boxes, a
+// temporary start folder, and the core render the preview is compared with.
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/dialogseam.h"
+#include "app/errorbox.h"
+#include "app/tform1.h"
+#include "core/buttonrenderer.h"
+#include "core/designerstate.h"
+#include "core/surface.h"
+
+namespace formtest {
+
+/// Answers the window's dialogs from a script instead of showing them. An answer is
+/// used once; a dialog shown with no answer left counts as cancelled.
+class ScriptedDialogs : public DialogSeam {
+public:
+    struct FileAnswer {
+        QString fileName;    ///< empty: cancel
+        int filterIndex = 0; ///< 0: keep the dialog's index
+    };
+    std::deque<FileAnswer> fileAnswers;
+    std::deque<std::optional<FontDialogState>> fontAnswers; ///< nullopt: cancel
+
+    /// What each dialog proposed when it was shown.
+    QList<FileDialogState> shownFiles;
+    QList<FontDialogState> shownFonts;
+
+protected:
+    bool runFile(FileDialogState& state, QWidget*) override {
+        shownFiles.append(state);
+        if (fileAnswers.empty()) {
+            return false;
+        }
+        const FileAnswer a = fileAnswers.front();
+        fileAnswers.pop_front();
+        if (a.fileName.isEmpty()) {
+            return false;
+        }
+        state.fileName = a.fileName;
+        if (a.filterIndex != 0) {
+            state.filterIndex = a.filterIndex;
+        }
+        return true;
+    }
+    bool runFont(FontDialogState& state, QWidget*) override {
+        shownFonts.append(state);
+        if (fontAnswers.empty() || !fontAnswers.front()) {
+            if (!fontAnswers.empty()) {
+                fontAnswers.pop_front();
+            }
+            return false;
+        }
+        state = *fontAnswers.front();
+        fontAnswers.pop_front();
+        return true;
+    }
+};
+
+/// Captures the error boxes shown while it lives.
+class ErrorCapture {
+public:
+    ErrorCapture() {
+        previous_ = ErrorBox::setSink([this](QWidget*, const QString& title, const QString& text) {
+            titles.append(title);
+            texts.append(text);
+        });
+    }
+    ~ErrorCapture() { ErrorBox::setSink(previous_); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    ErrorBox::Sink previous_;
+};
+
+/// A fresh temporary folder made the working directory (the start folder of a window
+/// created while it lives); the previous working directory comes back afterwards.
+class StartFolder {
+public:
+    StartFolder() : previous_(QDir::currentPath()) {
+        QVERIFY2(dir_.isValid(), "no temporary folder");
+        QDir::setCurrent(dir_.path());
+    }
+    ~StartFolder() { QDir::setCurrent(previous_); }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+    /// Writes bytes to name inside the folder.
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(file(name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return f.readAll();
+    }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+};
+
+/// The options file bytes for the three switches and the level, with CR LF.
+inline QByteArray optionsBytes(int exportpressed, int showstatus, int progressive, int level) {
+    QByteArray b;
+    b.append(char(exportpressed)).append(char(showstatus)).append(char(progressive));
+    b.append(char(level)).append("\r\n");
+    return b;
+}
+
+/// A window started in folder with the given options file (none: no file), scripted
+/// dialogs, and the error boxes of its start-up captured into errors.
+struct Started {
+    std::unique_ptr<StartFolder> folder;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<ErrorCapture> errors;
+    std::unique_ptr<TForm1> form;
+};
+
+inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 0, 0, 0)) {
+    Started s;
+    s.folder = std::make_unique<StartFolder>();
+    if (options) {
+        s.folder->write(QStringLiteral("tessaly2.opt"), *options);
+    }
+    s.dialogs = std::make_unique<ScriptedDialogs>();
+    s.errors = std::make_unique<ErrorCapture>();
+    s.form = std::make_unique<TForm1>(s.dialogs.get());
+    return s;
+}
+
+/// The normal button of design rendered by the core alone on a fresh surface with the
+/// window's button face and text renderer.
+inline std::unique_ptr<tessaly::Surface>
+coreRender(TForm1& form, const tessaly::ButtonDesign& design, bool pressed = false) {
+    auto surface = std::make_unique<tessaly::Surface>(tessaly::Surface::kClientArea,
+                                                      form.surface().buttonFace());
+    tessaly::RenderState state;
+    tessaly::ButtonRenderer renderer(design, state, *surface, form.textRenderer());
+    if (pressed) {
+        renderer.drawbuttonpressed();
+    } else {
+        renderer.drawbutton(0);
+    }
+    return surface;
+}
+
+/// The first pixel of rect where a and b differ, as "(x, y) a=#rrggbb b=#rrggbb", or an
+/// empty string when they agree everywhere in rect.
+inline QString firstDifference(const tessaly::Surface& a, const tessaly::Surface& b,
+                               const tessaly::Rect& rect) {
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            const uint32_t pa = a.pixel(x, y).argb();
+            const uint32_t pb = b.pixel(x, y).argb();
+            if (pa != pb) {
+                return QStringLiteral("(%1, %2) a=#%3 b=#%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(pa & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(pb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    return {};
+}
+
+/// The preview area, where every button the sliders allow is drawn.
+inline const tessaly::Rect kPreview = tessaly::ButtonRenderer::kPreviewArea;
+
+} // namespace formtest

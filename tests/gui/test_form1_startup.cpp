@@ -1,0 +1,424 @@
+// The designer window after start-up: what the options file does to it, the state of
+// every control, the preview's pixels, the layout, the tab order and the title of the
+// error boxes.
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/apptitle.h"
+#include "app/tscrollbar.h"
+#include "app/tshape.h"
+#include "app/tstatusbar.h"
+#include "app/ttrackbar.h"
+#include "formfixture.h"
+
+using namespace formtest;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ErrorBox::setTitle(QStringLiteral("Tessaly")); }
+    void optionsFile_data();
+    void optionsFile();
+    void sameStateWhateverTheOptions_data();
+    void sameStateWhateverTheOptions();
+    void previewOnScreenIsTheSurface();
+    void geometry_data();
+    void geometry();
+    void readoutsAndSliders_data();
+    void readoutsAndSliders();
+    void tabOrder();
+    void windowProperties();
+    void applicationTitle_data();
+    void applicationTitle();
+};
+
+// ---------------------------------------------------------------------------------------
+
+void StartupTest::optionsFile_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("exportpressed");
+    QTest::addColumn<bool>("showstatus");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("trackBar");
+    QTest::addColumn<QString>("statusText");
+
+    QTest::newRow("all off") << true << optionsBytes(0, 0, 0, 0) << QStringList{} << false << false
+                             << false << 0 << 0 << QString();
+    // messagesClick writes "StatusBar activated", the progressive box's handler and the
+    // caption switch clear it again.
+    QTest::newRow("all on, 40") << true << optionsBytes(1, 1, 1, 40) << QStringList{} << true
+                                << true << true << 40 << 40 << QStringLiteral(" ");
+    QTest::newRow("1 0 1 100") << true << optionsBytes(1, 0, 1, 100) << QStringList{} << true
+                               << false << true << 100 << 100 << QString();
+    // The track bar shows at most 100; moved by the program it runs no handler, so the
+    // level keeps the byte's value.
+    QTest::newRow("level 200") << true << optionsBytes(0, 0, 0, 200) << QStringList{} << false
+                               << false << false << 200 << 100 << QString();
+    QTest::newRow("empty file") << true << QByteArray() << QStringList{} << false << false << false
+                                << 26 << 26 << QString();
+    QTest::newRow("digit one is not on") << true << optionsBytes('1', 0, 0, 5) << QStringList{}
+                                         << false << false << false << 5 << 5 << QString();
+    QTest::newRow("missing") << false << QByteArray()
+                             << QStringList{QStringLiteral("Datei nicht gefunden.")} << false
+                             << false << false << 0 << 0 << QString();
+}
+
+void StartupTest::optionsFile() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
+    TForm1& f = *s.form;
+
+    QTEST(s.errors->texts, "errors");
+    for (const QString& title : s.errors->titles) {
+        QCOMPARE(title, QStringLiteral("Tessaly"));
+    }
+    QTEST(f.pressedbutton->isChecked(), "exportpressed");
+    QTEST(f.state().options.exportpressed, "exportpressed");
+    QTEST(f.messages->isChecked(), "showstatus");
+    QTEST(f.state().options.showstatus, "showstatus");
+    QTEST(f.CheckBox1->isChecked(), "progressive");
+    QTEST(f.state().options.progressive, "progressive");
+    QTEST(int(f.state().options.compression), "compression");
+    QTEST(f.TrackBar1->value(), "trackBar");
+    QTEST(f.StatusBar1->text(), "statusText");
+}
+
+// Whatever the options file says (or if it is missing), the rest of the window ends in
+// the normal start-up state: after a failed read the later steps still run.
+void StartupTest::sameStateWhateverTheOptions_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("0 0 0 0") << true << optionsBytes(0, 0, 0, 0);
+    QTest::newRow("1 1 1 40") << true << optionsBytes(1, 1, 1, 40);
+    QTest::newRow("missing") << false << QByteArray();
+}
+
+void StartupTest::sameStateWhateverTheOptions() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
+    TForm1& f = *s.form;
+    const tessaly::DesignerState& st = f.state();
+
+    QVERIFY(f.Button->isChecked());
+    QVERIFY(!f.btntxt->isChecked());
+    QVERIFY(f.textbutton->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(f.btntxt), static_cast<QWidget*>(f.Font),
+                       static_cast<QWidget*>(f.Edit8), static_cast<QWidget*>(f.ScrollBar8),
+                       static_cast<QWidget*>(f.ScrollBar9), static_cast<QWidget*>(f.CheckBox2),
+                       static_cast<QWidget*>(f.CheckBox3), static_cast<QWidget*>(f.CheckBox4),
+                       static_cast<QWidget*>(f.Edit9), static_cast<QWidget*>(f.Edit10)}) {
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    }
+    QVERIFY(!f.CheckBox2->isChecked());
+    QVERIFY(!f.CheckBox3->isChecked());
+    QVERIFY(!f.CheckBox4->isChecked());
+    QCOMPARE(f.Edit8->text(), QStringLiteral("text"));
+    QCOMPARE(st.design.buttontext, std::string("text"));
+    QCOMPARE(st.design.depth, 8);
+    QVERIFY(!st.updating);
+    QVERIFY(!st.render.pressedshown);
+    QCOMPARE(QString::fromStdString(st.startdir), s.folder->path());
+
+    // The surface holds exactly what the core renders for the start-up design.
+    tessaly::ButtonDesign expected;
+    expected.depth = 8;
+    const auto reference = coreRender(f, expected);
+    QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
+    // The start-up render really drew the button (not just the empty face).
+    QVERIFY(f.surface().pixel(201, 66) != f.surface().buttonFace());
+}
+
+// A paint shows the surface as it is, pixel for pixel.
+void StartupTest::previewOnScreenIsTheSurface() {
+    Started s = start();
+    TForm1& f = *s.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QImage shown = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(481, 387));
+    for (int y = kPreview.top; y < kPreview.bottom; ++y) {
+        for (int x = kPreview.left; x < kPreview.right; ++x) {
+            const uint32_t want = f.surface().pixel(x, y).argb();
+            const uint32_t got = shown.pixel(x, y);
+            if (want != got) {
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): shown #%3, surface #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(want & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+    // The frame: Shape1's grey outline on x = 128 and at the crossing point (352, 9),
+    // Shape2's light outline on x = 353.
+    QCOMPARE(QColor(shown.pixel(128, 100)), f.Shape1->outline());
+    QCOMPARE(QColor(shown.pixel(352, 9)), f.Shape1->outline());
+    QCOMPARE(QColor(shown.pixel(129, 176)), f.Shape1->outline());
+    QCOMPARE(QColor(shown.pixel(353, 100)), f.Shape2->outline());
+    QCOMPARE(QColor(shown.pixel(200, 177)), f.Shape2->outline());
+}
+
+// ---------------------------------------------------------------------------------------
+
+void StartupTest::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("rect"); // window coordinates; size 0 x 0: labels, position only
+    QTest::addColumn<QString>("caption");
+
+    struct Row {
+        const char* name;
+        const char* container;
+        int x, y, w, h;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {"Shape2", "Form1", 129, 9, 225, 169, ""},
+        {"Shape1", "Form1", 128, 8, 225, 169, ""},
+        {"ButtonFile", "Form1", 0, 0, 121, 113, "Button-File"},
+        {"Options", "Form1", 0, 112, 121, 257, "Options"},
+        {"Properties", "Form1", 128, 184, 225, 185, "Properties"},
+        {"ButtonOrText", "Properties", 168, 200, 177, 121, ""},
+        {"Textadjust", "Form1", 360, 0, 121, 289, "Button-Text"},
+        {"GroupBox1", "Textadjust", 368, 88, 105, 73, "Style"},
+        {"GroupBox2", "Form1", 360, 288, 121, 81, ""},
+        {"Load", "Form1", 8, 16, 105, 25, "Open"},
+        {"Save", "Form1", 8, 48, 105, 25, "Save"},
+        {"Export", "Form1", 8, 80, 105, 25, "Export"},
+        {"pressedbutton", "Form1", 8, 128, 97, 17, "export pressed"},
+        {"button2", "Options", 32, 144, 0, 0, "button too "},
+        {"messages", "Options", 8, 160, 97, 17, "show StatusBar-"},
+        {"Label8", "Options", 32, 176, 0, 0, "messages"},
+        {"Label5", "Options", 8, 200, 0, 0, "JPeG Export:"},
+        {"CheckBox1", "Options", 8, 224, 97, 17, "use Progressive"},
+        {"Label6", "Options", 32, 240, 0, 0, "Encoding"},
+        {"Label7", "Options", 8, 264, 0, 0, "Compression Level "},
+        {"TrackBar1", "Options", 8, 280, 105, 33, ""},
+        {"Label9", "Options", 16, 312, 0, 0, "0%"},
+        {"Label10", "Options", 88, 312, 0, 0, "100%"},
+        {"saveoptions", "Form1", 8, 336, 105, 25, "Save Options"},
+        {"Button", "Properties", 184, 208, 57, 17, "Button"},
+        {"btntxt", "Properties", 256, 208, 49, 17, "Text"},
+        {"Width", "Properties", 136, 232, 0, 0, "Width"},
+        {"Height", "Properties", 136, 248, 0, 0, "Height"},
+        {"Red", "Properties", 136, 264, 0, 0, "Red"},
+        {"Green", "Properties", 136, 280, 0, 0, "Green"},
+        {"Blue", "Properties", 136, 296, 0, 0, "Blue"},
+        {"Depth", "Properties", 136, 328, 0, 0, "Depth"},
+        {"Light", "Properties", 136, 344, 0, 0, "Light"},
+        {"ScrollBar1", "Properties", 176, 232, 129, 13, ""},
+        {"ScrollBar2", "Properties", 176, 248, 129, 13, ""},
+        {"ScrollBar4", "Properties", 176, 264, 129, 13, ""},
+        {"ScrollBar5", "Properties", 176, 280, 129, 13, ""},
+        {"ScrollBar6", "Properties", 176, 296, 129, 13, ""},
+        {"ScrollBar3", "Properties", 176, 328, 137, 13, ""},
+        {"ScrollBar7", "Properties", 176, 344, 137, 13, ""},
+        {"Edit1", "Properties", 312, 232, 33, 19, ""},
+        {"Edit2", "Properties", 312, 248, 33, 19, ""},
+        {"Edit4", "Properties", 312, 264, 33, 19, ""},
+        {"Edit5", "Properties", 312, 280, 33, 19, ""},
+        {"Edit6", "Properties", 312, 296, 33, 19, ""},
+        {"Edit3", "Properties", 320, 328, 33, 19, ""},
+        {"Edit7", "Properties", 320, 344, 33, 19, ""},
+        {"textbutton", "Textadjust", 368, 16, 97, 17, "Button with Text"},
+        {"Edit8", "Textadjust", 368, 40, 105, 21, ""},
+        {"Font", "Form1", 368, 64, 105, 25, "Select Font"},
+        {"CheckBox2", "Textadjust", 384, 104, 73, 17, "Underline"},
+        {"CheckBox4", "Textadjust", 384, 120, 49, 17, "Bold"},
+        {"CheckBox3", "Textadjust", 384, 136, 49, 17, "Italic"},
+        {"Label1", "Textadjust", 368, 168, 0, 0, "Horizontal"},
+        {"Label3", "Textadjust", 368, 184, 0, 0, "Position"},
+        {"Edit9", "Textadjust", 440, 176, 33, 19, ""},
+        {"ScrollBar8", "Textadjust", 368, 200, 105, 14, ""},
+        {"Label2", "Textadjust", 392, 232, 0, 0, "Vertical"},
+        {"Label4", "Textadjust", 392, 248, 0, 0, "Position"},
+        {"ScrollBar9", "Textadjust", 440, 224, 14, 57, ""},
+        {"Edit10", "Textadjust", 392, 264, 33, 19, ""},
+        {"About", "Form1", 368, 304, 105, 25, "About"},
+        {"Exit", "Form1", 368, 336, 105, 25, "Exit"},
+        {"StatusBar1", "Form1", 0, 370, 481, 17, ""},
+    };
+    for (const Row& r : rows) {
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.container)
+                              << QRect(r.x, r.y, r.w, r.h) << QString::fromUtf8(r.caption);
+    }
+}
+
+namespace {
+
+QString captionOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        return b->text();
+    }
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        return l->text();
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+        return g->title();
+    }
+    return QString();
+}
+
+} // namespace
+
+void StartupTest::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, rect);
+    QFETCH(QString, caption);
+    Started s = start();
+    TForm1& f = *s.form;
+    const QList<QWidget*> found = f.findChildren<QWidget*>(name);
+    QCOMPARE(found.size(), 1);
+    QWidget* w = found.first();
+    QCOMPARE(w->parentWidget()->objectName(), container);
+    QCOMPARE(w->mapTo(&f, QPoint(0, 0)), rect.topLeft());
+    if (!rect.size().isEmpty()) {
+        QCOMPARE(w->size(), rect.size());
+    }
+    QCOMPARE(captionOf(w), caption);
+    QVERIFY(w->isVisibleTo(&f));
+}
+
+// Read-outs and sliders after start-up: ranges, positions, texts.
+void StartupTest::readoutsAndSliders_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("readout");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("width") << "ScrollBar1" << 10 << 200 << 80 << "Edit1"
+                           << "80";
+    QTest::newRow("height") << "ScrollBar2" << 10 << 150 << 50 << "Edit2"
+                            << "50";
+    QTest::newRow("depth") << "ScrollBar3" << 1 << 99 << 30 << "Edit3"
+                           << "30%";
+    QTest::newRow("red") << "ScrollBar4" << 0 << 255 << 150 << "Edit4"
+                         << "150";
+    QTest::newRow("green") << "ScrollBar5" << 0 << 255 << 150 << "Edit5"
+                           << "150";
+    QTest::newRow("blue") << "ScrollBar6" << 0 << 255 << 150 << "Edit6"
+                          << "150";
+    QTest::newRow("light") << "ScrollBar7" << 0 << 99 << 70 << "Edit7"
+                           << "70%";
+    QTest::newRow("horizontal") << "ScrollBar8" << -99 << 99 << 10 << "Edit9"
+                                << "+10%";
+    QTest::newRow("vertical") << "ScrollBar9" << -99 << 99 << 5 << "Edit10"
+                              << "+5%";
+}
+
+void StartupTest::readoutsAndSliders() {
+    QFETCH(QString, slider);
+    QFETCH(QString, readout);
+    Started s = start();
+    auto* bar = s.form->findChild<TScrollBar*>(slider);
+    QVERIFY(bar);
+    QTEST(bar->minimum(), "min");
+    QTEST(bar->maximum(), "max");
+    QTEST(bar->Position(), "position");
+    auto* edit = s.form->findChild<QLineEdit*>(readout);
+    QVERIFY(edit);
+    QTEST(edit->text(), "text");
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(edit->font().family(), QStringLiteral("Small Fonts"));
+    QCOMPARE(edit->font().pixelSize(), 9);
+}
+
+void StartupTest::tabOrder() {
+    Started s = start();
+    TForm1& f = *s.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Load->setFocus();
+    const QStringList expected{
+        "Load",        "Save",       "Export",        "About",      "Exit",       "ScrollBar1",
+        "ScrollBar2",  "ScrollBar3", "ScrollBar4",    "ScrollBar5", "ScrollBar6", "ScrollBar7",
+        "Edit1",       "Edit2",      "Edit3",         "Edit4",      "Edit5",      "Edit6",
+        "Edit7",       "Button",     "pressedbutton", "messages",   "CheckBox1",  "TrackBar1",
+        "saveoptions", "Font",       "Edit8",         "ScrollBar8", "Edit9",      "ScrollBar9",
+        "Edit10",      "CheckBox2",  "CheckBox3",     "CheckBox4",  "textbutton", "Load"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
+
+    // In Text mode the checked mode button is the one in the chain.
+    f.btntxt->setChecked(true);
+    f.Edit7->setFocus();
+    QTest::keyClick(f.Edit7, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.btntxt));
+}
+
+void StartupTest::windowProperties() {
+    Started s = start();
+    TForm1& f = *s.form;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tessaly 2.0"));
+    QCOMPARE(f.size(), QSize(481, 387));
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+    const Qt::WindowFlags flags = f.windowFlags();
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+    QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(f.font().pixelSize(), 11);
+    QCOMPARE(f.Button->font().pixelSize(), 13);
+    QVERIFY(f.Button->font().underline());
+    QVERIFY(f.textbutton->font().underline());
+    QVERIFY(f.Label5->font().underline());
+    QCOMPARE(f.Shape1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(f.Shape2->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(f.TrackBar1->minimum(), 0);
+    QCOMPARE(f.TrackBar1->maximum(), 100);
+    QCOMPARE(f.TrackBar1->singleStep(), 1);
+    QCOMPARE(f.TrackBar1->pageStep(), 2);
+    QCOMPARE(f.TrackBar1->tickInterval(), 5);
+    QCOMPARE(f.TrackBar1->tickPosition(), QSlider::TicksBelow);
+    QVERIFY(f.ScrollBar9->orientation() == Qt::Vertical);
+    QVERIFY(!f.ScrollBar9->invertedAppearance());
+    QCOMPARE(f.Edit8->maxLength(), std::numeric_limits<int>::max());
+    // The frames of the dialogs.
+    QCOMPARE(f.OpenDialog1.title, QStringLiteral("Open Tessaly2 file"));
+    QCOMPARE(f.SaveDialog1.title, QStringLiteral("Save Tessaly2 file"));
+    QCOMPARE(f.ExportDialog.title, QStringLiteral("Export Button"));
+}
+
+void StartupTest::applicationTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("installed") << "/usr/bin/tessaly"
+                               << "Tessaly";
+    QTest::newRow("upper case with extension") << "C:/tools/DESIGN.EXE"
+                                               << "Design";
+    QTest::newRow("two dots") << "./my.prog.x"
+                              << "My";
+    QTest::newRow("dotted folder") << "/opt/app.d/tessaly"
+                                   << "Tessaly";
+}
+
+void StartupTest::applicationTitle() {
+    QFETCH(QString, path);
+    QTEST(::applicationTitle(path), "title");
+}
+
+QTEST_MAIN(StartupTest)
+#include "test_form1_startup.moc"
