@@ -37,9 +37,12 @@ QWidget* HintController::hintControlAt(QWidget* widget) const {
     return nullptr;
 }
 
-void HintController::pointerOver(QWidget* widget, const QPoint& globalPos) {
+void HintController::pointerOver(const QPoint& globalPos) {
     globalPos_ = globalPos;
-    QWidget* control = hintControlAt(widget);
+    // The deepest widget under the pointer, whichever widget the event came to: entering
+    // a control also enters each of its containers first.
+    QWidget* widget = root_->childAt(root_->mapFromGlobal(globalPos));
+    QWidget* control = hintControlAt(widget != nullptr ? widget : root_);
     if (control == control_) {
         return; // resting or moving within the same control changes nothing
     }
@@ -90,13 +93,13 @@ bool HintController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() == Qt::NoButton) {
-            pointerOver(widget, move->globalPosition().toPoint());
+            pointerOver(move->globalPosition().toPoint());
         }
         break;
     }
     case QEvent::Enter: {
         auto* enter = static_cast<QEnterEvent*>(event);
-        pointerOver(widget, enter->globalPosition().toPoint());
+        pointerOver(enter->globalPosition().toPoint());
         break;
     }
     case QEvent::Leave:

@@ -44,7 +44,7 @@ protected:
 
 private:
     QWidget* hintControlAt(QWidget* widget) const;
-    void pointerOver(QWidget* widget, const QPoint& globalPos);
+    void pointerOver(const QPoint& globalPos);
     void cancel();
 
     QWidget* root_;
