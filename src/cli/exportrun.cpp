@@ -1,6 +1,8 @@
 #include "cli/exportrun.h"
 
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <unistd.h>
 
@@ -16,6 +18,10 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
+// Designs whose files are written at the same time in a batch, and the encoded bytes
+// they may hold before the next design waits.
+constexpr std::size_t kWritersInFlight = 16;
+constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
 // The depth percentage the depth slider starts at.
 constexpr int32_t kStartupDepthPercent = 30;
 
@@ -142,35 +148,103 @@ int ExportRun::run() {
     showProgress_ =
         !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
 
-    int status = kOk;
-    const std::size_t total = batch ? cl_.designs.size() : 1;
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs[i];
-        progress(i + 1, total, designPath);
-        ButtonDesign design;
-        try {
-            design = designPath.empty() ? startupDesign() : readDesign(designPath);
-        } catch (const Error& e) {
-            report(designPath, e.what());
-            status = kFailed;
-            continue;
-        }
-        design = scaled(design, cl_.scale);
+    if (!batch) {
+        return exportOne(exporter, options, format);
+    }
+    return exportMany(exporter, options, format);
+}
 
-        const std::string output =
-            batch ? batchOutputName(cl_.outputDir, designPath, format) : cl_.output;
-        const std::string pressed =
-            options.exportpressed ? pressedOutputName(output) : std::string();
-        try {
-            const auto result = exporter.exportFiles(design, options, format, output, pressed);
-            if (!batch && !cl_.quiet) {
-                std::fprintf(err_, "%s\n", result.statusText.c_str());
-            }
-        } catch (const ExportError& e) {
-            const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-            report(pressedFailed ? pressed : output, e.what());
+int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format) {
+    const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
+    ButtonDesign design;
+    try {
+        design = designPath.empty() ? startupDesign() : readDesign(designPath);
+    } catch (const Error& e) {
+        report(designPath, e.what());
+        return kFailed;
+    }
+    design = scaled(design, cl_.scale);
+    const std::string pressed =
+        options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+    try {
+        // The same call as the window's Export, with the names chosen here.
+        const auto result = exporter.exportFiles(design, options, format, cl_.output, pressed);
+        if (!cl_.quiet) {
+            std::fprintf(err_, "%s\n", result.statusText.c_str());
+        }
+    } catch (const ExportError& e) {
+        report(e.picture() == ExportError::Picture::Pressed ? pressed : cl_.output, e.what());
+        return kFailed;
+    }
+    return kOk;
+}
+
+int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
+    // Designs are read, rendered and encoded here, one after the other (the text renderer
+    // is single-threaded); writing a file waits for the disk (the data is synced before
+    // it replaces anything), so up to kWritersInFlight designs are written at once.
+    // Messages still appear in the order of the designs.
+    struct Message {
+        std::string subject;
+        std::string text; // empty: success
+    };
+    struct Pending {
+        std::future<Message> written; // not valid when message already holds the outcome
+        Message message;
+        std::size_t bytes = 0;
+    };
+    std::deque<Pending> inFlight;
+    std::size_t pendingBytes = 0;
+    int status = kOk;
+    auto finishFront = [&] {
+        Pending p = std::move(inFlight.front());
+        inFlight.pop_front();
+        const Message m = p.written.valid() ? p.written.get() : p.message;
+        pendingBytes -= p.bytes;
+        if (!m.text.empty()) {
+            report(m.subject, m.text);
             status = kFailed;
         }
+    };
+
+    const std::size_t total = cl_.designs.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        while (!inFlight.empty() &&
+               (inFlight.size() >= kWritersInFlight || pendingBytes > kMaxPendingBytes)) {
+            finishFront();
+        }
+        const std::string& designPath = cl_.designs[i];
+        progress(i + 1, total, designPath);
+        Pending pending;
+        try {
+            const ButtonDesign design = scaled(readDesign(designPath), cl_.scale);
+            const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+            const std::string pressed =
+                options.exportpressed ? pressedOutputName(output) : std::string();
+            ButtonExporter::Prepared prepared =
+                exporter.prepareFiles(design, options, format, output, pressed);
+            pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
+            pending.written =
+                std::async(std::launch::async, [prepared = std::move(prepared)]() -> Message {
+                    try {
+                        prepared.write();
+                        return {};
+                    } catch (const ExportError& e) {
+                        const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
+                        return {pressedFailed ? prepared.pressedPath : prepared.normalPath,
+                                e.what()};
+                    }
+                });
+        } catch (const ExportError& e) {
+            pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what()};
+        } catch (const Error& e) {
+            pending.message = {designPath, e.what()};
+        }
+        pendingBytes += pending.bytes;
+        inFlight.push_back(std::move(pending));
+    }
+    while (!inFlight.empty()) {
+        finishFront();
     }
     clearProgress();
     return status;

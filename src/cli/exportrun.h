@@ -7,6 +7,8 @@
 
 #include "cli/commandline.h"
 #include "core/buttondesign.h"
+#include "core/buttonexporter.h"
+#include "core/options.h"
 
 namespace tessaly::cli {
 
@@ -41,6 +43,8 @@ public:
     static ButtonDesign readDesign(const std::string& path);
 
 private:
+    int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
+    int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
     void report(const std::string& subject, const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();

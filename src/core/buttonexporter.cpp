@@ -249,6 +249,50 @@ ButtonExporter::Result ButtonExporter::exportFiles(const ButtonDesign& design,
     return result;
 }
 
+ButtonExporter::Prepared ButtonExporter::prepareFiles(const ButtonDesign& design,
+                                                      const Options& options, PictureFormat format,
+                                                      const std::string& normalPath,
+                                                      const std::string& pressedPath) {
+    using P = ExportError::Picture;
+    Prepared prepared;
+    prepared.normalPath = normalPath;
+    prepared.pressedPath = pressedPath;
+    OffscreenPreview preview =
+        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+    prepared.normalBytes = guarded(P::Normal, [&] {
+        preview.drawNormal();
+        return encode(preview.copy(format, false), format, options);
+    });
+    if (!pressedPath.empty()) {
+        try {
+            prepared.pressedBytes = guarded(P::Pressed, [&] {
+                preview.drawPressed();
+                return encode(preview.copy(format, true), format, options);
+            });
+        } catch (const ExportError& e) {
+            prepared.pressedError = e.what();
+        }
+    }
+    prepared.statusText = statusText(format, !pressedPath.empty());
+    return prepared;
+}
+
+ButtonExporter::Result ButtonExporter::Prepared::write() const {
+    using P = ExportError::Picture;
+    Result result;
+    writeFile(normalPath, normalBytes, P::Normal);
+    result.files.push_back(normalPath);
+    if (!pressedPath.empty()) {
+        if (!pressedError.empty()) {
+            throw ExportError(pressedError, P::Pressed);
+        }
+        writeFile(pressedPath, pressedBytes, P::Pressed);
+        result.files.push_back(pressedPath);
+    }
+    result.statusText = statusText;
+    return result;
+}
+
 ButtonExporter::Result ButtonExporter::exportButton(const ButtonDesign& design,
                                                     const Options& options, int filterIndex,
                                                     const std::string& fileName,

@@ -2,7 +2,7 @@
 // Picture export: the button rendered off-screen exactly as the preview shows it, the
 // picture rectangles copied out of it, encoded as JPEG, Windows bitmap or PNG and written
 // to files. The designer window's Export and the command-line exporter both go through
-// exportFiles, so both write the same bytes for the same design and options.
+// these functions, so both write the same bytes for the same design and options.
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +70,27 @@ public:
     Result exportFiles(const ButtonDesign& design, const Options& options, PictureFormat format,
                        const std::string& normalPath, const std::string& pressedPath,
                        const Hooks& hooks = {});
+
+    /// The files of one export, encoded and not yet written: what prepareFiles makes so
+    /// that the writing (which waits for the disk) can run on another thread.
+    struct Prepared {
+        std::string normalPath;
+        std::string normalBytes;
+        std::string pressedPath; ///< empty: no pressed file
+        std::string pressedBytes;
+        /// The pressed picture could not be encoded: write() writes the normal file and
+        /// then throws this text (ExportError, Picture::Pressed), as exportFiles would.
+        std::string pressedError;
+        std::string statusText;
+
+        /// Writes the normal file and then the pressed one, with exportFiles' failures.
+        /// Touches nothing but the two files, so several may run at once.
+        Result write() const;
+    };
+    /// Renders and encodes everything exportFiles writes, without writing it and without
+    /// hooks. Throws ExportError (Picture::Normal) when the normal picture cannot be made.
+    Prepared prepareFiles(const ButtonDesign& design, const Options& options, PictureFormat format,
+                          const std::string& normalPath, const std::string& pressedPath);
 
     /// The normal and the pressed picture of one design, as they are encoded.
     struct Pictures {

@@ -462,6 +462,7 @@ TEST_F(CliTest, BatchGoesOnPastBadDesigns) {
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_TRUE(good.err.empty()) << "a batch reports nothing but errors";
     EXPECT_TRUE(fs::exists(path("out/one.png")));
+    EXPECT_FALSE(fs::exists(path("out/onepressed.png")));
     EXPECT_TRUE(fs::exists(path("out/two.png")));
 }
 

@@ -408,6 +408,68 @@ INSTANTIATE_TEST_SUITE_P(
                       PressedCase{2, PictureFormat::Bitmap, "button.bmp", "buttonpressed.bmp",
                                   "Button and pressed Button exported in Bitmap format"}));
 
+TEST_F(ExportFiles, PreparedFilesWriteTheSameBytesLater) {
+    ButtonExporter exporter(text_, kFace);
+    ButtonDesign d = startupDesign();
+    d.buttonheight = 51;
+    Options options;
+    options.compression = 30;
+    options.exportpressed = true;
+    for (PictureFormat format : {PictureFormat::Jpeg, PictureFormat::Bitmap, PictureFormat::Png}) {
+        const auto direct = exporter.exportFiles(d, options, format, path("a"), path("ap"));
+        const auto prepared = exporter.prepareFiles(d, options, format, path("b"), path("bp"));
+        EXPECT_FALSE(fs::exists(path("b"))) << "nothing is written before write()";
+        const auto later = prepared.write();
+        EXPECT_EQ(later.files, (std::vector<std::string>{path("b"), path("bp")}));
+        EXPECT_EQ(later.statusText, direct.statusText);
+        EXPECT_EQ(readAll(path("b")), readAll(path("a")));
+        EXPECT_EQ(readAll(path("bp")), readAll(path("ap")));
+        for (const char* name : {"a", "ap", "b", "bp"}) {
+            fs::remove(path(name));
+        }
+    }
+}
+
+TEST_F(ExportFiles, PreparedFilesFailLikeTheDirectExport) {
+    ButtonExporter::Prepared prepared;
+    prepared.normalPath = path("n.jpg");
+    prepared.normalBytes = "normal";
+    prepared.pressedPath = path("np.jpg");
+    prepared.pressedBytes = "pressed";
+
+    // A pressed picture that could not be encoded: the normal file is still written.
+    prepared.pressedError = "JPEG-Fehler #42";
+    try {
+        prepared.write();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_STREQ(e.what(), "JPEG-Fehler #42");
+        EXPECT_EQ(e.picture(), ExportError::Picture::Pressed);
+    }
+    EXPECT_EQ(listing(), std::set<std::string>{"n.jpg"});
+
+    // The normal file fails: the pressed one is not written.
+    prepared.pressedError.clear();
+    prepared.normalPath = path("missing/n.jpg");
+    try {
+        prepared.write();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + path("missing/n.jpg") + " kann nicht erstellt werden");
+        EXPECT_EQ(e.picture(), ExportError::Picture::Normal);
+    }
+    EXPECT_EQ(listing(), std::set<std::string>{"n.jpg"});
+
+    // A libjpeg failure while preparing is reported before anything is written.
+    ButtonDesign empty = startupDesign();
+    empty.buttonheight = 0;
+    ButtonExporter exporter(text_);
+    Options options;
+    EXPECT_THROW(exporter.prepareFiles(empty, options, PictureFormat::Jpeg, path("e.jpg"), {}),
+                 ExportError);
+}
+
 TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
     ButtonExporter exporter(text_);
     const ButtonDesign d = startupDesign();
