@@ -1,11 +1,13 @@
 #include "cli/exportrun.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <unistd.h>
 
+#include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
@@ -195,6 +197,8 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
     };
     std::deque<Pending> inFlight;
     std::size_t pendingBytes = 0;
+    // Declared after inFlight: ended (its jobs done) before the futures go away.
+    WriterPool pool(std::min(kWritersInFlight, cl_.designs.size()));
     int status = kOk;
     auto finishFront = [&] {
         Pending p = std::move(inFlight.front());
@@ -224,17 +228,20 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
             ButtonExporter::Prepared prepared =
                 exporter.prepareFiles(design, options, format, output, pressed);
             pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
-            pending.written =
-                std::async(std::launch::async, [prepared = std::move(prepared)]() -> Message {
-                    try {
-                        prepared.write();
-                        return {};
-                    } catch (const ExportError& e) {
-                        const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-                        return {pressedFailed ? prepared.pressedPath : prepared.normalPath,
-                                e.what()};
-                    }
-                });
+            auto promise = std::make_shared<std::promise<Message>>();
+            pending.written = promise->get_future();
+            pool.submit([promise, prepared = std::move(prepared)] {
+                Message m;
+                try {
+                    prepared.write();
+                } catch (const ExportError& e) {
+                    const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
+                    m = {pressedFailed ? prepared.pressedPath : prepared.normalPath, e.what()};
+                } catch (const std::exception& e) {
+                    m = {prepared.normalPath, e.what()};
+                }
+                promise->set_value(std::move(m));
+            });
         } catch (const ExportError& e) {
             pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what()};
         } catch (const Error& e) {
