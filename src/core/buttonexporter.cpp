@@ -26,13 +26,12 @@ struct Bounds64 {
 // surfaceBounds in 64 bits, before anything is narrowed to a Rect.
 Bounds64 bounds64(uint32_t width, uint32_t height) {
     // The erase rectangle of a W x H button holds both looks: the normal button, the
-    // pressed drawing one column and row further out, and the erased border.
+    // pressed drawing one column and row further out, and the erased border. The rest
+    // of the preview area only ever holds the button-face colour and is never copied, so
+    // it is left out: a smaller surface is cheaper to clear for every export.
     const int64_t l = ButtonRenderer::kCentreX - int64_t(width / 2);
     const int64_t t = ButtonRenderer::kCentreY - int64_t(height / 2);
-    const Rect& p = ButtonRenderer::kPreviewArea;
-    return Bounds64{std::min<int64_t>(p.left, l - 5), std::min<int64_t>(p.top, t - 5),
-                    std::max<int64_t>(p.right, l + width + 5),
-                    std::max<int64_t>(p.bottom, t + height + 5)};
+    return Bounds64{l - 5, t - 5, l + width + 5, t + height + 5};
 }
 
 // The preview as the window would hold it, rendered into memory: one per export.

@@ -122,8 +122,9 @@ public:
     /// rectangle for the normal picture and the pressed JPEG; one pixel left and up of it
     /// for the pressed bitmap (and PNG).
     static Rect copyRect(uint32_t width, uint32_t height, PictureFormat format, bool pressed);
-    /// The off-screen surface: the preview area together with everything either look of
-    /// a W x H button draws or erases, so no size is ever cropped.
+    /// The off-screen surface in preview coordinates: everything either look of a W x H
+    /// button draws or erases (the erase rectangle of that size), however large the
+    /// button, so no size is ever cropped.
     static Rect surfaceBounds(uint32_t width, uint32_t height);
     /// Surfaces larger than this many pixels are refused instead of allocated.
     static constexpr uint64_t kMaxSurfacePixels = uint64_t(1) << 26;

@@ -19,8 +19,11 @@
 #include "core/bevelshader.h"
 #include "core/bmpwriter.h"
 #include "core/buttonexporter.h"
+#include "core/buttonrenderer.h"
 #include "core/exporterror.h"
 #include "core/jpegwriter.h"
+#include "core/renderstate.h"
+#include "core/surface.h"
 #include "exportdecode.h"
 #include "faketextrenderer.h"
 
@@ -117,6 +120,47 @@ INSTANTIATE_TEST_SUITE_P(
                           // wider than the preview: must not be cropped
                           PixelCase{2000, 60, 20}, PixelCase{40, 400, 9}),
         ::testing::Values(PictureFormat::Jpeg, PictureFormat::Bitmap, PictureFormat::Png)));
+
+// The window's way: render into the main window's client area and copy the rectangles
+// from it. The export must hold the same pixels, caption included.
+TEST(ExportPixels, SameAsCopiedFromTheWindow) {
+    for (const auto& [w, h] :
+         {std::pair{80u, 50u}, std::pair{81u, 51u}, std::pair{200u, 150u}, std::pair{11u, 10u}}) {
+        ButtonDesign d = plainDesign(w, h, 4);
+        d.buttontext = "Go";
+        d.textwidth = 6;
+        d.textheight = 8;
+        for (PictureFormat format : {PictureFormat::Jpeg, PictureFormat::Bitmap}) {
+            FakeTextRenderer text;
+            Surface window(Surface::kClientArea, kFace);
+            RenderState state;
+            ButtonRenderer renderer(d, state, window, text);
+            auto copy = [&](bool pressed) {
+                const Rect r = ButtonExporter::copyRect(w, h, format, pressed);
+                Picture p(w, h);
+                for (uint32_t y = 0; y < h; ++y) {
+                    for (uint32_t x = 0; x < w; ++x) {
+                        const Rgb c = window.pixel(r.left + int32_t(x), r.top + int32_t(y));
+                        uint8_t* px = p.row(y) + x * 3;
+                        px[0] = c.r;
+                        px[1] = c.g;
+                        px[2] = c.b;
+                    }
+                }
+                return p;
+            };
+            renderer.drawbutton(0);
+            const Picture normal = copy(false);
+            renderer.drawbuttonpressed();
+            const Picture pressed = copy(true);
+
+            ButtonExporter exporter(text, kFace);
+            const auto pictures = exporter.render(d, format, true);
+            EXPECT_EQ(pictures.normal, normal) << w << "x" << h;
+            EXPECT_EQ(pictures.pressed, pressed) << w << "x" << h;
+        }
+    }
+}
 
 TEST(ExportPixels, StartupDesignKnownAnswers) {
     FakeTextRenderer text;
