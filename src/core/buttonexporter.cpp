@@ -222,11 +222,14 @@ ButtonExporter::Result ButtonExporter::exportFiles(const ButtonDesign& design,
     OffscreenPreview preview =
         guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
 
-    const std::string normalBytes = guarded(P::Normal, [&] {
-        preview.drawNormal();
-        return encode(preview.copy(format, false), format, options);
-    });
-    writeFile(normalPath, normalBytes, P::Normal);
+    {
+        // Scoped: a large picture's bytes are freed before the pressed one is made.
+        const std::string normalBytes = guarded(P::Normal, [&] {
+            preview.drawNormal();
+            return encode(preview.copy(format, false), format, options);
+        });
+        writeFile(normalPath, normalBytes, P::Normal);
+    }
     result.files.push_back(normalPath);
 
     if (!pressedPath.empty()) {
