@@ -2,9 +2,13 @@
 // Shared by the designer window's tests: scripted dialogs, captured error boxes, a
 // temporary start folder, and the core render the preview is compared with.
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -19,8 +23,10 @@
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
 #include "app/tform1.h"
+#include "app/tstatusbar.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
+#include "core/fonttextrenderer.h"
 #include "core/surface.h"
 
 namespace formtest {
@@ -142,7 +148,9 @@ struct Started {
     std::unique_ptr<TForm1> form;
 };
 
-inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 0, 0, 0)) {
+/// text: the caption's text renderer (null: the system's fonts); must outlive the window.
+inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 0, 0, 0),
+                     tessaly::TextRenderer* text = nullptr) {
     Started s;
     s.folder = std::make_unique<StartFolder>();
     if (options) {
@@ -150,9 +158,24 @@ inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 
     }
     s.dialogs = std::make_unique<ScriptedDialogs>();
     s.errors = std::make_unique<ErrorCapture>();
-    s.form = std::make_unique<TForm1>(s.dialogs.get());
+    s.form = std::make_unique<TForm1>(s.dialogs.get(), text);
     return s;
 }
+
+/// Draws captions with the system's fonts and counts the calls.
+class CountingText : public tessaly::TextRenderer {
+public:
+    void textOut(tessaly::Surface& surface, int32_t x, int32_t y, std::string_view text,
+                 const tessaly::LogFont& font, tessaly::Rgb foreground,
+                 tessaly::Rgb background) override {
+        ++calls;
+        lastFont = font;
+        real.textOut(surface, x, y, text, font, foreground, background);
+    }
+    tessaly::FontTextRenderer real;
+    int calls = 0;
+    tessaly::LogFont lastFont;
+};
 
 /// The normal button of design rendered by the core alone on a fresh surface with the
 /// window's button face and text renderer.
@@ -188,6 +211,92 @@ inline QString firstDifference(const tessaly::Surface& a, const tessaly::Surface
         }
     }
     return {};
+}
+
+/// A value of the window as text, by key: "status" (visible status text), "simple"
+/// (simple-mode text), "mode" ("Button", "Text"), a design field or option by its name,
+/// or a control by its name: a slider's position, an edit box's text, a check box's or
+/// radio button's state as "1"/"0"; "<control>.min", ".max", ".enabled" likewise.
+inline QString valueOf(TForm1& f, const QString& key) {
+    const tessaly::ButtonDesign& d = f.state().design;
+    const tessaly::Options& o = f.state().options;
+    const QMap<QString, qint64> numbers{{"buttonwidth", d.buttonwidth},
+                                        {"buttonheight", d.buttonheight},
+                                        {"red", d.red},
+                                        {"green", d.green},
+                                        {"blue", d.blue},
+                                        {"depth", d.depth},
+                                        {"light", d.light},
+                                        {"textwidth", d.textwidth},
+                                        {"textheight", d.textheight},
+                                        {"textred", d.textred},
+                                        {"textgreen", d.textgreen},
+                                        {"textblue", d.textblue},
+                                        {"texthorz", d.texthorz},
+                                        {"textvert", d.textvert},
+                                        {"fontbold", d.fontbold},
+                                        {"fontitalic", d.fontitalic},
+                                        {"fontunderline", d.fontunderline},
+                                        {"compression", o.compression},
+                                        {"exportpressed", o.exportpressed},
+                                        {"showstatus", o.showstatus},
+                                        {"progressive", o.progressive},
+                                        {"updating", f.state().updating},
+                                        {"pressedshown", f.state().render.pressedshown}};
+    if (numbers.contains(key)) {
+        return QString::number(numbers.value(key));
+    }
+    if (key == "buttontext") {
+        return QString::fromStdString(d.buttontext);
+    }
+    if (key == "fontname") {
+        return QString::fromStdString(d.fontname);
+    }
+    if (key == "status") {
+        return f.StatusBar1->text();
+    }
+    if (key == "simple") {
+        return f.StatusBar1->simpleText();
+    }
+    if (key == "mode") {
+        return f.Button->isChecked() ? "Button" : f.btntxt->isChecked() ? "Text" : "none";
+    }
+    const QString name = key.section('.', 0, 0);
+    const QString part = key.section('.', 1);
+    QWidget* w = f.findChild<QWidget*>(name);
+    if (w == nullptr) {
+        return QStringLiteral("<no such key>");
+    }
+    if (part == "enabled") {
+        return w->isEnabled() ? "1" : "0";
+    }
+    if (auto* bar = qobject_cast<QAbstractSlider*>(w)) {
+        return QString::number(part == "min"   ? bar->minimum()
+                               : part == "max" ? bar->maximum()
+                                               : bar->value());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return edit->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        return button->isChecked() ? "1" : "0";
+    }
+    return QStringLiteral("<unreadable>");
+}
+
+/// Checks "key=value" expectations; returns the mismatches, one per line.
+inline QString mismatches(TForm1& f, const QStringList& expectations) {
+    QStringList wrong;
+    for (const QString& e : expectations) {
+        const qsizetype eq = e.indexOf('=');
+        const QString key = e.left(eq);
+        const QString want = e.mid(eq + 1);
+        const QString got = valueOf(f, key);
+        if (got != want) {
+            wrong << QStringLiteral("%1: got '%2', want '%3'").arg(key, got, want);
+        }
+    }
+    return wrong.join('\n');
 }
 
 /// The preview area, where every button the sliders allow is drawn.
