@@ -23,6 +23,7 @@
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
 #include "app/tform1.h"
+#include "app/tscrollbar.h"
 #include "app/tstatusbar.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
@@ -297,6 +298,27 @@ inline QString mismatches(TForm1& f, const QStringList& expectations) {
         }
     }
     return wrong.join('\n');
+}
+
+/// Runs "Name=value" steps: a slider moved to a position as the user would move it, a
+/// check or radio button set ("1"/"0"), or Edit8 given a text followed by a key release.
+inline void apply(TForm1& f, const QStringList& steps) {
+    for (const QString& step : steps) {
+        const QString name = step.section('=', 0, 0);
+        const QString value = step.section('=', 1);
+        QWidget* w = f.findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto* bar = qobject_cast<TScrollBar*>(w)) {
+            bar->setValue(value.toInt());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            button->setChecked(value == "1");
+        } else if (w == f.Edit8) {
+            f.Edit8->setText(value);
+            QTest::keyRelease(f.Edit8, Qt::Key_A);
+        } else {
+            QFAIL(qPrintable("cannot apply " + step));
+        }
+    }
 }
 
 /// The preview area, where every button the sliders allow is drawn.

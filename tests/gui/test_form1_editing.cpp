@@ -16,27 +16,6 @@ using namespace formtest;
 
 namespace {
 
-/// Runs "Name=value" steps: a slider moved to a position as the user would move it, a
-/// check or radio button set ("1"/"0"), or Edit8 given a text followed by a key release.
-void apply(TForm1& f, const QStringList& steps) {
-    for (const QString& step : steps) {
-        const QString name = step.section('=', 0, 0);
-        const QString value = step.section('=', 1);
-        QWidget* w = f.findChild<QWidget*>(name);
-        QVERIFY2(w, qPrintable(name));
-        if (auto* bar = qobject_cast<TScrollBar*>(w)) {
-            bar->setValue(value.toInt());
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            button->setChecked(value == "1");
-        } else if (w == f.Edit8) {
-            f.Edit8->setText(value);
-            QTest::keyRelease(f.Edit8, Qt::Key_A);
-        } else {
-            QFAIL(qPrintable("cannot apply " + step));
-        }
-    }
-}
-
 /// Sets a design field without rendering, so a later redraw would show; used to prove
 /// that a handler does not redraw.
 void poisonColour(TForm1& f) {

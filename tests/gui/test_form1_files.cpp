@@ -1,0 +1,368 @@
+// Open, Save, Save Options and Export in the designer window: the dialogs' memories,
+// the read with the caption switch, the refresh after opening, failures, and export
+// files equal to the command-line tool's.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/tscrollbar.h"
+#include "app/tstatusbar.h"
+#include "app/ttrackbar.h"
+#include "formfixture.h"
+
+using namespace formtest;
+
+namespace {
+
+/// The twenty lines of the start-up design, as Save writes them.
+QStringList startupLines() {
+    return {"80", "50", "150", "150", "150", "8",  "70", "1", "text", "Arial",
+            "10", "36", "0",   "0",   "0",   "10", "5",  "0", "0",    "0"};
+}
+
+/// A button file: the start-up lines with some replaced ("line=value", lines from 1).
+QByteArray buttonFile(const QStringList& replacements = {}) {
+    QStringList lines = startupLines();
+    for (const QString& r : replacements) {
+        lines[r.section('=', 0, 0).toInt() - 1] = r.section('=', 1);
+    }
+    return (lines.join("\r\n") + "\r\n").toLatin1();
+}
+
+const QByteArray k79Bytes("80\r\n50\r\n150\r\n150\r\n150\r\n8\r\n70\r\n1\r\ntext\r\nArial\r\n10\r\n"
+                          "36\r\n0\r\n0\r\n0\r\n10\r\n5\r\n0\r\n0\r\n0\r\n");
+
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void open_data();
+    void open();
+    void openCancelAndDialogMemory();
+    void saveAfterStartup();
+    void saveReadOnlyTarget();
+    void saveOptionsGoesToStartFolder();
+    void saveOptionsKeepsLevelAbove100();
+    void exportEqualsCommandLine_data();
+    void exportEqualsCommandLine();
+    void exportDialogMemoryAndFailure();
+};
+
+// Rows: preparation steps, status messages on, the file (empty: no file at all), the
+// expected values, the expected error boxes, and the number of caption drawings the
+// open makes.
+void FilesTest::open_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("statusOn");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<int>("draws");
+
+    QTest::newRow("79-byte file") << QStringList{} << true << k79Bytes
+                                  << QStringList{"ScrollBar3=32",     "ScrollBar3.min=0",
+                                                 "ScrollBar3.max=99", "Edit3=32%",
+                                                 "depth=8",           "status=Button loaded",
+                                                 "updating=0"}
+                                  << QStringList{} << 1;
+    QTest::newRow("depth 30, height 50")
+        << QStringList{} << false << buttonFile({"6=30"})
+        << QStringList{"ScrollBar3=99", "Edit3=120%", "depth=30"} << QStringList{} << 1;
+    QTest::newRow("depth 5, height 10")
+        << QStringList{} << false << buttonFile({"2=10", "6=5"})
+        << QStringList{"ScrollBar3=99", "Edit3=100%", "depth=5", "ScrollBar2=10"} << QStringList{}
+        << 1;
+    QTest::newRow("width 250") << QStringList{} << false << buttonFile({"1=250"})
+                               << QStringList{"ScrollBar1=200", "Edit1=250", "buttonwidth=250"}
+                               << QStringList{} << 1;
+    QTest::newRow("light 150") << QStringList{} << false << buttonFile({"7=150"})
+                               << QStringList{"ScrollBar7=99", "Edit7=99%", "light=150"}
+                               << QStringList{} << 1;
+    QTest::newRow("texthorz 150") << QStringList{} << false << buttonFile({"16=150"})
+                                  << QStringList{"ScrollBar8=99", "Edit9=+99%", "texthorz=150"}
+                                  << QStringList{} << 1;
+    QTest::newRow("negative offset and colours")
+        << QStringList{} << false << buttonFile({"17=-20", "3=0", "4=255", "13=300"})
+        << QStringList{"ScrollBar9=-20", "Edit10=-20%", "Edit4=0", "Edit5=255", "textred=44"}
+        << QStringList{} << 1;
+    QTest::newRow("opened in Text mode")
+        << QStringList{"btntxt=1"} << true << buttonFile({"1=120"})
+        << QStringList{"mode=Button",       "status=Button loaded", "ScrollBar1=120",
+                       "ScrollBar1.min=10", "ScrollBar1.max=200",   "Edit1=120",
+                       "updating=0"}
+        << QStringList{} << 1;
+    QTest::newRow("caption switch 0 while on")
+        << QStringList{} << false << buttonFile({"8=0", "9="})
+        << QStringList{"textbutton=0",         "buttontext=",         "Edit8=",
+                       "Edit8.enabled=0",      "Font.enabled=0",      "btntxt.enabled=0",
+                       "ScrollBar8.enabled=0", "CheckBox4.enabled=0", "mode=Button"}
+        << QStringList{} << 2;
+    QTest::newRow("caption switch 1 while off")
+        << QStringList{"textbutton=0"} << false << buttonFile({"9=Hello"})
+        << QStringList{"textbutton=1", "buttontext=Hello", "Edit8=Hello", "Edit8.enabled=1",
+                       "btntxt.enabled=1"}
+        << QStringList{} << 2;
+    QTest::newRow("fontbold 1 with the box unchecked")
+        << QStringList{} << false << buttonFile({"18=1", "20=1"})
+        << QStringList{"CheckBox4=1", "fontbold=1", "CheckBox2=1", "fontunderline=1", "CheckBox3=0"}
+        << QStringList{} << 3;
+    QTest::newRow("style boxes switched off by the file")
+        << QStringList{"CheckBox3=1"} << false << k79Bytes
+        << QStringList{"CheckBox3=0", "fontitalic=0"} << QStringList{} << 2;
+    // Lines 1 and 2 are read; the window keeps showing what it showed; the partly read
+    // design is rendered.
+    QTest::newRow("malformed line 3")
+        << QStringList{} << true << buttonFile({"1=120", "2=40", "3=abc"})
+        << QStringList{"buttonwidth=120", "buttonheight=40", "red=150",  "ScrollBar1=80",
+                       "Edit1=80",        "ScrollBar2=50",   "Edit2=50", "Edit3=30%",
+                       "status= ",        "updating=0"}
+        << QStringList{"Ungültige numerische Eingabe."} << 1;
+    QTest::newRow("malformed after the caption switch")
+        << QStringList{} << false << buttonFile({"8=0", "9=", "10=Courier", "12=x"})
+        << QStringList{"textbutton=0", "Edit8.enabled=0", "textheight=36", "fontname=Courier",
+                       "Edit1=80"}
+        << QStringList{"Ungültige numerische Eingabe."} << 2;
+    QTest::newRow("missing file") << QStringList{} << true << QByteArray()
+                                  << QStringList{"buttonwidth=80", "depth=8", "ScrollBar3=30",
+                                                 "ScrollBar3.min=1", "status= "}
+                                  << QStringList{"Datei nicht gefunden."} << 1;
+}
+
+void FilesTest::open() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, statusOn);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, errors);
+    QFETCH(int, draws);
+    CountingText text;
+    Started s = start(optionsBytes(0, statusOn ? 1 : 0, 0, 0), &text);
+    TForm1& f = *s.form;
+    apply(f, steps);
+    if (!file.isEmpty()) {
+        s.folder->write("design.tl2", file);
+    }
+    s.dialogs->fileAnswers.push_back({s.folder->file("design")}); // the dialog adds ".tl2"
+    const int before = text.calls;
+    f.Load->click();
+    QCOMPARE(s.errors->texts, errors);
+    QCOMPARE(mismatches(f, expected), QString());
+    QCOMPARE(text.calls - before, draws);
+    // The whole client area: wide buttons reach beyond the preview area.
+    const auto reference = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *reference, tessaly::Surface::kClientArea), QString());
+}
+
+void FilesTest::openCancelAndDialogMemory() {
+    CountingText text;
+    Started s = start(optionsBytes(0, 1, 0, 0), &text);
+    TForm1& f = *s.form;
+    const tessaly::ButtonDesign design = f.state().design;
+    f.StatusBar1->setText("x");
+    const int before = text.calls;
+    f.Load->click(); // no answer: cancelled
+    QVERIFY(f.state().design == design);
+    QCOMPARE(text.calls, before);
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QVERIFY(s.errors->texts.isEmpty());
+
+    // The dialog proposes the name last chosen in it; the save dialog keeps its own.
+    s.folder->write("one.tl2", k79Bytes);
+    s.dialogs->fileAnswers.push_back({s.folder->file("one.tl2")});
+    f.Load->click();
+    f.Load->click();
+    s.dialogs->fileAnswers.push_back({s.folder->file("two")});
+    f.Save->click();
+    f.Save->click();
+    QCOMPARE(s.dialogs->shownFiles.size(), 5);
+    QCOMPARE(s.dialogs->shownFiles[0].fileName, QString());
+    QCOMPARE(s.dialogs->shownFiles[2].fileName, s.folder->file("one.tl2"));
+    QCOMPARE(s.dialogs->shownFiles[2].title, QStringLiteral("Open Tessaly2 file"));
+    QCOMPARE(s.dialogs->shownFiles[2].filter, QStringLiteral("Tessaly2 file|*.tl2"));
+    QCOMPARE(s.dialogs->shownFiles[3].fileName, QString());
+    QCOMPARE(s.dialogs->shownFiles[4].fileName, s.folder->file("two.tl2"));
+    QCOMPARE(s.dialogs->shownFiles[4].title, QStringLiteral("Save Tessaly2 file"));
+    QVERIFY(s.dialogs->shownFiles[4].kind == FileDialogState::Kind::Save);
+    QVERIFY(QFile::exists(s.folder->file("two.tl2")));
+}
+
+void FilesTest::saveAfterStartup() {
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    TForm1& f = *s.form;
+    s.dialogs->fileAnswers.push_back({s.folder->file("button")});
+    f.Save->click();
+    QVERIFY(s.errors->texts.isEmpty());
+    QCOMPARE(s.folder->read("button.tl2"), k79Bytes);
+    QCOMPARE(k79Bytes.size(), 79);
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("Button saved"));
+
+    // Replaced without a question; the caption switch is written from the box.
+    f.textbutton->setChecked(false);
+    s.dialogs->fileAnswers.push_back({s.folder->file("button.tl2")});
+    f.Save->click();
+    QCOMPARE(s.folder->read("button.tl2"), buttonFile({"8=0", "9="}));
+}
+
+void FilesTest::saveReadOnlyTarget() {
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    TForm1& f = *s.form;
+    const QString target = s.folder->file("locked.tl2");
+    s.folder->write("locked.tl2", "old content");
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther));
+    f.StatusBar1->setText("x");
+    s.dialogs->fileAnswers.push_back({target});
+    f.Save->click();
+    QCOMPARE(s.errors->texts, QStringList{"Dateizugriff verweigert."});
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(s.folder->read("locked.tl2"), QByteArray("old content"));
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void FilesTest::saveOptionsGoesToStartFolder() {
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    TForm1& f = *s.form;
+    f.pressedbutton->setChecked(true);
+    f.TrackBar1->setSliderPosition(25); // as a drag would move it
+    QCOMPARE(f.state().options.compression, 25);
+
+    QTemporaryDir elsewhere;
+    QFile design(elsewhere.filePath("far.tl2"));
+    QVERIFY(design.open(QIODevice::WriteOnly));
+    design.write(k79Bytes);
+    design.close();
+    s.dialogs->fileAnswers.push_back({elsewhere.filePath("far.tl2")});
+    f.Load->click();
+    QVERIFY(s.errors->texts.isEmpty());
+    // The dialog moved the working directory, as the platform's dialogs do.
+    QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
+
+    f.saveoptions->click();
+    QVERIFY(s.errors->texts.isEmpty());
+    QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(1, 1, 0, 25));
+    QVERIFY(!QFile::exists(elsewhere.filePath("tessaly2.opt")));
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("Options File saved"));
+
+    // With status messages off the bar is left alone.
+    f.messages->setChecked(false);
+    f.StatusBar1->setText("x");
+    f.saveoptions->click();
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(1, 0, 0, 25));
+}
+
+void FilesTest::saveOptionsKeepsLevelAbove100() {
+    Started s = start(optionsBytes(0, 0, 1, 200));
+    TForm1& f = *s.form;
+    f.saveoptions->click();
+    QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(0, 0, 1, 200));
+}
+
+void FilesTest::exportEqualsCommandLine_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("JPEG") << 1 << false << 80 << "jpg"
+                          << "Button exported in JPEG format";
+    QTest::newRow("JPEG and pressed, odd width")
+        << 1 << true << 81 << "jpg"
+        << "Button and pressed Button exported in JPEG format";
+    QTest::newRow("bitmap") << 2 << false << 80 << "bmp"
+                            << "Button exported in Bitmap format";
+    QTest::newRow("bitmap and pressed, odd width")
+        << 2 << true << 81 << "bmp"
+        << "Button and pressed Button exported in Bitmap format";
+}
+
+void FilesTest::exportEqualsCommandLine() {
+    QFETCH(int, filterIndex);
+    QFETCH(bool, pressed);
+    QFETCH(int, width);
+    QFETCH(QString, extension);
+    Started s = start(optionsBytes(pressed ? 1 : 0, 1, 1, 0));
+    TForm1& f = *s.form;
+    apply(f, {"ScrollBar1=" + QString::number(width), "ScrollBar5=90", "ScrollBar8=-30"});
+    f.TrackBar1->setSliderPosition(25);
+
+    // The window's export; the typed extension does not decide the format.
+    s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), filterIndex});
+    f.Export->click();
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    QTEST(f.StatusBar1->text(), "status");
+    QVERIFY(!f.state().render.pressedshown);
+    const auto normal = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
+
+    // The same design and options through the command-line tool.
+    s.dialogs->fileAnswers.push_back({s.folder->file("design.tl2")});
+    f.Save->click();
+    const tessaly::Rgb face = f.surface().buttonFace();
+    QStringList args{"--compression",
+                     "25",
+                     "--progressive",
+                     "--face-colour",
+                     QStringLiteral("%1,%2,%3").arg(face.r).arg(face.g).arg(face.b),
+                     "--format",
+                     extension};
+    if (pressed) {
+        args << "--pressed";
+    }
+    args << s.folder->file("design.tl2") << s.folder->file("cli." + extension);
+    QProcess cli;
+    cli.start(QStringLiteral(TESSALY_EXPORT_BINARY), args);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+
+    const QByteArray fromWindow = s.folder->read("win." + extension);
+    QVERIFY(!fromWindow.isEmpty());
+    QVERIFY(fromWindow == s.folder->read("cli." + extension));
+    const QByteArray pressedFromWindow = s.folder->read("winpressed." + extension);
+    QCOMPARE(pressedFromWindow.isEmpty(), !pressed);
+    QVERIFY(pressedFromWindow == s.folder->read("clipressed." + extension));
+
+    // The next press on the preview shows the pressed look as usual.
+    f.buttonpress(112, 82);
+    QVERIFY(f.state().render.pressedshown);
+    const auto pressedLook = coreRender(f, f.state().design, true);
+    QCOMPARE(firstDifference(f.surface(), *pressedLook, kPreview), QString());
+}
+
+void FilesTest::exportDialogMemoryAndFailure() {
+    Started s = start(optionsBytes(1, 1, 0, 0));
+    TForm1& f = *s.form;
+    QCOMPARE(f.ExportDialog.filterIndex, 1);
+    QCOMPARE(f.ExportDialog.filter, QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp"));
+    QCOMPARE(f.ExportDialog.defaultExt, QString());
+
+    s.dialogs->fileAnswers.push_back({s.folder->file("my.new.button"), 2});
+    f.Export->click();
+    QVERIFY(QFile::exists(s.folder->file("my.bmp")));
+    QVERIFY(QFile::exists(s.folder->file("mypressed.bmp")));
+    f.Export->click(); // cancelled
+    QCOMPARE(s.dialogs->shownFiles.last().fileName, s.folder->file("my.new.button"));
+    QCOMPARE(s.dialogs->shownFiles.last().filterIndex, 2);
+
+    // A folder that does not exist: the first file fails, nothing else happens.
+    f.StatusBar1->setText("x");
+    const QString missing = s.folder->file("nowhere/b.jpg");
+    s.dialogs->fileAnswers.push_back({missing, 1});
+    f.Export->click();
+    QCOMPARE(s.errors->texts,
+             QStringList{QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(missing)});
+    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QVERIFY(!f.state().render.pressedshown);
+    const auto normal = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
+}
+
+QTEST_MAIN(FilesTest)
+#include "test_form1_files.moc"
