@@ -236,8 +236,9 @@ Format:
   --quality Q            JPEG quality 1-100, the same as --compression 100-Q
   --progressive          write progressive JPEG instead of baseline
   --options FILE         take the pressed, progressive and compression settings
-                         from a designer options file (tessaly2.opt); the
-                         options above still apply on top of it
+                         from a designer options file (tessaly2.opt); --pressed,
+                         --progressive, --compression and --quality still apply
+                         on top of it
 
 Picture:
   --pressed              also write the pressed picture beside each picture:
