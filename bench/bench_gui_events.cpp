@@ -1,0 +1,124 @@
+// The designer window's interactive paths, measured in-process on the window itself:
+// each iteration delivers the user's event, runs the handler (render included) and lets
+// the event loop repaint what changed.
+//
+// Run: QT_QPA_PLATFORM=offscreen ./tessaly_gui_bench --benchmark_repetitions=5
+// (or under Xvfb with QT_QPA_PLATFORM=xcb). Needs tessaly2.opt in the working
+// directory to start without an error box; the program creates one in a temporary
+// folder itself.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/errorbox.h"
+#include "app/tform1.h"
+#include "app/tscrollbar.h"
+#include "app/tshape.h"
+
+namespace {
+
+TForm1* gForm = nullptr;
+
+/// Lets the window paint the rectangle the handler invalidated.
+void repaint() {
+    QCoreApplication::processEvents();
+}
+
+void setSize(uint32_t width, uint32_t height) {
+    gForm->ScrollBar1->setValue(static_cast<int>(width));
+    gForm->ScrollBar2->setValue(static_cast<int>(height));
+    repaint();
+}
+
+void mouse(QEvent::Type type, QWidget* target, QPoint pos) {
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A press on the button in the preview (pressed render), its release (normal render),
+// each followed by the repaint.
+void BM_PressRelease(benchmark::State& state) {
+    setSize(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const QPoint centre(112, 82);
+    for (auto _ : state) {
+        mouse(QEvent::MouseButtonPress, gForm->Shape1, centre);
+        repaint();
+        mouse(QEvent::MouseButtonRelease, gForm->Shape1, centre);
+        repaint();
+    }
+    if (gForm->state().render.pressedshown) {
+        state.SkipWithError("the release did not restore the normal look");
+    }
+}
+BENCHMARK(BM_PressRelease)->Args({80, 50})->Args({200, 150})->Unit(benchmark::kMicrosecond);
+
+// A move of the Width slider by one step in Button mode: depth derived, whole render.
+void BM_SliderMoveButtonMode(benchmark::State& state) {
+    setSize(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const int base = static_cast<int>(state.range(0));
+    int step = 0;
+    for (auto _ : state) {
+        step ^= 1;
+        gForm->ScrollBar1->triggerAction(step ? QAbstractSlider::SliderSingleStepSub
+                                              : QAbstractSlider::SliderSingleStepAdd);
+        repaint();
+    }
+    if (gForm->ScrollBar1->value() != base && gForm->ScrollBar1->value() != base - 1) {
+        state.SkipWithError("the slider did not move as expected");
+    }
+}
+BENCHMARK(BM_SliderMoveButtonMode)->Args({80, 50})->Args({200, 150})->Unit(benchmark::kMicrosecond);
+
+// A key release in the caption box: the caption stored, face and caption redrawn.
+void BM_CaptionKeyRelease(benchmark::State& state) {
+    setSize(80, 50);
+    gForm->Edit8->setText(QStringLiteral("text"));
+    for (auto _ : state) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+        QApplication::sendEvent(gForm->Edit8, &release);
+        repaint();
+    }
+}
+BENCHMARK(BM_CaptionKeyRelease)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    QFile options(QStringLiteral("tessaly2.opt"));
+    if (!options.open(QIODevice::WriteOnly) || options.write("\0\0\0\0\r\n", 6) != 6) {
+        return 1;
+    }
+    options.close();
+    ErrorBox::setSink([](QWidget*, const QString&, const QString& text) {
+        qFatal("error box during the benchmark: %s", qPrintable(text));
+    });
+    auto form = std::make_unique<TForm1>();
+    gForm = form.get();
+    form->show();
+    repaint();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
