@@ -1,0 +1,176 @@
+// The real dialogs behind the window's dialog seam: Qt's file dialog with the window's
+// titles and filters, no overwrite question, a missing name returned, the default
+// extension added, the working directory moved; Qt's font dialog without effects.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+#include "app/qtdialogs.h"
+
+namespace {
+
+/// Runs body on the modal dialog of type T as soon as it is up.
+template <class T> void whenShown(std::function<void(T*)> body) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [body, poll] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            body(dialog);
+        } else {
+            QTimer::singleShot(10, *poll);
+        }
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+FileDialogState tl2Dialog(FileDialogState::Kind kind) {
+    FileDialogState s;
+    s.kind = kind;
+    s.title = kind == FileDialogState::Kind::Open ? "Open Tessaly2 file" : "Save Tessaly2 file";
+    s.filter = "Tessaly2 file|*.tl2";
+    s.defaultExt = "tl2";
+    return s;
+}
+
+} // namespace
+
+class QtDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { previous_ = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(previous_); }
+    void fileDialog_data();
+    void fileDialog();
+    void exportFilterChoice();
+    void cancel();
+    void fontDialog();
+
+private:
+    QString previous_;
+};
+
+void QtDialogsTest::fileDialog_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("open a missing name")
+        << int(FileDialogState::Kind::Open) << "missing" << false << "missing.tl2";
+    QTest::newRow("save a new name")
+        << int(FileDialogState::Kind::Save) << "new" << false << "new.tl2";
+    QTest::newRow("save over an existing file, no question")
+        << int(FileDialogState::Kind::Save) << "old.tl2" << true << "old.tl2";
+    QTest::newRow("another extension stays")
+        << int(FileDialogState::Kind::Save) << "b.txt" << false << "b.txt";
+}
+
+void QtDialogsTest::fileDialog() {
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(bool, existing);
+    QFETCH(QString, result);
+    QTemporaryDir folder;
+    if (existing) {
+        QFile f(folder.filePath(typed));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    FileDialogState state = tl2Dialog(FileDialogState::Kind(kind));
+    state.fileName = folder.filePath("proposed.tl2");
+    QString title;
+    QStringList filters;
+    QFileDialog::Options options;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        filters = d->nameFilters();
+        options = d->options();
+        d->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+        QMetaObject::invokeMethod(d, "accept");
+        // An overwrite question would be a second modal window; answer nothing to it so
+        // the check below sees the dialog still up.
+    });
+    QtDialogs dialogs;
+    QVERIFY(dialogs.execute(state, nullptr));
+    QCOMPARE(title, state.title);
+    QCOMPARE(filters, QStringList{"Tessaly2 file (*.tl2)"});
+    QVERIFY(options & QFileDialog::DontConfirmOverwrite);
+    QCOMPARE(state.fileName, QDir(folder.path()).filePath(result));
+    QCOMPARE(state.filterIndex, 1);
+    QCOMPARE(QDir::currentPath(), QDir(folder.path()).canonicalPath());
+}
+
+void QtDialogsTest::exportFilterChoice() {
+    QTemporaryDir folder;
+    FileDialogState state;
+    state.kind = FileDialogState::Kind::Save;
+    state.title = "Export Button";
+    state.filter = "JPG Picture|*.jpg|Windows Bitmap|*.bmp";
+    state.fileName = folder.filePath("x");
+    QStringList filters;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        filters = d->nameFilters();
+        d->selectNameFilter(filters.value(1));
+        d->findChild<QLineEdit*>("fileNameEdit")->setText("pic");
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    QtDialogs dialogs;
+    QVERIFY(dialogs.execute(state, nullptr));
+    QCOMPARE(filters, (QStringList{"JPG Picture (*.jpg)", "Windows Bitmap (*.bmp)"}));
+    QCOMPARE(state.filterIndex, 2);
+    // No default extension: the name stays as typed.
+    QCOMPARE(state.fileName, QDir(folder.path()).filePath("pic"));
+}
+
+void QtDialogsTest::cancel() {
+    FileDialogState state = tl2Dialog(FileDialogState::Kind::Open);
+    state.fileName = "/somewhere/kept.tl2";
+    const QString cwd = QDir::currentPath();
+    whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.execute(state, nullptr));
+    QCOMPARE(state.fileName, QStringLiteral("/somewhere/kept.tl2"));
+    QCOMPARE(QDir::currentPath(), cwd);
+}
+
+void QtDialogsTest::fontDialog() {
+    FontDialogState state;
+    state.face = QStringLiteral("Liberation Mono"); // installed, so the dialog can show it
+    state.italic = true;
+    QFont proposed;
+    bool effectsVisible = true;
+    whenShown<QFontDialog>([&](QFontDialog* d) {
+        proposed = d->currentFont();
+        effectsVisible = false;
+        for (QCheckBox* box : d->findChildren<QCheckBox*>()) {
+            effectsVisible = effectsVisible || box->isVisibleTo(d);
+        }
+        QFont chosen("Liberation Serif");
+        chosen.setPointSize(20);
+        chosen.setBold(true);
+        chosen.setItalic(true);
+        d->setCurrentFont(chosen);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    QtDialogs dialogs;
+    QVERIFY(dialogs.execute(state, nullptr));
+    // It opens on the state's font.
+    QCOMPARE(proposed.family(), QStringLiteral("Liberation Mono"));
+    QVERIFY(proposed.italic());
+    QVERIFY(!effectsVisible);
+    QCOMPARE(state.face, QStringLiteral("Liberation Serif"));
+    QVERIFY(state.weight > 400);
+    QVERIFY(state.italic);
+    QCOMPARE(state.pixelHeight, 27); // 20 points at 96 dpi, kept for the next showing
+}
+
+QTEST_MAIN(QtDialogsTest)
+#include "test_qtdialogs.moc"
