@@ -33,6 +33,7 @@ private slots:
     void readoutsAndSliders_data();
     void readoutsAndSliders();
     void tabOrder();
+    void keysActOnTheFocusedButton();
     void windowProperties();
     void applicationTitle_data();
     void applicationTitle();
@@ -364,6 +365,22 @@ void StartupTest::tabOrder() {
     f.Edit7->setFocus();
     QTest::keyClick(f.Edit7, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.btntxt));
+}
+
+// Enter and Space act on the focused push button; Escape does nothing.
+void StartupTest::keysActOnTheFocusedButton() {
+    Started s = start();
+    TForm1& f = *s.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Save->setFocus();
+    QTest::keyClick(f.Save, Qt::Key_Return);
+    QTest::keyClick(f.Save, Qt::Key_Space);
+    QTest::keyClick(f.Save, Qt::Key_Escape);
+    QCOMPARE(s.dialogs->shownFiles.size(), 2);
+    QCOMPARE(s.dialogs->shownFiles[0].title, QStringLiteral("Save Tessaly2 file"));
+    QVERIFY(f.isVisible());
 }
 
 void StartupTest::windowProperties() {
