@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
     QFileDialog dialog(parent, state.title);
@@ -59,6 +60,11 @@ bool QtDialogs::runFont(FontDialogState& state, QWidget* parent) {
         if (label->buddy() != nullptr && label->buddy()->isHidden()) {
             label->hide();
         }
+    }
+    // The effects box shared its row with the sample; without it the sample would
+    // collapse to nothing.
+    if (auto* sample = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
+        sample->setMinimumHeight(48);
     }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
