@@ -16,7 +16,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests and screenshots under a virtual X server
-  xvfb xauth x11-apps x11-utils imagemagick hyperfine
+  xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks
   desktop-file-utils appstream
 )
