@@ -19,19 +19,15 @@
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
 
+#include "support/testfiles.h"
+
 namespace tessaly {
 namespace {
 
+using testing::readAll;
+using testing::writeRaw;
+
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 struct Outcome {
     int status = -1;
@@ -109,9 +105,8 @@ ButtonDesign sampleDesign(uint32_t w, uint32_t h) {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing::makeTempFolder("tessaly-cli");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -17,20 +17,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/testfiles.h"
+
 namespace tessaly {
 namespace {
 
+using testing::readAll;
+using testing::writeRaw;
+
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 mode_t modeOf(const std::string& path) {
     struct stat info {};
@@ -58,9 +53,8 @@ bool setImmutable(const std::string& path, bool on) {
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-atomic-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing::makeTempFolder("tessaly-atomic");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         if (!mountPoint_.empty()) {

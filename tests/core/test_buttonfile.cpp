@@ -14,8 +14,13 @@
 #include "core/error.h"
 #include "core/exactmath.h"
 
+#include "support/testfiles.h"
+
 namespace tessaly {
 namespace {
+
+using testing::readAll;
+using testing::writeRaw;
 
 namespace fs = std::filesystem;
 
@@ -514,15 +519,10 @@ TEST(ButtonFileRoundTrip, EverySliderDesignSurvives) {
 class ButtonFileDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-buttonfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing::makeTempFolder("tessaly-buttonfile");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
-    static std::string readAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     std::string dir_;
 };
 

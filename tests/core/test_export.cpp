@@ -27,8 +27,13 @@
 #include "exportdecode.h"
 #include "faketextrenderer.h"
 
+#include "support/testfiles.h"
+
 namespace tessaly {
 namespace {
+
+using testing::readAll;
+using testing::writeRaw;
 
 namespace fs = std::filesystem;
 using testing::FakeTextRenderer;
@@ -337,21 +342,11 @@ TEST(ExportNames, StatusTexts) {
 
 // --- Files --------------------------------------------------------------------------------
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class ExportFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-export-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing::makeTempFolder("tessaly-export");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         if (!mountPoint_.empty()) {

@@ -13,8 +13,13 @@
 
 #include "core/error.h"
 
+#include "support/testfiles.h"
+
 namespace tessaly {
 namespace {
+
+using testing::readAll;
+using testing::writeRaw;
 
 namespace fs = std::filesystem;
 
@@ -113,15 +118,10 @@ TEST(OptionsFilePath, JoinsWithoutDoublingTheSeparator) {
 class OptionsFileDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-options-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing::makeTempFolder("tessaly-options");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
-    static std::string readAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     static std::string errorOf(const std::function<void()>& action) {
         try {
             action();
