@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "app/appicon.h"
-#include "app/appicon.h"
 #include "app/apptitle.h"
 #include "app/errorbox.h"
 #include "app/infowindows.h"
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(AppIcon::icon());
 
     TForm1 form1;
     std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
