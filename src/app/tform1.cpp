@@ -569,44 +569,34 @@ void TForm1::btntxtClick() {
     status(QStringLiteral("Text adjustment selected"));
 }
 
-void TForm1::ScrollBar1Change() {
+void TForm1::sizeChange(TScrollBar* bar, QLineEdit* readout, uint32_t ButtonDesign::*buttonSize,
+                        int32_t ButtonDesign::*textSize) {
     if (st_.updating) {
         return;
     }
     clearStatus();
     ButtonDesign& d = st_.design;
     if (Button->isChecked()) {
-        d.buttonwidth = static_cast<uint32_t>(ScrollBar1->Position());
+        d.*buttonSize = static_cast<uint32_t>(bar->Position());
+        // The depth follows the new size and never exceeds half the (new) width.
         d.depth =
             tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, ScrollBar3->Position());
         drawbutton(0);
-        Edit1->setText(number(d.buttonwidth));
+        readout->setText(number(d.*buttonSize));
     }
     if (btntxt->isChecked()) {
-        d.textwidth = ScrollBar1->Position();
+        d.*textSize = bar->Position();
         redrawcaption();
-        Edit1->setText(number(d.textwidth));
+        readout->setText(number(d.*textSize));
     }
 }
 
+void TForm1::ScrollBar1Change() {
+    sizeChange(ScrollBar1, Edit1, &ButtonDesign::buttonwidth, &ButtonDesign::textwidth);
+}
+
 void TForm1::ScrollBar2Change() {
-    if (st_.updating) {
-        return;
-    }
-    clearStatus();
-    ButtonDesign& d = st_.design;
-    if (Button->isChecked()) {
-        d.buttonheight = static_cast<uint32_t>(ScrollBar2->Position());
-        d.depth =
-            tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, ScrollBar3->Position());
-        drawbutton(0);
-        Edit2->setText(number(d.buttonheight));
-    }
-    if (btntxt->isChecked()) {
-        d.textheight = ScrollBar2->Position();
-        redrawcaption();
-        Edit2->setText(number(d.textheight));
-    }
+    sizeChange(ScrollBar2, Edit2, &ButtonDesign::buttonheight, &ButtonDesign::textheight);
 }
 
 void TForm1::ScrollBar3Change() {

@@ -196,6 +196,11 @@ private:
     void readOptionsFile();
     /// ScrollBar4Change to ScrollBar6Change: one colour channel of the button (Button
     /// mode) or of the caption (Text mode).
+    // Width and height sliders: the button's size in Button mode (depth derived, full
+    // render), the caption's average width or cell height in Text mode.
+    void sizeChange(TScrollBar* bar, QLineEdit* readout,
+                    uint32_t tessaly::ButtonDesign::*buttonSize,
+                    int32_t tessaly::ButtonDesign::*textSize);
     void colourChange(TScrollBar* bar, QLineEdit* readout,
                       int32_t tessaly::ButtonDesign::*buttonChannel,
                       uint8_t tessaly::ButtonDesign::*textChannel);
