@@ -10,8 +10,8 @@
 #include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
-#include "core/exactmath.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 
@@ -24,25 +24,11 @@ constexpr std::size_t kProgressAbove = 4;
 // they may hold before the next design waits.
 constexpr std::size_t kWritersInFlight = 16;
 constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// The depth percentage the depth slider starts at.
-constexpr int32_t kStartupDepthPercent = 30;
-
-std::size_t fileNameStart(const std::string& path) {
-    const std::size_t separator = path.find_last_of('/');
-    return separator == std::string::npos ? 0 : separator + 1;
-}
 
 } // namespace
 
 ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
-
-ButtonDesign ExportRun::startupDesign() {
-    ButtonDesign d;
-    d.depth = depthFromPercent(d.buttonheight, kStartupDepthPercent);
-    d.buttontext = "text"; // the caption switch is on
-    return d;
-}
 
 ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
     d.buttonwidth *= n;
@@ -54,28 +40,16 @@ ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
 }
 
 std::string ExportRun::pressedOutputName(const std::string& output) {
-    const std::size_t dot = output.rfind('.');
-    if (dot == std::string::npos || dot < fileNameStart(output)) {
-        return output + "pressed";
-    }
-    return output.substr(0, dot) + "pressed" + output.substr(dot);
+    return FileNames::pressedOutputName(output);
 }
 
 std::string ExportRun::batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format) {
-    std::string name = design.substr(fileNameStart(design));
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    std::string folder = dir;
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + name + ButtonExporter::extension(format);
+    return FileNames::batchOutputName(dir, design, ButtonExporter::extension(format));
 }
 
 ButtonDesign ExportRun::readDesign(const std::string& path) {
-    ButtonDesign d = startupDesign();
+    ButtonDesign d = ButtonDesign::startup();
     ButtonFile::open(path, d, [&d](bool on) {
         // What the caption box's handler does when the file switches it.
         d.buttontext = on ? "text" : "";
@@ -160,7 +134,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
     ButtonDesign design;
     try {
-        design = designPath.empty() ? startupDesign() : readDesign(designPath);
+        design = designPath.empty() ? ButtonDesign::startup() : readDesign(designPath);
     } catch (const Error& e) {
         report(designPath, e.what());
         return kFailed;

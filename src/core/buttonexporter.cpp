@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/atomicfile.h"
 #include "core/bmpwriter.h"
 #include "core/buttonrenderer.h"
+#include "core/errortext.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/jpegwriter.h"
 #include "core/pngwriter.h"
 #include "core/renderstate.h"
@@ -15,9 +18,6 @@
 
 namespace tessaly {
 namespace {
-
-// The run-time's text for an allocation that cannot be made.
-constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 struct Bounds64 {
     int64_t left, top, right, bottom;
@@ -101,9 +101,9 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
 void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
         if (failure->stage == AtomicFile::Stage::Create) {
-            throw ExportError("Datei " + path + " kann nicht erstellt werden", picture);
+            throw ExportError(cannotCreateText(path), picture);
         }
-        throw ExportError("Stream-Write-Fehler", picture);
+        throw ExportError(kStreamWriteError, picture);
     }
 }
 
@@ -130,12 +130,7 @@ Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat for
 }
 
 void ButtonExporter::cutextension(std::string& name) {
-    const std::size_t separator = name.find_last_of("/\\");
-    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = name.find('.', fileStart);
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
+    name = FileNames::cutextension(std::move(name));
 }
 
 std::string ButtonExporter::extension(PictureFormat format) {
@@ -151,14 +146,11 @@ std::string ButtonExporter::extension(PictureFormat format) {
 }
 
 std::string ButtonExporter::exportName(std::string fileName, PictureFormat format) {
-    cutextension(fileName);
-    return fileName + extension(format);
+    return FileNames::exportName(std::move(fileName), extension(format));
 }
 
 std::string ButtonExporter::pressedName(const std::string& exportName, PictureFormat format) {
-    const std::string ext = extension(format);
-    const std::size_t keep = exportName.size() >= ext.size() ? exportName.size() - ext.size() : 0;
-    return exportName.substr(0, keep) + "pressed" + ext;
+    return FileNames::pressedName(exportName, extension(format));
 }
 
 std::string ButtonExporter::statusText(PictureFormat format, bool withPressed) {
