@@ -19,6 +19,7 @@
 #include "core/exporterror.h"
 #include "core/filenames.h"
 #include "core/fonttextrenderer.h"
+#include "core/inputfile.h"
 #include "core/optionsfile.h"
 
 namespace tessaly::cli {
@@ -30,34 +31,6 @@ constexpr std::size_t kProgressAbove = 4;
 // they may hold before the next design waits.
 constexpr std::size_t kWritersInFlight = 16;
 constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// Standard input is read no further than this for a design: twenty lines of a real
-// design are a few hundred bytes, and whatever follows them is never looked at.
-constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
-
-std::string readStandardInput() {
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() < kMaxStandardInput) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw Error(fileErrorText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        const std::size_t ctrlZ = chunk.find('\x1a'); // the end of a design's data
-        bytes.append(chunk.substr(0, ctrlZ));
-        if (ctrlZ != std::string_view::npos) {
-            break;
-        }
-    }
-    return bytes;
-}
-
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
 // the absolute path with "." and ".." and the symbolic links of its folders resolved.
@@ -105,7 +78,9 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
     // What the caption box's handler does when the file switches it.
     const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
     if (path == CommandLine::kStandardStream) {
-        ButtonFile::read(readStandardInput(), d, captionSwitch);
+        // Read no further than the twenty lines, like a design file.
+        InputFile in = InputFile::standardInput();
+        ButtonFile::read(in, d, captionSwitch);
     } else {
         ButtonFile::open(path, d, captionSwitch);
     }
@@ -192,7 +167,7 @@ void ExportRun::report(const std::string& design, const std::string& file, const
         line += design + ": ";
     }
     // A text that names its file ("Datei FILE kann nicht ...") needs no file in front.
-    if (!file.empty() && file != design && text.find("Datei " + file + " ") == std::string::npos) {
+    if (!file.empty() && file != design && text.find(cannotCreateText(file)) == std::string::npos) {
         line += file + ": ";
     }
     line += systemError != 0 ? text + ": " + std::strerror(systemError) : messageBoxText(text);
@@ -309,7 +284,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
             const int reason = errno;
-            report({}, where, "Stream-Write-Fehler", reason);
+            report({}, where, kStreamWriteError, reason);
             return kFailed;
         }
         if (cl_.verbose) {
