@@ -47,6 +47,7 @@ struct RunSetup {
     bool onTerminal = false;          ///< standard error is a terminal
     std::optional<std::string> input; ///< standard input; none: /dev/null
     int seconds = 60;                 ///< then the child is killed: a hang fails the test
+    long addressSpaceKiB = 0;         ///< the child's memory limit; 0: none
 };
 
 // Runs the exporter in folder cwd.
@@ -70,6 +71,11 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
             ::_exit(127);
         }
         ::setenv("LC_ALL", "C", 1); // the system's reasons in English
+        if (setup.addressSpaceKiB > 0) {
+            const rlim_t bytes = rlim_t(setup.addressSpaceKiB) * 1024;
+            const struct rlimit limit { bytes, bytes };
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         const int in = ::open(setup.input ? inPath.c_str() : "/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err =
@@ -836,6 +842,34 @@ TEST_F(CliTest, BatchLinesNameTheDesign) {
     EXPECT_EQ(got[3].rfind("tessaly-export: Line: Line 1: button width 5000", 0), 0u) << got[3];
     EXPECT_EQ(got[4],
               "tessaly-export: w.tl2: Datei out/w.jpg kann nicht erstellt werden: Is a directory");
+}
+
+// Too little memory, wherever it runs out (starting the writer threads, rendering), ends
+// in a message and status 1, never in an abort, and every design is still reported.
+TEST_F(CliTest, OutOfMemoryIsReportedNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits here";
+#endif
+    saveDesign("d.tl2", sampleDesign(20, 10));
+    saveDesign("e.tl2", sampleDesign(21, 11));
+    fs::create_directory(path("out"));
+    // 4000 x 4000 pixels: a 64 MB surface for each design.
+    const std::vector<std::string> args{"--scale", "4",   "--size", "1000x1000",
+                                        "-o",      "out", "d.tl2",  "e.tl2"};
+    for (const long limitKiB : {12000L, 16000L, 20000L, 24000L, 64000L}) {
+        RunSetup setup;
+        setup.addressSpaceKiB = limitKiB;
+        const Outcome o = run(args, setup);
+        EXPECT_EQ(o.status, 1) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.rfind("tessaly-export: ", 0), 0u) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
+    }
+    RunSetup setup;
+    setup.addressSpaceKiB = 64000;
+    EXPECT_EQ(run(args, setup).err,
+              "tessaly-export: d.tl2: out/d.jpg: Zu wenig Arbeitsspeicher.\n"
+              "tessaly-export: e.tl2: out/e.jpg: Zu wenig Arbeitsspeicher.\n");
+    EXPECT_TRUE(listing("out").empty());
 }
 
 TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
