@@ -9,6 +9,8 @@
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
 
+#include "core/filenames.h"
+
 namespace tessaly::cli {
 namespace {
 
@@ -376,10 +378,8 @@ std::string helpLines(const std::string& left, const std::string& text) {
 } // namespace
 
 std::optional<PictureFormat> CommandLine::formatOfName(const std::string& name) {
-    const std::size_t separator = name.find_last_of('/');
-    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < fileStart) {
+    const std::size_t dot = FileNames::extensionDot(name);
+    if (dot == std::string::npos) {
         return std::nullopt;
     }
     const std::string ext = lower(name.substr(dot));

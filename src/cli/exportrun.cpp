@@ -16,8 +16,8 @@
 #include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
-#include "core/exactmath.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 
@@ -30,19 +30,9 @@ constexpr std::size_t kProgressAbove = 4;
 // they may hold before the next design waits.
 constexpr std::size_t kWritersInFlight = 16;
 constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// The depth percentage the depth slider starts at.
-constexpr int32_t kStartupDepthPercent = 30;
-
-// The run-time's text for an allocation that cannot be made.
-constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
 // Standard input is read no further than this for a design: twenty lines of a real
 // design are a few hundred bytes, and whatever follows them is never looked at.
 constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
-
-std::size_t fileNameStart(const std::string& path) {
-    const std::size_t separator = path.find_last_of('/');
-    return separator == std::string::npos ? 0 : separator + 1;
-}
 
 std::string readStandardInput() {
     std::string bytes;
@@ -92,13 +82,6 @@ std::string identity(const std::string& path) {
 ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
 
-ButtonDesign ExportRun::startupDesign() {
-    ButtonDesign d;
-    d.depth = depthFromPercent(d.buttonheight, kStartupDepthPercent);
-    d.buttontext = "text"; // the caption switch is on
-    return d;
-}
-
 ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
     d.buttonwidth *= n;
     d.buttonheight *= n;
@@ -109,28 +92,16 @@ ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
 }
 
 std::string ExportRun::pressedOutputName(const std::string& output) {
-    const std::size_t dot = output.rfind('.');
-    if (dot == std::string::npos || dot < fileNameStart(output)) {
-        return output + "pressed";
-    }
-    return output.substr(0, dot) + "pressed" + output.substr(dot);
+    return FileNames::pressedOutputName(output);
 }
 
 std::string ExportRun::batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format) {
-    std::string name = design.substr(fileNameStart(design));
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    std::string folder = dir;
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + name + ButtonExporter::extension(format);
+    return FileNames::batchOutputName(dir, design, ButtonExporter::extension(format));
 }
 
 ButtonDesign ExportRun::readDesign(const std::string& path) {
-    ButtonDesign d = startupDesign();
+    ButtonDesign d = ButtonDesign::startup();
     // What the caption box's handler does when the file switches it.
     const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
     if (path == CommandLine::kStandardStream) {
@@ -142,7 +113,7 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
 }
 
 ButtonDesign ExportRun::designFor(const std::string& path) const {
-    ButtonDesign design = path.empty() ? startupDesign() : readDesign(path);
+    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
     cl_.edits.applyTo(design);
     return scaled(design, cl_.scale);
 }

@@ -29,16 +29,12 @@ public:
     /// design that fails, even for want of memory, is reported and the others go on.
     int run();
 
-    /// The design a normal start-up of the designer shows: 80 x 50, depth 8 (30 % of half
-    /// the height), caption "text".
-    static ButtonDesign startupDesign();
     /// The design at n times its size: width, height, depth and caption cell; the caption
     /// offsets are percentages and scale by themselves.
     static ButtonDesign scaled(ButtonDesign design, uint32_t n);
-    /// OUTPUT without its extension (from the last dot of its file-name part), then
-    /// "pressed" and that extension: "web/ok.jpeg" gives "web/okpressed.jpeg".
+    /// FileNames::pressedOutputName: "web/ok.jpeg" gives "web/okpressed.jpeg".
     static std::string pressedOutputName(const std::string& output);
-    /// DIR/DESIGN.EXT for -o: the design's file name without its extension.
+    /// FileNames::batchOutputName with the format's extension: DIR/STEM.EXT for -o.
     static std::string batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format);
     /// Reads a design file as the designer's Open does (the caption switch sets or

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/atomicfile.h"
 #include "core/buttonrenderer.h"
+#include "core/errortext.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
 
 namespace tessaly {
 namespace {
-
-// The run-time's text for an allocation that cannot be made.
-constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 struct Bounds64 {
     int64_t left, top, right, bottom;
@@ -98,10 +98,9 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
 void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
         if (failure->stage == AtomicFile::Stage::Create) {
-            throw ExportError("Datei " + path + " kann nicht erstellt werden", picture,
-                              failure->errnoValue);
+            throw ExportError(cannotCreateText(path), picture, failure->errnoValue);
         }
-        throw ExportError("Stream-Write-Fehler", picture, failure->errnoValue);
+        throw ExportError(kStreamWriteError, picture, failure->errnoValue);
     }
 }
 
@@ -128,12 +127,7 @@ Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat for
 }
 
 void ButtonExporter::cutextension(std::string& name) {
-    const std::size_t separator = name.find_last_of("/\\");
-    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = name.find('.', fileStart);
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
+    name = FileNames::cutextension(std::move(name));
 }
 
 std::string ButtonExporter::extension(PictureFormat format) {
@@ -141,14 +135,11 @@ std::string ButtonExporter::extension(PictureFormat format) {
 }
 
 std::string ButtonExporter::exportName(std::string fileName, PictureFormat format) {
-    cutextension(fileName);
-    return fileName + extension(format);
+    return FileNames::exportName(std::move(fileName), extension(format));
 }
 
 std::string ButtonExporter::pressedName(const std::string& exportName, PictureFormat format) {
-    const std::string ext = extension(format);
-    const std::size_t keep = exportName.size() >= ext.size() ? exportName.size() - ext.size() : 0;
-    return exportName.substr(0, keep) + "pressed" + ext;
+    return FileNames::pressedName(exportName, extension(format));
 }
 
 std::string ButtonExporter::statusText(PictureFormat format, bool withPressed) {

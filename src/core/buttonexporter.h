@@ -98,15 +98,13 @@ public:
     /// The file's bytes for one picture in one format.
     static std::string encode(const Picture& picture, PictureFormat format, const Options& options);
 
-    /// Cuts name just before the first dot of its file-name part (what follows the last
-    /// '/' or '\\'); a file-name part without a dot leaves name whole.
+    /// FileNames::cutextension in place.
     static void cutextension(std::string& name);
     /// The file extension a format is written with: ".jpg", ".bmp", ".png".
     static std::string extension(PictureFormat format);
-    /// cutextension(fileName) followed by the format's extension.
+    /// FileNames::exportName with the format's extension.
     static std::string exportName(std::string fileName, PictureFormat format);
-    /// The export name without its extension, then "pressed" and the extension:
-    /// "C:\pics\ok.bmp" gives "C:\pics\okpressed.bmp".
+    /// FileNames::pressedName with the format's extension.
     static std::string pressedName(const std::string& exportName, PictureFormat format);
     /// "Button exported in JPEG format", "Button and pressed Button exported in Bitmap
     /// format", ...

@@ -54,8 +54,7 @@ ButtonDesign plainDesign(uint32_t w, uint32_t h, int32_t depth) {
 }
 
 ButtonDesign startupDesign() {
-    ButtonDesign d;
-    d.depth = 8; // start-up derives it from 30 % of height 50
+    ButtonDesign d = ButtonDesign::startup();
     d.buttontext.clear();
     return d;
 }
