@@ -30,20 +30,18 @@ constexpr std::size_t kProgressAbove = 4;
 // they may hold before the next design waits.
 constexpr std::size_t kWritersInFlight = 16;
 constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// Standard input is read no further than this for a design: twenty lines of a real
-// design are a few hundred bytes, and whatever follows them is never looked at.
-constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
-
 std::string readStandardInput() {
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < kMaxStandardInput) {
+    // No further than a design file is read: the reader refuses more for twenty lines.
+    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         if (got == 0) {
             break;
@@ -188,6 +186,8 @@ void ExportRun::report(const std::string& design, const std::string& file, const
                        int systemError) {
     clearProgress();
     std::string line;
+    // Always, even when the text names it too: a design named like a word of the text
+    // ("Line") would otherwise lose its name.
     if (!design.empty()) {
         line += design + ": ";
     }
@@ -309,7 +309,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
             const int reason = errno;
-            report({}, where, "Stream-Write-Fehler", reason);
+            report({}, where, kStreamWriteError, reason);
             return kFailed;
         }
         if (cl_.verbose) {
