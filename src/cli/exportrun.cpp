@@ -58,22 +58,42 @@ std::string readStandardInput() {
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
-// the absolute path with "." and ".." and the symbolic links of its folders resolved.
-std::string identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-    }
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (!ec) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-        if (!ec) {
-            p = resolved;
+// its folder resolved (absolute, "." and ".." and symbolic links resolved) and its name.
+// Folders are resolved once each (a batch writes every picture into one).
+class PathIdentity {
+public:
+    std::string operator()(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return "path " + resolved(p);
+        }
+        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        if (added) {
+            folder->second = resolved(p.parent_path());
+        }
+        return "path " + folder->second + "/" + name;
     }
-    return "path " + p.lexically_normal().string();
-}
+
+private:
+    static std::string resolved(const std::filesystem::path& folder) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+        if (!ec) {
+            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+            if (!ec) {
+                p = canonical;
+            }
+        }
+        return p.lexically_normal().string();
+    }
+
+    std::map<std::string, std::string> folders_;
+};
 
 } // namespace
 
@@ -126,6 +146,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         bool pressed;
     };
     std::map<std::string, Use> uses;
+    PathIdentity identity;
     auto picture = [](const Use& u) {
         return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
     };
