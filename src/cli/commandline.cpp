@@ -81,47 +81,27 @@ DesignEdits::Colour colourIn(const std::string& option, const std::string& text)
     return {n[0], n[1], n[2]};
 }
 
-// The U+ form of the first character of valid UTF-8 bytes.
-std::string codePointOf(const std::string& utf8) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    uint32_t cp = byte(0);
-    if (utf8.size() == 2) {
-        cp = (cp & 0x1F) << 6 | (byte(1) & 0x3F);
-    } else if (utf8.size() == 3) {
-        cp = (cp & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    } else if (utf8.size() == 4) {
-        cp = (cp & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", cp);
-    return text;
-}
-
 // Command-line text (UTF-8) as the design's Windows-1252 bytes, exactly.
 std::string designText(const std::string& option, const std::string& utf8) {
-    std::string unmappable;
-    if (auto bytes = utf8ToCp1252Exact(utf8, &unmappable)) {
+    Utf8Char refused;
+    if (auto bytes = utf8ToCp1252Exact(utf8, &refused)) {
         return *std::move(bytes);
     }
-    // A character's bytes are as many as its lead byte says; a malformed sequence
-    // comes back as its invalid bytes, fewer than that.
-    const unsigned char lead = static_cast<unsigned char>(unmappable[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (unmappable.size() != length) {
+    const std::string character = utf8.substr(refused.offset, refused.length);
+    char text[16];
+    if (!refused.valid) {
         std::string hex;
-        for (const char c : unmappable) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(c));
-            hex += byte;
+        for (const char c : character) {
+            std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(c));
+            hex += text;
         }
         throw UsageError{option + " is not valid UTF-8 (the bytes " + hex + ")"};
     }
-    const std::string cp = codePointOf(unmappable);
-    // C1 controls are named by their code only: the terminal would act on them.
-    const bool printable = static_cast<unsigned char>(unmappable[0]) != 0xC2 ||
-                           static_cast<unsigned char>(unmappable[1]) >= 0xA0;
-    throw UsageError{option + ": the character " + (printable ? "'" + unmappable + "' " : "") +
-                     "(" + cp + ") has no Windows-1252 form, the character set of designs"};
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused.codePoint));
+    // A C1 control is named by its code only: the terminal would act on it.
+    const bool control = refused.codePoint >= 0x80 && refused.codePoint < 0xA0;
+    throw UsageError{option + ": the character " + (control ? "" : "'" + character + "' ") + "(" +
+                     text + ") has no Windows-1252 form, the character set of designs"};
 }
 
 std::string lower(std::string s) {

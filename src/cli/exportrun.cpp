@@ -30,20 +30,18 @@ constexpr std::size_t kProgressAbove = 4;
 // they may hold before the next design waits.
 constexpr std::size_t kWritersInFlight = 16;
 constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// Standard input is read no further than this for a design: twenty lines of a real
-// design are a few hundred bytes, and whatever follows them is never looked at.
-constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
-
 std::string readStandardInput() {
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < kMaxStandardInput) {
+    // No further than a design file is read: the reader refuses more for twenty lines.
+    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         if (got == 0) {
             break;
@@ -60,22 +58,42 @@ std::string readStandardInput() {
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
-// the absolute path with "." and ".." and the symbolic links of its folders resolved.
-std::string identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-    }
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (!ec) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-        if (!ec) {
-            p = resolved;
+// its folder resolved (absolute, "." and ".." and symbolic links resolved) and its name.
+// Folders are resolved once each (a batch writes every picture into one).
+class PathIdentity {
+public:
+    std::string operator()(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return "path " + resolved(p);
+        }
+        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        if (added) {
+            folder->second = resolved(p.parent_path());
+        }
+        return "path " + folder->second + "/" + name;
     }
-    return "path " + p.lexically_normal().string();
-}
+
+private:
+    static std::string resolved(const std::filesystem::path& folder) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+        if (!ec) {
+            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+            if (!ec) {
+                p = canonical;
+            }
+        }
+        return p.lexically_normal().string();
+    }
+
+    std::map<std::string, std::string> folders_;
+};
 
 } // namespace
 
@@ -128,6 +146,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         bool pressed;
     };
     std::map<std::string, Use> uses;
+    PathIdentity identity;
     auto picture = [](const Use& u) {
         return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
     };
@@ -188,6 +207,8 @@ void ExportRun::report(const std::string& design, const std::string& file, const
                        int systemError) {
     clearProgress();
     std::string line;
+    // Always, even when the text names it too: a design named like a word of the text
+    // ("Line") would otherwise lose its name.
     if (!design.empty()) {
         line += design + ": ";
     }
@@ -309,7 +330,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
             const int reason = errno;
-            report({}, where, "Stream-Write-Fehler", reason);
+            report({}, where, kStreamWriteError, reason);
             return kFailed;
         }
         if (cl_.verbose) {
