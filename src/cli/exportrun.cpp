@@ -1,13 +1,13 @@
 #include "cli/exportrun.h"
 
 #include <algorithm>
-#include <deque>
+#include <csignal>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <unistd.h>
 
-#include "cli/writerpool.h"
+#include "cli/exportbatch.h"
+#include "cli/interruptguard.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
@@ -20,10 +20,12 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// Designs whose files are written at the same time in a batch, and the encoded bytes
-// they may hold before the next design waits.
-constexpr std::size_t kWritersInFlight = 16;
-constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
+// Threads that write a batch's temporary files while the next design renders and then
+// rename them into place, and the
+// designs whose files share one durability barrier (it also bounds the temporary files
+// that exist at once).
+constexpr std::size_t kWriterThreads = 8;
+constexpr std::size_t kDesignsPerBarrier = 1024;
 // The depth percentage the depth slider starts at.
 constexpr int32_t kStartupDepthPercent = 30;
 
@@ -110,7 +112,20 @@ void ExportRun::clearProgress() {
     }
 }
 
+std::string ExportRun::interruptedText(int signal) const {
+    // Runs on the signal-watching thread: it reads only atomics and the command line.
+    std::string line = ::isatty(::fileno(err_)) == 1 ? "\r\x1b[K" : "";
+    line += "tessaly-export: interrupted by ";
+    line += signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+    line += " after " + std::to_string(finished_.load()) + " of " +
+            std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
+            " designs; the files in progress were removed\n";
+    return line;
+}
+
 int ExportRun::run() {
+    // Before any thread starts (they inherit the blocked signals).
+    InterruptGuard guard(temporaries_, [this](int signal) { return interruptedText(signal); });
     Options options;
     if (!cl_.optionsFile.empty()) {
         try {
@@ -168,91 +183,68 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     design = scaled(design, cl_.scale);
     const std::string pressed =
         options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+    // The window's Export renders the same way; the file is written as a batch of one,
+    // which flushes it once (fdatasync) before the rename.
+    ExportBatch files(temporaries_, 0, finished_);
+    std::string statusText;
     try {
-        // The same call as the window's Export, with the names chosen here.
-        const auto result = exporter.exportFiles(design, options, format, cl_.output, pressed);
-        if (!cl_.quiet) {
-            std::fprintf(err_, "%s\n", result.statusText.c_str());
-        }
+        ButtonExporter::Prepared prepared =
+            exporter.prepareFiles(design, options, format, cl_.output, pressed);
+        statusText = prepared.statusText;
+        files.add(std::move(prepared));
     } catch (const ExportError& e) {
-        report(e.picture() == ExportError::Picture::Pressed ? pressed : cl_.output, e.what());
+        report(cl_.output, e.what());
         return kFailed;
     }
-    return kOk;
+    int status = kOk;
+    files.finish([&](const ExportBatch::Outcome& outcome) {
+        if (!outcome.text.empty()) {
+            report(outcome.subject, outcome.text);
+            status = kFailed;
+        }
+    });
+    if (status == kOk && !cl_.quiet) {
+        std::fprintf(err_, "%s\n", statusText.c_str());
+    }
+    return status;
 }
 
 int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
     // Designs are read, rendered and encoded here, one after the other (the text renderer
-    // is single-threaded); writing a file waits for the disk (the data is synced before
-    // it replaces anything), so up to kWritersInFlight designs are written at once.
-    // Messages still appear in the order of the designs.
-    struct Message {
-        std::string subject;
-        std::string text; // empty: success
-    };
-    struct Pending {
-        std::future<Message> written; // not valid when message already holds the outcome
-        Message message;
-        std::size_t bytes = 0;
-    };
-    std::deque<Pending> inFlight;
-    std::size_t pendingBytes = 0;
-    // Declared after inFlight: ended (its jobs done) before the futures go away.
-    WriterPool pool(std::min(kWritersInFlight, cl_.designs.size()));
+    // is single-threaded), while a writer thread writes the temporary files; then one
+    // barrier makes them durable and they are renamed into place. Messages appear in the
+    // order of the designs.
+    ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
     int status = kOk;
-    auto finishFront = [&] {
-        Pending p = std::move(inFlight.front());
-        inFlight.pop_front();
-        const Message m = p.written.valid() ? p.written.get() : p.message;
-        pendingBytes -= p.bytes;
-        if (!m.text.empty()) {
-            report(m.subject, m.text);
-            status = kFailed;
-        }
+    auto finishFiles = [&] {
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            if (!outcome.text.empty()) {
+                report(outcome.subject, outcome.text);
+                status = kFailed;
+            }
+        });
     };
 
     const std::size_t total = cl_.designs.size();
     for (std::size_t i = 0; i < total; ++i) {
-        while (!inFlight.empty() &&
-               (inFlight.size() >= kWritersInFlight || pendingBytes > kMaxPendingBytes)) {
-            finishFront();
-        }
         const std::string& designPath = cl_.designs[i];
         progress(i + 1, total, designPath);
-        Pending pending;
         try {
             const ButtonDesign design = scaled(readDesign(designPath), cl_.scale);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
             const std::string pressed =
                 options.exportpressed ? pressedOutputName(output) : std::string();
-            ButtonExporter::Prepared prepared =
-                exporter.prepareFiles(design, options, format, output, pressed);
-            pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
-            auto promise = std::make_shared<std::promise<Message>>();
-            pending.written = promise->get_future();
-            pool.submit([promise, prepared = std::move(prepared)] {
-                Message m;
-                try {
-                    prepared.write();
-                } catch (const ExportError& e) {
-                    const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-                    m = {pressedFailed ? prepared.pressedPath : prepared.normalPath, e.what()};
-                } catch (const std::exception& e) {
-                    m = {prepared.normalPath, e.what()};
-                }
-                promise->set_value(std::move(m));
-            });
+            files.add(exporter.prepareFiles(design, options, format, output, pressed));
         } catch (const ExportError& e) {
-            pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what()};
+            files.addOutcome({batchOutputName(cl_.outputDir, designPath, format), e.what()});
         } catch (const Error& e) {
-            pending.message = {designPath, e.what()};
+            files.addOutcome({designPath, e.what()});
         }
-        pendingBytes += pending.bytes;
-        inFlight.push_back(std::move(pending));
+        if (files.size() >= kDesignsPerBarrier) {
+            finishFiles();
+        }
     }
-    while (!inFlight.empty()) {
-        finishFront();
-    }
+    finishFiles();
     clearProgress();
     return status;
 }

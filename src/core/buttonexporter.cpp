@@ -100,10 +100,7 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
 
 void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        if (failure->stage == AtomicFile::Stage::Create) {
-            throw ExportError("Datei " + path + " kann nicht erstellt werden", picture);
-        }
-        throw ExportError("Stream-Write-Fehler", picture);
+        throw ButtonExporter::writeError(path, *failure, picture);
     }
 }
 
@@ -136,6 +133,14 @@ void ButtonExporter::cutextension(std::string& name) {
     if (dot != std::string::npos) {
         name.erase(dot);
     }
+}
+
+ExportError ButtonExporter::writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                       ExportError::Picture picture) {
+    if (failure.stage == AtomicFile::Stage::Create) {
+        return ExportError("Datei " + path + " kann nicht erstellt werden", picture);
+    }
+    return ExportError("Stream-Write-Fehler", picture);
 }
 
 std::string ButtonExporter::extension(PictureFormat format) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/atomicfile.h"
 #include "core/buttondesign.h"
+#include "core/exporterror.h"
 #include "core/options.h"
 #include "core/picture.h"
 #include "core/rect.h"
@@ -107,6 +109,10 @@ public:
     /// Cuts name just before the first dot of its file-name part (what follows the last
     /// '/' or '\\'); a file-name part without a dot leaves name whole.
     static void cutextension(std::string& name);
+    /// The error box text of a file that could not be written: "Datei <path> kann nicht
+    /// erstellt werden" when it could not be created, else "Stream-Write-Fehler".
+    static ExportError writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                  ExportError::Picture picture);
     /// The file extension of a format: ".jpg", ".bmp", ".png".
     static std::string extension(PictureFormat format);
     /// cutextension(fileName) followed by the format's extension.
