@@ -124,8 +124,6 @@ std::string ExportRun::interruptedText(int signal) const {
 }
 
 int ExportRun::run() {
-    // Before any thread starts (they inherit the blocked signals).
-    InterruptGuard guard(temporaries_, [this](int signal) { return interruptedText(signal); });
     Options options;
     if (!cl_.optionsFile.empty()) {
         try {
@@ -185,6 +183,11 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         options.exportpressed ? pressedOutputName(cl_.output) : std::string();
     // The window's Export renders the same way; the file is written as a batch of one,
     // which flushes it once (fdatasync) before the rename.
+    // Signals wait until the files are in place or removed (nothing here waits on
+    // anything but the disk); until a temporary file exists they end the run as usual.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
     ExportBatch files(temporaries_, 0, finished_);
     std::string statusText;
     try {
@@ -214,6 +217,10 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
     // is single-threaded), while a writer thread writes the temporary files; then one
     // barrier makes them durable and they are renamed into place. Messages appear in the
     // order of the designs.
+    // Before the writer threads start: they inherit the blocked signals.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Thread);
     ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
     int status = kOk;
     auto finishFiles = [&] {
