@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/errortext.h"
 #include "core/temporaryfiles.h"
 
 namespace tessaly::cli {
@@ -60,7 +61,8 @@ void ExportBatch::stage(Entry& e) {
     // export stops at its first failing file).
     if (const auto failure = files_.stage(p.normalPath, p.normalBytes, e.normal)) {
         e.outcome = {p.normalPath,
-                     ButtonExporter::writeError(p.normalPath, *failure, P::Normal).what()};
+                     ButtonExporter::writeError(p.normalPath, *failure, P::Normal).what(),
+                     failure->errnoValue};
     } else {
         e.normalStaged = true;
         if (!p.pressedPath.empty()) {
@@ -68,7 +70,8 @@ void ExportBatch::stage(Entry& e) {
                 e.outcome = {p.pressedPath, p.pressedError};
             } else if (const auto pf = files_.stage(p.pressedPath, p.pressedBytes, e.pressed)) {
                 e.outcome = {p.pressedPath,
-                             ButtonExporter::writeError(p.pressedPath, *pf, P::Pressed).what()};
+                             ButtonExporter::writeError(p.pressedPath, *pf, P::Pressed).what(),
+                             pf->errnoValue};
             } else {
                 e.pressedStaged = true;
             }
@@ -86,35 +89,40 @@ void ExportBatch::renamed() {
     }
 }
 
-void ExportBatch::commit(Entry& e, bool normalDurable, bool pressedDurable) {
+void ExportBatch::commit(Entry& e, const std::optional<AtomicFile::Failure>& normalFailure,
+                         const std::optional<AtomicFile::Failure>& pressedFailure) {
     const ButtonExporter::Prepared& p = e.prepared;
-    const std::string writeFailed = "Stream-Write-Fehler";
+    auto failed = [&e](const std::string& path, const AtomicFile::Failure& failure) {
+        e.outcome = {path, kStreamWriteError, failure.errnoValue};
+    };
     bool normalFailed = false;
     if (e.normalStaged) {
         e.normalStaged = false;
-        if (!normalDurable) {
+        std::optional<AtomicFile::Failure> failure = normalFailure;
+        if (failure) {
             files_.discard(e.normal);
-            normalFailed = true;
-        } else if (files_.commit(e.normal)) {
+        } else {
+            failure = files_.commit(e.normal);
+        }
+        if (failure) {
+            failed(p.normalPath, *failure);
             normalFailed = true;
         } else {
             renamed();
-        }
-        if (normalFailed) {
-            e.outcome = {p.normalPath, writeFailed};
         }
     }
     if (e.pressedStaged) {
         // After the normal file, as a single export writes them; not at all when it failed.
         e.pressedStaged = false;
-        if (normalFailed || !pressedDurable) {
+        std::optional<AtomicFile::Failure> failure = pressedFailure;
+        if (normalFailed || failure) {
             files_.discard(e.pressed);
-            if (!normalFailed) {
-                e.outcome = {p.pressedPath, writeFailed};
-            }
-        } else if (files_.commit(e.pressed)) {
-            e.outcome = {p.pressedPath, writeFailed};
         } else {
+            failure = files_.commit(e.pressed);
+        }
+        if (!normalFailed && failure) {
+            failed(p.pressedPath, *failure);
+        } else if (!normalFailed) {
             renamed();
         }
     }
@@ -142,16 +150,20 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     // several at once are much faster than one after the other.
     std::size_t next = 0; // index into durable, in the order staged was filled
     for (Entry& e : entries_) {
-        const bool normalDurable = !e.normalStaged || !durable[next];
-        next += e.normalStaged ? 1 : 0;
-        const bool pressedDurable = !e.pressedStaged || !durable[next];
-        next += e.pressedStaged ? 1 : 0;
+        std::optional<AtomicFile::Failure> normalFailure;
+        std::optional<AtomicFile::Failure> pressedFailure;
+        if (e.normalStaged) {
+            normalFailure = durable[next++];
+        }
+        if (e.pressedStaged) {
+            pressedFailure = durable[next++];
+        }
         if (!e.normalStaged && !e.pressedStaged) {
             ++finished_;
             continue;
         }
-        run([this, &e, normalDurable, pressedDurable] {
-            commit(e, normalDurable, pressedDurable);
+        run([this, &e, normalFailure, pressedFailure] {
+            commit(e, normalFailure, pressedFailure);
         });
     }
     waitUntil([&] { return pending_ == 0; });

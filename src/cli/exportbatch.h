@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "cli/writerpool.h"
@@ -31,6 +32,7 @@ public:
     struct Outcome {
         std::string subject;
         std::string text;
+        int systemError = 0; ///< errno behind text, 0 when none
     };
 
     /// temporaries notes every temporary file until it is renamed or removed. With no
@@ -74,7 +76,9 @@ private:
         Outcome outcome; ///< a failure before the barrier
     };
     void stage(Entry& entry);
-    void commit(Entry& entry, bool normalDurable, bool pressedDurable);
+    /// durable: the barrier's failure for the file, if any.
+    void commit(Entry& entry, const std::optional<AtomicFile::Failure>& normalFailure,
+                const std::optional<AtomicFile::Failure>& pressedFailure);
     void renamed();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);
