@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/exportbatch.h"
+#include "cli/interruptguard.h"
 #include "cli/terminaltext.h"
-#include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
 #include "core/exporterror.h"
@@ -26,10 +27,12 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// Designs whose files are written at the same time in a batch, and the encoded bytes
-// they may hold before the next design waits.
-constexpr std::size_t kWritersInFlight = 16;
-constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
+// Threads that write a batch's temporary files while the next design renders and then
+// rename them into place, and the designs whose files share one durability barrier (it
+// also bounds the temporary files that exist at once).
+constexpr std::size_t kWriterThreads = 8;
+constexpr std::size_t kDesignsPerBarrier = 1024;
+
 std::string readStandardInput() {
     std::string bytes;
     char buffer[65536];
@@ -242,6 +245,17 @@ void ExportRun::clearProgress() {
     }
 }
 
+std::string ExportRun::interruptedText(int signal) const {
+    // Runs where the signal is taken: it reads only atomics and the command line.
+    std::string line = ::isatty(::fileno(err_)) == 1 ? "\r\x1b[K" : "";
+    line += "tessaly-export: interrupted by ";
+    line += signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+    line += " after " + std::to_string(finished_.load()) + " of " +
+            std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
+            " designs; the files in progress were removed\n";
+    return line;
+}
+
 int ExportRun::run() {
     Options options;
     if (!cl_.optionsFile.empty()) {
@@ -340,68 +354,71 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     }
     const std::string pressed =
         options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+    // Signals wait until the files are in place or removed (nothing here waits on
+    // anything but the disk); until a temporary file exists they end the run as usual.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
+    // Rendered as the window's Export renders; the files are written as a batch of one,
+    // flushed once (fdatasync) before the rename.
+    ExportBatch files(temporaries_, 0, finished_);
+    std::string done;
     try {
-        // The same call as the window's Export, with the names chosen here.
-        const auto result = exporter.exportFiles(design, options, format, cl_.output, pressed);
-        if (cl_.verbose) {
-            std::string files;
-            for (const std::string& file : result.files) {
-                files += (files.empty() ? "" : ", ") + file;
-            }
-            tell(result.statusText + ": " + files);
-        }
+        ButtonExporter::Prepared prepared =
+            exporter.prepareFiles(design, options, format, cl_.output, pressed);
+        done = prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
+        files.add(std::move(prepared));
     } catch (const ExportError& e) {
-        report({}, e.picture() == ExportError::Picture::Pressed ? pressed : cl_.output, e);
+        report({}, cl_.output, e);
         return kFailed;
     }
-    return kOk;
+    int status = kOk;
+    files.finish([&](const ExportBatch::Outcome& outcome) {
+        if (!outcome.text.empty()) {
+            report({}, outcome.subject, outcome.text, outcome.systemError);
+            status = kFailed;
+        } else if (cl_.verbose) {
+            tell(done);
+        }
+    });
+    return status;
 }
 
 int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
     // Designs are read, rendered and encoded here, one after the other (the text renderer
-    // is single-threaded); writing a file waits for the disk (the data is synced before
-    // it replaces anything), so up to kWritersInFlight designs are written at once.
-    // Messages still appear in the order of the designs.
-    struct Message {
-        std::string subject;
-        std::string text; // empty: success
-        int systemError = 0;
-    };
-    struct Pending {
-        std::future<Message> written; // not valid when message already holds the outcome
-        Message message;
-        std::size_t bytes = 0;
+    // is single-threaded), while writer threads write the temporary files; then one
+    // barrier makes them durable and the threads rename them into place. Messages appear
+    // in the order of the designs.
+    // Before the writer threads start: they inherit the blocked signals.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Thread);
+    ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
+    struct Label {
         std::string design; // named in every line about it
         std::string done;   // the --verbose line
     };
-    std::deque<Pending> inFlight;
-    std::size_t pendingBytes = 0;
-    // Declared after inFlight: ended (its jobs done) before the futures go away.
-    WriterPool pool(std::min(kWritersInFlight, cl_.designs.size()));
+    std::deque<Label> labels; // one per design in the batch, in its order
     int status = kOk;
-    auto finishFront = [&] {
-        Pending p = std::move(inFlight.front());
-        inFlight.pop_front();
-        const Message m = p.written.valid() ? p.written.get() : p.message;
-        pendingBytes -= p.bytes;
-        if (!m.text.empty()) {
-            report(p.design, m.subject, m.text, m.systemError);
-            status = kFailed;
-        } else if (cl_.verbose) {
-            tell(p.done);
-        }
+    auto finishFiles = [&] {
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            const Label label = std::move(labels.front());
+            labels.pop_front();
+            if (!outcome.text.empty()) {
+                report(label.design, outcome.subject, outcome.text, outcome.systemError);
+                status = kFailed;
+            } else if (cl_.verbose) {
+                tell(label.done);
+            }
+        });
     };
 
     const std::size_t total = cl_.designs.size();
     for (std::size_t i = 0; i < total; ++i) {
-        while (!inFlight.empty() &&
-               (inFlight.size() >= kWritersInFlight || pendingBytes > kMaxPendingBytes)) {
-            finishFront();
-        }
         const std::string& designPath = cl_.designs[i];
         progress(i + 1, total, designPath);
-        Pending pending;
-        pending.design = designPath;
+        Label& label = labels.emplace_back();
+        label.design = designPath;
         try {
             const ButtonDesign design = designFor(designPath);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
@@ -409,40 +426,24 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
                 options.exportpressed ? pressedOutputName(output) : std::string();
             ButtonExporter::Prepared prepared =
                 exporter.prepareFiles(design, options, format, output, pressed);
-            pending.done =
+            label.done =
                 prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
-            pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
-            auto promise = std::make_shared<std::promise<Message>>();
-            pending.written = promise->get_future();
-            pool.submit([promise, prepared = std::move(prepared)] {
-                Message m;
-                try {
-                    prepared.write();
-                } catch (const ExportError& e) {
-                    const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-                    m = {pressedFailed ? prepared.pressedPath : prepared.normalPath, e.what(),
-                         e.systemError()};
-                } catch (const std::exception& e) {
-                    m = {prepared.normalPath, e.what()};
-                }
-                promise->set_value(std::move(m));
-            });
+            files.add(std::move(prepared));
         } catch (const ExportError& e) {
-            pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what(),
-                               e.systemError()};
+            files.addOutcome(
+                {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});
         } catch (const Error& e) {
-            pending.message = {{}, e.what(), e.systemError()};
+            files.addOutcome({{}, e.what(), e.systemError()});
         } catch (const std::bad_alloc&) {
-            pending.message = {{}, kOutOfMemory};
+            files.addOutcome({{}, kOutOfMemory});
         } catch (const std::exception& e) {
-            pending.message = {{}, e.what()};
+            files.addOutcome({{}, e.what()});
         }
-        pendingBytes += pending.bytes;
-        inFlight.push_back(std::move(pending));
+        if (files.size() >= kDesignsPerBarrier) {
+            finishFiles();
+        }
     }
-    while (!inFlight.empty()) {
-        finishFront();
-    }
+    finishFiles();
     clearProgress();
     return status;
 }

@@ -2,6 +2,8 @@
 // One run of tessaly-export: reads the designs, exports each through the core's
 // ButtonExporter, reports on standard error and gives the exit status.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/buttonexporter.h"
 #include "core/error.h"
 #include "core/options.h"
+#include "core/temporaryfiles.h"
 
 namespace tessaly::cli {
 
@@ -63,11 +66,17 @@ private:
     void tell(const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();
+    /// The line written when SIGINT or SIGTERM ends the run.
+    std::string interruptedText(int signal) const;
 
     const CommandLine& cl_;
     std::FILE* err_;
     bool showProgress_ = false;
     bool progressShown_ = false;
+    /// The temporary files in flight, removed when a signal ends the run.
+    TemporaryFiles temporaries_;
+    /// Designs whose files are all in place (or that failed and are done with).
+    std::atomic<std::size_t> finished_{0};
 };
 
 } // namespace tessaly::cli

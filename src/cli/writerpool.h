@@ -1,7 +1,7 @@
 #pragma once
 // A fixed set of threads that run jobs in the order they were handed in, so a batch can
-// keep several file writes (each waiting for the disk) going at once without starting a
-// thread per file.
+// keep several file operations (some of them waiting for the disk) going at once without
+// starting a thread per file.
 
 #include <condition_variable>
 #include <cstddef>
