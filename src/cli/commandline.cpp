@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/error.h"
+
 namespace tessaly::cli {
 namespace {
 
@@ -99,6 +101,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     bool haveCompression = false;
     bool haveQuality = false;
     bool haveOutputDir = false;
+    bool haveScale = false;
+    std::vector<std::string> setOptions; // options that only a button set takes
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -179,15 +183,54 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             cl.faceColour = colourOf(name, value());
         } else if (name == "--scale") {
             cl.scale = uint32_t(integerIn(name, value(), 1, 4));
+            haveScale = true;
         } else if (name == "-q" || name == "--quiet") {
             noValue();
             cl.quiet = true;
+        } else if (name == "--sheet" || name == "--nine-slice") {
+            noValue();
+            const Set set = name == "--sheet" ? Set::Sheet : Set::NineSlice;
+            if (cl.set != Set::None && cl.set != set) {
+                throw UsageError{"give either --sheet or --nine-slice, not both"};
+            }
+            cl.set = set;
+        } else if (name == "--states") {
+            try {
+                cl.states = ButtonSet::parseStates(value());
+            } catch (const Error& e) {
+                throw UsageError{"--states: " + std::string(e.what())};
+            }
+            setOptions.push_back(name);
+        } else if (name == "--css" || name == "--atlas") {
+            noValue();
+            (name == "--css" ? cl.css : cl.atlas) = true;
+            setOptions.push_back(name);
+        } else if (name == "--hover-colour" || name == "--hover-color") {
+            cl.hoverColour = colourOf(name, value());
+            setOptions.push_back(name);
         } else {
             throw UsageError{"unknown option '" + arg + "'"};
         }
     }
     if (haveCompression && haveQuality) {
         throw UsageError{"give either --compression or --quality, not both"};
+    }
+    if (cl.set == Set::None && !setOptions.empty()) {
+        throw UsageError{setOptions.front() + " needs --sheet or --nine-slice"};
+    }
+    if (cl.set != Set::None) {
+        const std::string set = cl.set == Set::Sheet ? "--sheet" : "--nine-slice";
+        if (cl.pressed) {
+            throw UsageError{"--pressed cannot be combined with " + set +
+                             ": --states names the pressed look"};
+        }
+        if (cl.format && *cl.format != PictureFormat::Png) {
+            throw UsageError{set + " writes PNG pictures only"};
+        }
+        if (cl.set == Set::NineSlice && haveScale) {
+            throw UsageError{"--scale cannot be combined with --nine-slice"};
+        }
+        cl.format = PictureFormat::Png;
     }
 
     if (haveOutputDir) {
@@ -207,6 +250,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (operands.size() == 2) {
         cl.designs.push_back(operands.front());
     }
+    if (cl.set != Set::None && formatOfName(cl.output) != PictureFormat::Png) {
+        throw UsageError{"a button set is written as PNG: name the output '" + cl.output +
+                         "' .png"};
+    }
     if (!cl.format && !formatOfName(cl.output)) {
         throw UsageError{"cannot tell the format from '" + cl.output +
                          "': name it .jpg, .jpeg, .bmp or .png, or give --format"};
@@ -217,6 +264,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 std::string CommandLine::helpText() {
     return R"(Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT
        tessaly-export [OPTIONS] -o DIR DESIGN.tl2...
+       tessaly-export --sheet|--nine-slice [SET OPTIONS] [DESIGN.tl2] OUTPUT.png
 
 Export Tessaly button designs as pictures: JPEG, Windows bitmap or PNG, with
 exactly the pixels the designer's Export writes.
@@ -250,6 +298,21 @@ Picture:
   --scale N              render at N times the size, bevel depth and caption
                          size, N from 1 to 4, for high-density screens
 
+Button sets for web pages and games (PNG):
+  --sheet                write OUTPUT.png as a sprite sheet: the states stacked
+                         top to bottom, each the size of the button
+  --nine-slice           write OUTPUT-STATE.png for each state, without the
+                         caption, for CSS border-image or a nine-patch
+  --states LIST          the states in order (default normal,hover,pressed,
+                         disabled): hover lightens the button colour, pressed
+                         is the pressed bitmap, disabled greys the caption
+  --css                  also write OUTPUT.css, one class named after OUTPUT
+  --atlas                also write OUTPUT.json: frames and 9-slice insets
+  --hover-colour R,G,B   button colour of the hover look (default each channel
+                         c becomes c + (255 - c) / 4)
+  --scale N              with --sheet: also write OUTPUT@Nx.png, rendered at N
+                         times the size; the CSS shows it on dense screens
+
 Other:
   -o DIR                 export many designs into the existing folder DIR
   -q, --quiet            print errors only: no status line, no progress
@@ -266,6 +329,12 @@ Examples:
   tessaly-export ok.tl2 ok.jpg
   tessaly-export --pressed --quality 90 ok.tl2 web/ok.jpg
   tessaly-export --format png --scale 2 -o icons designs/*.tl2
+  tessaly-export --sheet --css --atlas --scale 2 ok.tl2 web/ok.png
+      <link rel="stylesheet" href="ok.css">
+      <button class="ok" type="button" aria-label="OK"></button>
+  tessaly-export --nine-slice --css ok.tl2 web/wide.png
+      <link rel="stylesheet" href="wide.css">
+      <button class="wide" type="button" style="width: 300px">Any text</button>
 )";
 }
 

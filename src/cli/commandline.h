@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/buttonexporter.h"
+#include "core/buttonset.h"
 #include "core/rgb.h"
 
 namespace tessaly::cli {
@@ -29,6 +30,14 @@ struct CommandLine {
     Rgb faceColour = kDefaultButtonFace; ///< --face-colour
     uint32_t scale = 1;                  ///< --scale, 1..4
     bool quiet = false;                  ///< -q
+
+    /// A button set instead of single pictures: --sheet or --nine-slice.
+    enum class Set { None, Sheet, NineSlice };
+    Set set = Set::None;
+    std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
+    bool css = false;                                              ///< --css
+    bool atlas = false;                                            ///< --atlas
+    std::optional<Rgb> hoverColour;                                ///< --hover-colour
 
     /// Parses argv[1..]. Throws UsageError with a one-line English explanation.
     static CommandLine parse(const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 
 #include "cli/commandline.h"
 #include "cli/exportrun.h"
+#include "cli/setrun.h"
 
 int main(int argc, char** argv) {
     using namespace tessaly::cli;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? ExportRun::kOk : ExportRun::kFailed;
     case CommandLine::Action::Export:
         break;
+    }
+    if (cl.set != CommandLine::Set::None) {
+        return SetRun(cl, stderr).run();
     }
     return ExportRun(cl, stderr).run();
 }

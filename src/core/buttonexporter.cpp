@@ -98,7 +98,10 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
+} // namespace
+
+void ButtonExporter::writeFile(const std::string& path, const std::string& bytes,
+                               ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
         if (failure->stage == AtomicFile::Stage::Create) {
             throw ExportError("Datei " + path + " kann nicht erstellt werden", picture);
@@ -106,8 +109,6 @@ void writeFile(const std::string& path, const std::string& bytes, ExportError::P
         throw ExportError("Stream-Write-Fehler", picture);
     }
 }
-
-} // namespace
 
 ButtonExporter::ButtonExporter(TextRenderer& text, Rgb buttonFace)
     : text_(text), buttonFace_(buttonFace) {}
