@@ -153,7 +153,7 @@ PAGE = """<!DOCTYPE html>
 
 
 def main():
-    exporter = sys.argv[1]
+    exporter = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tessaly-browser-")
     try:
         def run(*args):
