@@ -841,7 +841,9 @@ void TForm1::ExportClick() {
         st_.render.pressedshown = false;
     };
     const tessaly::ButtonExporter::Result result = exporter_->exportButton(
-        st_.design, st_.options, ExportDialog.filterIndex, localPath(ExportDialog.fileName), hooks);
+        st_.design, st_.options,
+        tessaly::PictureFormats::dialogFormats().at(std::size_t(ExportDialog.filterIndex - 1)),
+        localPath(ExportDialog.fileName), hooks);
     if (!result.statusText.empty()) {
         status(QString::fromStdString(result.statusText));
     }

@@ -4,6 +4,7 @@
 
 #include "core/exactmath.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/nineslice.h"
 #include "core/pngwriter.h"
 #include "core/setatlas.h"
@@ -12,21 +13,14 @@
 namespace tessaly {
 namespace {
 
-std::size_t fileNameStart(const std::string& path) {
-    const std::size_t separator = path.find_last_of('/');
-    return separator == std::string::npos ? 0 : separator + 1;
-}
-
 std::string fileName(const std::string& path) {
-    return path.substr(fileNameStart(path));
+    return path.substr(FileNames::nameStart(path));
 }
 
+// OUTPUT's extension from the last dot of its file-name part, as every command-line name.
 std::string extensionOf(const std::string& output) {
-    const std::size_t dot = output.rfind('.');
-    if (dot == std::string::npos || dot < fileNameStart(output)) {
-        return {};
-    }
-    return output.substr(dot);
+    const std::size_t dot = FileNames::extensionDot(output);
+    return dot == std::string::npos ? std::string() : output.substr(dot);
 }
 
 std::string hiDpiPath(const std::string& output, uint32_t scale) {
@@ -180,11 +174,17 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     return prepared;
 }
 
-ButtonExporter::Result SetExport::Prepared::write() const {
+ButtonExporter::Result SetExport::Prepared::write(std::string* failedPath) const {
     ButtonExporter::Result result;
     for (const File& f : files) {
+        if (failedPath != nullptr) {
+            *failedPath = f.path;
+        }
         ButtonExporter::writeFile(f.path, f.bytes, ExportError::Picture::Normal);
         result.files.push_back(f.path);
+    }
+    if (failedPath != nullptr) {
+        failedPath->clear();
     }
     result.statusText = statusText;
     return result;

@@ -43,15 +43,16 @@ public:
         std::string statusText;
         /// Writes the files in order through temporary files; the first that fails stops
         /// it with ExportError (Picture::Normal) "Datei <path> kann nicht erstellt werden"
-        /// or "Stream-Write-Fehler"; files written before stay.
-        ButtonExporter::Result write() const;
+        /// or "Stream-Write-Fehler", and names it in failedPath when given (which ends
+        /// empty on success); files written before stay.
+        ButtonExporter::Result write(std::string* failedPath = nullptr) const;
     };
 
     /// The files a request writes for output, in the order written: a sheet OUTPUT, then
     /// the high-density twin, the CSS and the atlas; a 9-slice set OUTPUT-STATE.EXT per
     /// state, then the CSS and the atlas.
     static std::vector<std::string> paths(const Request& request, const std::string& output);
-    /// output without the extension of its file-name part (from its last dot).
+    /// output without the extension of its file-name part (FileNames::extensionDot).
     static std::string stem(const std::string& output);
     /// "Button exported as a button set" or "Button exported as a 9-slice set".
     static std::string statusText(Kind kind);
