@@ -133,10 +133,42 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
     return d;
 }
 
-ButtonDesign ExportRun::designFor(const std::string& path) const {
+ButtonDesign ExportRun::baseDesign(const std::string& path) const {
     ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
     cl_.edits.applyTo(design);
-    return scaled(design, cl_.scale);
+    return design;
+}
+
+ButtonDesign ExportRun::designFor(const std::string& path) const {
+    return scaled(baseDesign(path), cl_.scale);
+}
+
+SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
+    SetExport::Request r;
+    r.kind =
+        cl.set == CommandLine::Set::NineSlice ? SetExport::Kind::NineSlice : SetExport::Kind::Sheet;
+    r.states = cl.states;
+    r.css = cl.css;
+    r.atlas = cl.atlas;
+    r.hover = cl.hoverColour;
+    r.scale = cl.scale;
+    return r;
+}
+
+std::vector<std::pair<std::string, bool>> ExportRun::filesFor(const std::string& output,
+                                                              bool withPressed) const {
+    std::vector<std::pair<std::string, bool>> files;
+    if (cl_.set != CommandLine::Set::None) {
+        for (std::string& file : SetExport::paths(setRequest(cl_), output)) {
+            files.emplace_back(std::move(file), false);
+        }
+        return files;
+    }
+    files.emplace_back(output, false);
+    if (withPressed) {
+        files.emplace_back(pressedOutputName(output), true);
+    }
+    return files;
 }
 
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
@@ -186,18 +218,16 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     if (cl_.outputDir.empty()) {
         if (cl_.output != CommandLine::kStandardStream) {
             const std::string design = cl_.designs.empty() ? startup : cl_.designs.front();
-            add({design, cl_.output, true, false});
-            if (withPressed) {
-                add({design, pressedOutputName(cl_.output), true, true});
+            for (const auto& [file, pressed] : filesFor(cl_.output, withPressed)) {
+                add({design, file, true, pressed});
             }
         }
         return;
     }
     for (const std::string& design : cl_.designs) {
         const std::string output = batchOutputName(cl_.outputDir, design, format);
-        add({design, output, true, false});
-        if (withPressed) {
-            add({design, pressedOutputName(output), true, true});
+        for (const auto& [file, pressed] : filesFor(output, withPressed)) {
+            add({design, file, true, pressed});
         }
     }
 }
@@ -312,6 +342,9 @@ int ExportRun::run() {
         return kFailed;
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
+    if (cl_.set != CommandLine::Set::None) {
+        sets_ = std::make_unique<SetExport>(*fonts, cl_.faceColour);
+    }
 
     showProgress_ =
         !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
@@ -326,10 +359,30 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
     ButtonDesign design;
     try {
-        design = designFor(designPath);
+        design = sets_ ? baseDesign(designPath) : designFor(designPath);
     } catch (const Error& e) {
         report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
+    }
+    if (sets_) {
+        std::string failed;
+        try {
+            const SetExport::Request request = setRequest(cl_);
+            const auto result =
+                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
+                    .write(&failed);
+            if (cl_.verbose) {
+                std::string files;
+                for (const std::string& file : result.files) {
+                    files += (files.empty() ? "" : ", ") + file;
+                }
+                tell(result.statusText + ": " + files);
+            }
+        } catch (const ExportError& e) {
+            report({}, failed.empty() ? cl_.output : failed, e);
+            return kFailed;
+        }
+        return kOk;
     }
     if (cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -420,6 +473,36 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         Label& label = labels.emplace_back();
         label.design = designPath;
         try {
+            if (sets_) {
+                // A button set: all its files rendered and encoded here, written on the pool.
+                const ButtonDesign design = baseDesign(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const SetExport::Request request = setRequest(cl_);
+                SetExport::Prepared prepared =
+                    sets_->prepare(design, scaled(design, request.scale), request, output);
+                pending.done = prepared.statusText + ":";
+                for (const SetExport::File& f : prepared.files) {
+                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+                    pending.bytes += f.bytes.size();
+                }
+                auto promise = std::make_shared<std::promise<Message>>();
+                pending.written = promise->get_future();
+                pool.submit([promise, prepared = std::move(prepared)] {
+                    Message m;
+                    std::string failed;
+                    try {
+                        prepared.write(&failed);
+                    } catch (const ExportError& e) {
+                        m = {failed, e.what(), e.systemError()};
+                    } catch (const std::exception& e) {
+                        m = {failed, e.what()};
+                    }
+                    promise->set_value(std::move(m));
+                });
+                pendingBytes += pending.bytes;
+                inFlight.push_back(std::move(pending));
+                continue;
+            }
             const ButtonDesign design = designFor(designPath);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
             const std::string pressed =

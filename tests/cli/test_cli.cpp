@@ -25,6 +25,7 @@
 #include "core/buttonfile.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
+#include "core/setexport.h"
 
 #include "support/testfiles.h"
 
@@ -1074,6 +1075,179 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyDesigns) {
     EXPECT_TRUE(run(args(4, false), terminal).err.empty()) << "four are few";
     EXPECT_TRUE(run(args(5, true), terminal).err.empty()) << "-q";
     EXPECT_TRUE(run(args(5, false)).err.empty()) << "not a terminal";
+}
+
+// --- Button sets -----------------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    SetErrors, CliUsage,
+    ::testing::Values(
+        UsageCase{"CssWithoutSet", {"--css", "a.png"}, "--css needs --sheet or --nine-slice"},
+        UsageCase{"StatesWithoutSet", {"--states", "normal", "a.png"}, "--states needs --sheet"},
+        UsageCase{"HoverWithoutSet", {"--hover-colour", "1,2,3", "a.png"}, "needs --sheet"},
+        UsageCase{"BothSets", {"--sheet", "--nine-slice", "a.png"}, "either --sheet or"},
+        UsageCase{"SetWithPressed", {"--sheet", "--pressed", "a.png"}, "--pressed cannot"},
+        UsageCase{"SetAsJpeg", {"--sheet", "--format", "jpg", "a.png"}, "PNG pictures only"},
+        UsageCase{"SetOutputNotPng", {"--nine-slice", "a.jpg"}, "written as PNG"},
+        UsageCase{"NineSliceScale", {"--nine-slice", "--scale", "2", "a.png"}, "--scale cannot"},
+        UsageCase{"UnknownState",
+                  {"--sheet", "--states", "normal,focus", "a.png"},
+                  "unknown state 'focus'"},
+        UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
+        UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SetCase {
+    const char* name;
+    std::vector<std::string> args; // "DESIGN" stands for the design file
+    bool withDesign;
+    SetExport::Request request;
+    std::set<std::string> files;
+};
+
+SetExport::Request setRequest(SetExport::Kind kind, std::vector<ButtonSet::State> states, bool css,
+                              bool atlas, std::optional<Rgb> hover, uint32_t scale) {
+    SetExport::Request r;
+    r.kind = kind;
+    r.states = std::move(states);
+    r.css = css;
+    r.atlas = atlas;
+    r.hover = hover;
+    r.scale = scale;
+    return r;
+}
+
+class CliSets : public CliTest, public ::testing::WithParamInterface<SetCase> {};
+
+// Every file the command line writes is the core's set of the same design and request.
+TEST_P(CliSets, FilesEqualTheCoreSet) {
+    const SetCase& c = GetParam();
+    const ButtonDesign d = sampleDesign(61, 30);
+    if (c.withDesign) {
+        saveDesign("design.tl2", d);
+    }
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) {
+        args.push_back(a == "DESIGN" ? "design.tl2" : a);
+    }
+    args.push_back("set.png");
+    const Outcome o = run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.err.empty()) << "a single export prints nothing when it succeeds";
+
+    std::set<std::string> expected = c.files;
+    if (c.withDesign) {
+        expected.insert("design.tl2");
+    }
+    EXPECT_EQ(listing(), expected);
+
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    const ButtonDesign design = c.withDesign ? d : startup();
+    const auto prepared =
+        exporter.prepare(design, scaledBy(design, c.request.scale), c.request, "set.png");
+    ASSERT_EQ(prepared.files.size(), c.files.size());
+    for (const auto& f : prepared.files) {
+        EXPECT_EQ(readAll(path(f.path)), f.bytes) << f.path;
+    }
+}
+
+using S = ButtonSet::State;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSets,
+    ::testing::Values(
+        SetCase{"StartupSheet",
+                {"--sheet"},
+                false,
+                setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, false, {}, 1),
+                {"set.png"}},
+        SetCase{"SheetWithEverything",
+                {"--sheet", "--css", "--atlas", "--scale", "2", "--hover-colour", "255,0,0",
+                 "--states", "pressed,normal,hover", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::Sheet, {S::Pressed, S::Normal, S::Hover}, true, true,
+                           Rgb{255, 0, 0}, 2),
+                {"set.png", "set@2x.png", "set.css", "set.json"}},
+        SetCase{"NineSlice",
+                {"--nine-slice", "--css", "--atlas", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::NineSlice, ButtonSet::allStates(), true, true, {}, 1),
+                {"set-normal.png", "set-hover.png", "set-pressed.png", "set-disabled.png",
+                 "set.css", "set.json"}},
+        SetCase{
+            "NineSliceTwoStates",
+            {"--nine-slice", "--states=normal,pressed", "DESIGN"},
+            true,
+            setRequest(SetExport::Kind::NineSlice, {S::Normal, S::Pressed}, false, false, {}, 1),
+            {"set-normal.png", "set-pressed.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
+    saveDesign("one.tl2", sampleDesign(50, 30));
+    saveDesign("two.tl2", sampleDesign(51, 31));
+    writeRaw(path("broken.tl2"), "80\r\n$\r\n");
+    fs::create_directory(path("out"));
+    const Outcome o = run({"--sheet", "--css", "-o", "out", "one.tl2", "broken.tl2", "two.tl2"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n");
+    EXPECT_EQ(listing("out"), (std::set<std::string>{"one.png", "one.css", "two.png", "two.css"}));
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    SetExport::Request r;
+    r.css = true;
+    const auto two = exporter.prepare(sampleDesign(51, 31), sampleDesign(51, 31), r, "two.png");
+    EXPECT_EQ(readAll(path("out/two.png")), two.files[0].bytes);
+    EXPECT_EQ(readAll(path("out/two.css")), two.files[1].bytes);
+
+    const Outcome nine = run({"--nine-slice", "--states", "pressed", "-o", "out", "one.tl2"});
+    EXPECT_EQ(nine.status, 0) << nine.err;
+    EXPECT_TRUE(nine.err.empty()) << "a batch reports nothing but errors";
+    EXPECT_TRUE(fs::exists(path("out/one-pressed.png")));
+}
+
+// Two designs, or a design and a set, that would write one file: refused before anything
+// is written, both inputs named.
+TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {
+    fs::create_directory(path("a"));
+    fs::create_directory(path("b"));
+    fs::create_directory(path("out"));
+    saveDesign("a/x.tl2", sampleDesign(40, 20));
+    saveDesign("b/x.tl2", sampleDesign(41, 21));
+    saveDesign("n-normal.png", sampleDesign(42, 22)); // a design file with an odd name
+    const std::string designBytes = readAll(path("n-normal.png"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--sheet", "-o", "out", "a/x.tl2", "b/x.tl2"},
+         "a/x.tl2 and b/x.tl2 would both be written to out/x.png"},
+        {{"--nine-slice", "-o", "out", "a/x.tl2", "./b/x.tl2"},
+         "a/x.tl2 and ./b/x.tl2 would both be written to out/x-normal.png"},
+        {{"--sheet", "--css", "-o", "out", "a/x.tl2", "b/x.tl2"}, "would both be written to"},
+        {{"--nine-slice", "n-normal.png", "n.png"},
+         "n-normal.png would be overwritten by its own picture n-normal.png"},
+        {{"--sheet", "--css", "-o", ".", "a/x.tl2", "n-normal.png"},
+         "n-normal.png would be overwritten by its own picture ./n-normal.png"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_TRUE(listing("out").empty());
+        EXPECT_FALSE(fs::exists(path("x.png")));
+        EXPECT_FALSE(fs::exists(path("n-hover.png")));
+        EXPECT_EQ(readAll(path("n-normal.png")), designBytes);
+    }
+}
+
+TEST_F(CliTest, HelpShowsSetsWithHtml) {
+    const Outcome help = run({"--help"});
+    for (const char* text :
+         {"--sheet", "--nine-slice", "--states", "--css", "--atlas", "--hover-colour",
+          "OUTPUT@Nx.png", "<button class=\"ok\"", "<link rel=\"stylesheet\" href=\"wide.css\">"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 } // namespace
