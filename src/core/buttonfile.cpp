@@ -334,7 +334,7 @@ std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn) {
 void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool captionOn) {
     const std::string bytes = serialize(design, captionOn);
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        throw Error(saveErrorText(*failure, path));
+        throw Error(saveErrorText(*failure, path), failure->errnoValue);
     }
 }
 
