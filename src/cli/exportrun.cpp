@@ -32,20 +32,19 @@ constexpr std::size_t kProgressAbove = 4;
 // also bounds the temporary files that exist at once).
 constexpr std::size_t kWriterThreads = 8;
 constexpr std::size_t kDesignsPerBarrier = 1024;
-// Standard input is read no further than this for a design: twenty lines of a real
-// design are a few hundred bytes, and whatever follows them is never looked at.
-constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
 
 std::string readStandardInput() {
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < kMaxStandardInput) {
+    // No further than a design file is read: the reader refuses more for twenty lines.
+    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         if (got == 0) {
             break;
@@ -62,22 +61,42 @@ std::string readStandardInput() {
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
-// the absolute path with "." and ".." and the symbolic links of its folders resolved.
-std::string identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-    }
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (!ec) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-        if (!ec) {
-            p = resolved;
+// its folder resolved (absolute, "." and ".." and symbolic links resolved) and its name.
+// Folders are resolved once each (a batch writes every picture into one).
+class PathIdentity {
+public:
+    std::string operator()(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return "path " + resolved(p);
+        }
+        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        if (added) {
+            folder->second = resolved(p.parent_path());
+        }
+        return "path " + folder->second + "/" + name;
     }
-    return "path " + p.lexically_normal().string();
-}
+
+private:
+    static std::string resolved(const std::filesystem::path& folder) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+        if (!ec) {
+            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+            if (!ec) {
+                p = canonical;
+            }
+        }
+        return p.lexically_normal().string();
+    }
+
+    std::map<std::string, std::string> folders_;
+};
 
 } // namespace
 
@@ -114,10 +133,42 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
     return d;
 }
 
-ButtonDesign ExportRun::designFor(const std::string& path) const {
+ButtonDesign ExportRun::baseDesign(const std::string& path) const {
     ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
     cl_.edits.applyTo(design);
-    return scaled(design, cl_.scale);
+    return design;
+}
+
+ButtonDesign ExportRun::designFor(const std::string& path) const {
+    return scaled(baseDesign(path), cl_.scale);
+}
+
+SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
+    SetExport::Request r;
+    r.kind =
+        cl.set == CommandLine::Set::NineSlice ? SetExport::Kind::NineSlice : SetExport::Kind::Sheet;
+    r.states = cl.states;
+    r.css = cl.css;
+    r.atlas = cl.atlas;
+    r.hover = cl.hoverColour;
+    r.scale = cl.scale;
+    return r;
+}
+
+std::vector<std::pair<std::string, bool>> ExportRun::filesFor(const std::string& output,
+                                                              bool withPressed) const {
+    std::vector<std::pair<std::string, bool>> files;
+    if (cl_.set != CommandLine::Set::None) {
+        for (std::string& file : SetExport::paths(setRequest(cl_), output)) {
+            files.emplace_back(std::move(file), false);
+        }
+        return files;
+    }
+    files.emplace_back(output, false);
+    if (withPressed) {
+        files.emplace_back(pressedOutputName(output), true);
+    }
+    return files;
 }
 
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
@@ -130,6 +181,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         bool pressed;
     };
     std::map<std::string, Use> uses;
+    PathIdentity identity;
     auto picture = [](const Use& u) {
         return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
     };
@@ -166,18 +218,16 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     if (cl_.outputDir.empty()) {
         if (cl_.output != CommandLine::kStandardStream) {
             const std::string design = cl_.designs.empty() ? startup : cl_.designs.front();
-            add({design, cl_.output, true, false});
-            if (withPressed) {
-                add({design, pressedOutputName(cl_.output), true, true});
+            for (const auto& [file, pressed] : filesFor(cl_.output, withPressed)) {
+                add({design, file, true, pressed});
             }
         }
         return;
     }
     for (const std::string& design : cl_.designs) {
         const std::string output = batchOutputName(cl_.outputDir, design, format);
-        add({design, output, true, false});
-        if (withPressed) {
-            add({design, pressedOutputName(output), true, true});
+        for (const auto& [file, pressed] : filesFor(output, withPressed)) {
+            add({design, file, true, pressed});
         }
     }
 }
@@ -190,6 +240,8 @@ void ExportRun::report(const std::string& design, const std::string& file, const
                        int systemError) {
     clearProgress();
     std::string line;
+    // Always, even when the text names it too: a design named like a word of the text
+    // ("Line") would otherwise lose its name.
     if (!design.empty()) {
         line += design + ": ";
     }
@@ -290,6 +342,9 @@ int ExportRun::run() {
         return kFailed;
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
+    if (cl_.set != CommandLine::Set::None) {
+        sets_ = std::make_unique<SetExport>(*fonts, cl_.faceColour);
+    }
 
     showProgress_ =
         !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
@@ -304,10 +359,30 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
     ButtonDesign design;
     try {
-        design = designFor(designPath);
+        design = sets_ ? baseDesign(designPath) : designFor(designPath);
     } catch (const Error& e) {
         report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
+    }
+    if (sets_) {
+        std::string failed;
+        try {
+            const SetExport::Request request = setRequest(cl_);
+            const auto result =
+                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
+                    .write(&failed);
+            if (cl_.verbose) {
+                std::string files;
+                for (const std::string& file : result.files) {
+                    files += (files.empty() ? "" : ", ") + file;
+                }
+                tell(result.statusText + ": " + files);
+            }
+        } catch (const ExportError& e) {
+            report({}, failed.empty() ? cl_.output : failed, e);
+            return kFailed;
+        }
+        return kOk;
     }
     if (cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -322,7 +397,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
             const int reason = errno;
-            report({}, where, "Stream-Write-Fehler", reason);
+            report({}, where, kStreamWriteError, reason);
             return kFailed;
         }
         if (cl_.verbose) {
@@ -398,6 +473,36 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         Label& label = labels.emplace_back();
         label.design = designPath;
         try {
+            if (sets_) {
+                // A button set: all its files rendered and encoded here, written on the pool.
+                const ButtonDesign design = baseDesign(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const SetExport::Request request = setRequest(cl_);
+                SetExport::Prepared prepared =
+                    sets_->prepare(design, scaled(design, request.scale), request, output);
+                pending.done = prepared.statusText + ":";
+                for (const SetExport::File& f : prepared.files) {
+                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+                    pending.bytes += f.bytes.size();
+                }
+                auto promise = std::make_shared<std::promise<Message>>();
+                pending.written = promise->get_future();
+                pool.submit([promise, prepared = std::move(prepared)] {
+                    Message m;
+                    std::string failed;
+                    try {
+                        prepared.write(&failed);
+                    } catch (const ExportError& e) {
+                        m = {failed, e.what(), e.systemError()};
+                    } catch (const std::exception& e) {
+                        m = {failed, e.what()};
+                    }
+                    promise->set_value(std::move(m));
+                });
+                pendingBytes += pending.bytes;
+                inFlight.push_back(std::move(pending));
+                continue;
+            }
             const ButtonDesign design = designFor(designPath);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
             const std::string pressed =

@@ -5,13 +5,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
 #include "core/error.h"
 #include "core/options.h"
+#include "core/setexport.h"
 #include "core/temporaryfiles.h"
 
 namespace tessaly::cli {
@@ -45,10 +49,19 @@ public:
     /// Throws Error.
     static ButtonDesign readDesign(const std::string& path);
 
+    /// What --sheet or --nine-slice and their options ask each design's set to be.
+    static SetExport::Request setRequest(const CommandLine& commandLine);
+
 private:
-    /// The design to export for a design operand (empty: the start-up design), with the
-    /// design flags and --scale applied. Throws Error.
+    /// The design for a design operand (empty: the start-up design) with the design flags
+    /// applied. Throws Error.
+    ButtonDesign baseDesign(const std::string& path) const;
+    /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
     ButtonDesign designFor(const std::string& path) const;
+    /// Every file written for one output name, each with whether it is a pressed picture:
+    /// the picture and its pressed companion, or the files of a button set.
+    std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,
+                                                       bool withPressed) const;
     /// Throws UsageError naming both inputs when two pictures of this run would go to one
     /// file, or a picture over a design or the options file.
     void refuseCollisions(PictureFormat format, bool withPressed) const;
@@ -71,6 +84,7 @@ private:
 
     const CommandLine& cl_;
     std::FILE* err_;
+    std::unique_ptr<SetExport> sets_; ///< with --sheet or --nine-slice
     bool showProgress_ = false;
     bool progressShown_ = false;
     /// The temporary files in flight, removed when a signal ends the run.

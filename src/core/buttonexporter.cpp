@@ -95,13 +95,14 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
+} // namespace
+
+void ButtonExporter::writeFile(const std::string& path, const std::string& bytes,
+                               ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
         throw ButtonExporter::writeError(path, *failure, picture);
     }
 }
-
-} // namespace
 
 ButtonExporter::ButtonExporter(TextRenderer& text, Rgb buttonFace)
     : text_(text), buttonFace_(buttonFace) {}

@@ -115,6 +115,10 @@ public:
     /// "Button exported in JPEG format", "Button and pressed Button exported in Bitmap
     /// format", ...
     static std::string statusText(PictureFormat format, bool withPressed);
+    /// Writes bytes to path through a temporary file (AtomicFile). Throws ExportError of
+    /// picture: "Datei <path> kann nicht erstellt werden" or "Stream-Write-Fehler".
+    static void writeFile(const std::string& path, const std::string& bytes,
+                          ExportError::Picture picture);
 
     /// The W x H rectangle (preview coordinates) a picture is copied from: the button
     /// rectangle for the normal picture and the pressed JPEG; one pixel left and up of it
