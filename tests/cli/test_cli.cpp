@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OutputDirMissing", {"-o", "nowhere", "x.tl2"}, "'nowhere' does not exist"},
         UsageCase{"FlagWithValue", {"--pressed=1", "a.jpg"}, "--pressed takes no value"},
         UsageCase{"OptionValueMissing", {"a.jpg", "--options"}, "--options needs a value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, HelpAndVersion) {
     for (const char* flag : {"--help", "-h"}) {
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                       opts(false, false, 0),
                       1,
                       kDefaultButtonFace}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, ExtensionPicksFormatAndNamesThePressedFile) {
     saveDesign("d.tl2", sampleDesign(40, 20));
