@@ -19,6 +19,8 @@ packages=(
   xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks
   desktop-file-utils appstream
+  # install checks: the MIME package against shared-mime-info's document type
+  shared-mime-info libxml2-utils
 )
 
 missing=()
