@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -33,9 +36,11 @@
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
+#include "core/pictureformats.h"
 
 using tessaly::ButtonDesign;
 using Form = DesignerWindow::ReadoutForm;
@@ -114,9 +119,6 @@ const SliderRow kCaptionOffsetRows[] = {
      [](const ButtonDesign& d) -> qint64 { return d.textvert; }, false},
 };
 
-/// The depth slider's position at start-up, in percent of half the height.
-constexpr qint64 kStartDepthPercent = 30;
-
 } // namespace
 
 DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text, QWidget* parent)
@@ -143,7 +145,7 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     ExportDialog.kind = FileDialogState::Kind::Save;
     ExportDialog.title = QStringLiteral("Export Button");
-    ExportDialog.filter = QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp");
+    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter());
     ExportDialog.filterIndex = 1;
 
     ui_.setupUi(this);
@@ -294,7 +296,7 @@ void DesignerWindow::FormCreate() {
     ButtonDesign& d = st_.design;
     ui_.Button->setChecked(true); // runs ButtonClick
     ui_.Font->setEnabled(true);
-    const DepthSetting start{kStartDepthPercent, 1};
+    const DepthSetting start{ButtonDesign::kStartupDepthPercent, 1};
     syncControls(true, &start);
     // Without the cap at half the width: start-up derives the depth as it stands.
     d.depth = tessaly::depthFromPercent(d.buttonheight, ui_.ScrollBar3->Position());
@@ -305,7 +307,7 @@ void DesignerWindow::FormCreate() {
     // ready) with the options read so far.
     ErrorBox::run(nullptr, [this] { readOptionsFile(); });
 
-    ui_.textbutton->setChecked(true); // runs textbuttonClick
+    ui_.textbutton->setChecked(ButtonDesign::kStartupCaptionOn); // runs textbuttonClick
     ui_.Edit8->setText(fromDesignText(d.buttontext));
     drawbutton(0);
     exporter_ = std::make_unique<tessaly::ButtonExporter>(*text_, surface_.buttonFace());
@@ -572,11 +574,23 @@ void DesignerWindow::textenter() {
 }
 
 void DesignerWindow::fontselect() {
+    ButtonDesign& d = st_.design;
+    // The dialog opens on the design's face, size and style. A face the system lacks is
+    // shown as its closest match; accepting that match keeps the design's own name.
+    const QString designFace = fromDesignText(d.fontname);
+    FontDialog1.face = designFace;
+    // The caption's cell height; a negative one (character height) by its amount.
+    const qint64 height = d.textheight < 0 ? -static_cast<qint64>(d.textheight) : d.textheight;
+    FontDialog1.pixelHeight = static_cast<int>(std::clamp<qint64>(height, 1, 1000000));
+    FontDialog1.weight = d.fontbold == 1 ? 700 : 400;
+    FontDialog1.italic = d.fontitalic == 1;
+    const QString shownFace = QFontInfo(QFont(designFace)).family();
     if (!dialogs_->execute(FontDialog1, this)) {
         return;
     }
-    ButtonDesign& d = st_.design;
-    d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+    if (FontDialog1.face != shownFace || shownFace == designFace) {
+        d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+    }
     d.fontbold = FontDialog1.weight > 400 ? 1 : 0;
     d.fontitalic = FontDialog1.italic ? 1 : 0;
     redrawcaption();
@@ -660,7 +674,7 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     // holds for every design an open can produce; checked before anything changes.
     const std::optional<int32_t> pct = tessaly::percentFromDepth(loaded.depth, loaded.buttonheight);
     if (!pct) {
-        throw tessaly::Error("Ungültige numerische Eingabe");
+        throw tessaly::Error(tessaly::kInvalidNumericInput);
     }
     // Applied in the reader's order: the caption switch (its handler sets the caption
     // and the caption controls) comes before the caption, which replaces what it set.
@@ -704,6 +718,14 @@ void DesignerWindow::saveoptionsClick() {
     status(QStringLiteral("Options File saved"));
 }
 
+tessaly::PictureFormat DesignerWindow::exportFormat() const {
+    // The dialog's filter list is the core's list of dialog formats, in order; its index
+    // counts from 1. An index the list does not have (none the dialog returns) is JPEG's.
+    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
+    const auto index = static_cast<std::size_t>(ExportDialog.filterIndex);
+    return index >= 1 && index <= formats.size() ? formats[index - 1] : formats.front();
+}
+
 void DesignerWindow::ExportClick() {
     if (!dialogs_->execute(ExportDialog, this)) {
         return;
@@ -723,7 +745,7 @@ void DesignerWindow::ExportClick() {
     };
     tessaly::ButtonExporter::Result result;
     try {
-        result = exporter_->exportButton(st_.design, st_.options, ExportDialog.filterIndex,
+        result = exporter_->exportButton(st_.design, st_.options, exportFormat(),
                                          localPath(ExportDialog.fileName), hooks);
     } catch (...) {
         // A failure while the pressed look is up ends in the normal look all the same.

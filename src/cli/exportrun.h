@@ -8,6 +8,7 @@
 #include "cli/commandline.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
+#include "core/error.h"
 #include "core/options.h"
 
 namespace tessaly::cli {
@@ -22,30 +23,44 @@ public:
     /// Messages go to err; the progress line only when err is a terminal.
     ExportRun(const CommandLine& commandLine, std::FILE* err);
 
-    /// Exports everything the command line names. Returns kOk or kFailed (kUsage when the
-    /// output folder of -o does not exist).
+    /// Exports everything the command line names. Returns kOk or kFailed; kUsage when
+    /// the output folder of -o cannot be used, or when two pictures would be written to
+    /// one file or over a design (then nothing is written). Catches every exception: a
+    /// design that fails, even for want of memory, is reported and the others go on.
     int run();
 
-    /// The design a normal start-up of the designer shows: 80 x 50, depth 8 (30 % of half
-    /// the height), caption "text".
-    static ButtonDesign startupDesign();
     /// The design at n times its size: width, height, depth and caption cell; the caption
     /// offsets are percentages and scale by themselves.
     static ButtonDesign scaled(ButtonDesign design, uint32_t n);
-    /// OUTPUT without its extension (from the last dot of its file-name part), then
-    /// "pressed" and that extension: "web/ok.jpeg" gives "web/okpressed.jpeg".
+    /// FileNames::pressedOutputName: "web/ok.jpeg" gives "web/okpressed.jpeg".
     static std::string pressedOutputName(const std::string& output);
-    /// DIR/DESIGN.EXT for -o: the design's file name without its extension.
+    /// FileNames::batchOutputName with the format's extension: DIR/STEM.EXT for -o.
     static std::string batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format);
     /// Reads a design file as the designer's Open does (the caption switch sets or
-    /// empties the caption before line 9 is read). Throws Error.
+    /// empties the caption before line 9 is read); kStandardStream reads standard input.
+    /// Throws Error.
     static ButtonDesign readDesign(const std::string& path);
 
 private:
+    /// The design to export for a design operand (empty: the start-up design), with the
+    /// design flags and --scale applied. Throws Error.
+    ButtonDesign designFor(const std::string& path) const;
+    /// Throws UsageError naming both inputs when two pictures of this run would go to one
+    /// file, or a picture over a design or the options file.
+    void refuseCollisions(PictureFormat format, bool withPressed) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
     int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
-    void report(const std::string& subject, const std::string& text);
+    /// One error line: "tessaly-export: DESIGN: FILE: text: reason". design may be empty;
+    /// file is left out when empty or when text names it already ("Datei FILE kann ...");
+    /// the reason is the system's text for systemError, and without one the text ends as
+    /// the error box ends it.
+    void report(const std::string& design, const std::string& file, const std::string& text,
+                int systemError = 0);
+    /// report() for an Error.
+    void report(const std::string& design, const std::string& file, const Error& error);
+    /// A --verbose line.
+    void tell(const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();
 

@@ -16,6 +16,7 @@
 //   saved button file will also hold.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,12 @@ std::string cp1252ToUtf8(std::string_view bytes);
 /// UTF-8 to Windows-1252 bytes; characters without a Windows-1252 form and malformed
 /// sequences become '?'. Never fails.
 std::string utf8ToCp1252(std::string_view utf8);
+
+/// UTF-8 to Windows-1252 bytes with no replacement, for text that must arrive exactly
+/// (the command line's): empty when a character has no Windows-1252 form or a sequence
+/// is malformed; unmappable (when given) then holds the first such character's bytes as
+/// they stood in utf8 (a malformed sequence: its invalid bytes).
+std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8,
+                                             std::string* unmappable = nullptr);
 
 } // namespace tessaly

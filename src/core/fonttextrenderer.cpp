@@ -23,6 +23,7 @@
 #include "core/buttondesign.h"
 #include "core/cp1252.h"
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/surface.h"
 
 namespace tessaly {
@@ -320,7 +321,7 @@ FcConfig* FontTextRenderer::Impl::fontConfig() {
         config.reset(FcInitLoadConfigAndFonts());
     }
     if (!config) {
-        throw Error("The font configuration could not be loaded");
+        throw Error(kFontConfigurationFailed);
     }
     return config.get();
 }
@@ -359,7 +360,7 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     FcConfig* cfg = fontConfig();
     FcPatternPtr pattern(FcPatternCreate());
     if (!pattern) {
-        throw Error("Out of memory while choosing a font");
+        throw Error(kFontChoiceOutOfMemory);
     }
     const std::string family = cp1252ToUtf8(name);
     if (!family.empty()) {
@@ -402,7 +403,7 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
         }
     }
     if (m.face == nullptr) {
-        throw Error("No scalable font is available to draw the caption");
+        throw Error(kNoScalableFont);
     }
     // Synthesise only what the chosen face lacks, judged from the face itself (fontconfig
     // rewrites the weight of a face it plans to embolden, so its result cannot tell).
@@ -654,7 +655,7 @@ void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t 
 FontTextRenderer::FontTextRenderer() : impl_(std::make_unique<Impl>()) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        throw Error("The font rasteriser could not be initialised");
+        throw Error(kRasteriserFailed);
     }
     impl_->library.reset(lib);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tessaly {
@@ -90,6 +91,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"Surrogate", "\xED\xA0\x80", "???"},
                       Conversion{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
                       Conversion{"NulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExactCase {
+    const char* name;
+    std::string utf8;
+    std::optional<std::string> cp1252; ///< empty: refused
+    std::string unmappable;            ///< the bytes named when refused
+};
+
+class Cp1252Exact : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(Cp1252Exact, ConvertsOrNamesTheFirstCharacterWithoutAForm) {
+    const ExactCase& c = GetParam();
+    std::string unmappable = "untouched";
+    EXPECT_EQ(utf8ToCp1252Exact(c.utf8, &unmappable), c.cp1252);
+    EXPECT_EQ(unmappable, c.cp1252 ? "untouched" : c.unmappable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp1252Exact,
+    ::testing::Values(
+        ExactCase{"QuestionMarkItself", "Why?", "Why?", ""},
+        ExactCase{"Latin1AndEuro", "\xC3\xB6 \xE2\x82\xAC", "\xF6 \x80", ""},
+        ExactCase{"UndefinedByteControl", "\xC2\x81", "\x81", ""},
+        ExactCase{"NoWindows1252Form", "A\xC4\x80Z\xE2\x82\xBD", std::nullopt, "\xC4\x80"},
+        ExactCase{"ControlWhoseByteIsEuro", "\xC2\x80", std::nullopt, "\xC2\x80"},
+        ExactCase{"OutsideBmp", "ok \xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80"},
+        ExactCase{"Truncated", "a\xE2\x82", std::nullopt, "\xE2\x82"},
+        ExactCase{"StrayContinuation", "x\xA9", std::nullopt, "\xA9"},
+        ExactCase{"Empty", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp1252, ToUtf8EncodesEachByte) {
