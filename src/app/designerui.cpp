@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <limits>
 
@@ -53,10 +56,17 @@ QFont readoutFont() {
 /// whole caption shows ("use Progressive" and "show StatusBar-" in this style's font);
 /// the box keeps its place and size. A caption that fits keeps its font.
 void fitCaption(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const int room =
+        box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
     QFont f = box->font();
-    for (qreal spacing = -0.25; box->sizeHint().width() > box->width() && spacing >= -2.0;
-         spacing -= 0.25) {
+    for (qreal spacing = -0.1;
+         QFontMetrics(f).horizontalAdvance(box->text()) > room && spacing >= -2.0; spacing -= 0.1) {
         f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    if (f != box->font()) {
         box->setFont(f);
     }
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QtTest>
 #include <QUrl>
@@ -76,6 +77,7 @@ private slots:
     void failedPressedExportEndsInNormalLook();
     void optionsFifoDoesNotHang();
     void fontDialogKeepsAMissingFace();
+    void checkBoxCaptionsShowWhole();
     void infoOptionsWithoutDisplay_data();
     void infoOptionsWithoutDisplay();
 };
@@ -359,6 +361,29 @@ void InputTest::fontDialogKeepsAMissingFace() {
     s.dialogs->fontAnswers.push_back(other);
     ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(mismatches(f, {"fontname=Liberation Mono", "fontbold=0"}), QString());
+}
+
+// Every check box's caption fits the room beside its box ("use Progressive" and "show
+// StatusBar-" with its hyphen included), at the box's described size.
+void InputTest::checkBoxCaptionsShowWhole() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    const QList<QCheckBox*> boxes = f.findChildren<QCheckBox*>();
+    QVERIFY(boxes.size() >= 7);
+    for (QCheckBox* box : boxes) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const int room =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+        const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4 pixels")
+                                                .arg(box->objectName(), box->text())
+                                                .arg(needed)
+                                                .arg(room)));
+    }
+    QCOMPARE(ctl<QCheckBox>(f, "messages")->text(), QStringLiteral("show StatusBar-"));
+    QCOMPARE(ctl<QCheckBox>(f, "CheckBox1")->size(), QSize(97, 17));
 }
 
 // --help and --version are answered before a display is needed.
