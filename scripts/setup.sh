@@ -19,6 +19,8 @@ packages=(
   xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks
   desktop-file-utils appstream
+  # button sets in a real browser: headless Chromium driven from Debian's own python3
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -718,18 +718,17 @@ void DesignerWindow::saveoptionsClick() {
     status(QStringLiteral("Options File saved"));
 }
 
-tessaly::PictureFormat DesignerWindow::exportFormat() const {
-    // The dialog's filter list is the core's list of dialog formats, in order; its index
-    // counts from 1. An index the list does not have (none the dialog returns) is JPEG's.
-    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
-    const auto index = static_cast<std::size_t>(ExportDialog.filterIndex);
-    return index >= 1 && index <= formats.size() ? formats[index - 1] : formats.front();
-}
-
 void DesignerWindow::ExportClick() {
     if (!dialogs_->execute(ExportDialog, this)) {
         return;
     }
+    // The dialog's filter index counts from 1 through the formats it offers; any other
+    // index writes nothing.
+    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
+    if (ExportDialog.filterIndex < 1 || std::size_t(ExportDialog.filterIndex) > formats.size()) {
+        return;
+    }
+    const tessaly::PictureFormat format = formats[std::size_t(ExportDialog.filterIndex) - 1];
     tessaly::ButtonExporter::Hooks hooks;
     // The preview shows the pressed look while the pressed file is written, then the
     // normal button again.
@@ -745,7 +744,7 @@ void DesignerWindow::ExportClick() {
     };
     tessaly::ButtonExporter::Result result;
     try {
-        result = exporter_->exportButton(st_.design, st_.options, exportFormat(),
+        result = exporter_->exportButton(st_.design, st_.options, format,
                                          localPath(ExportDialog.fileName), hooks);
     } catch (...) {
         // A failure while the pressed look is up ends in the normal look all the same.

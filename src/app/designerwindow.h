@@ -39,7 +39,6 @@ class DialogSeam;
 class HintController;
 
 namespace tessaly {
-enum class PictureFormat;
 class ButtonExporter;
 class TextRenderer;
 } // namespace tessaly
@@ -161,8 +160,6 @@ private:
     /// whole file was read and refreshes the window; throws and changes nothing otherwise.
     void openButtonFile(const std::string& path);
     void refreshAfterOpen(qint64 depthPercent);
-    /// The picture format of the export dialog's chosen filter.
-    tessaly::PictureFormat exportFormat() const;
     void ensureInfoWindows();
     std::string localPath(const QString& name) const;
 

@@ -8,6 +8,7 @@
 
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
+#include "core/error.h"
 
 #include "core/filenames.h"
 
@@ -81,47 +82,27 @@ DesignEdits::Colour colourIn(const std::string& option, const std::string& text)
     return {n[0], n[1], n[2]};
 }
 
-// The U+ form of the first character of valid UTF-8 bytes.
-std::string codePointOf(const std::string& utf8) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    uint32_t cp = byte(0);
-    if (utf8.size() == 2) {
-        cp = (cp & 0x1F) << 6 | (byte(1) & 0x3F);
-    } else if (utf8.size() == 3) {
-        cp = (cp & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    } else if (utf8.size() == 4) {
-        cp = (cp & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", cp);
-    return text;
-}
-
 // Command-line text (UTF-8) as the design's Windows-1252 bytes, exactly.
 std::string designText(const std::string& option, const std::string& utf8) {
-    std::string unmappable;
-    if (auto bytes = utf8ToCp1252Exact(utf8, &unmappable)) {
+    Utf8Char refused;
+    if (auto bytes = utf8ToCp1252Exact(utf8, &refused)) {
         return *std::move(bytes);
     }
-    // A character's bytes are as many as its lead byte says; a malformed sequence
-    // comes back as its invalid bytes, fewer than that.
-    const unsigned char lead = static_cast<unsigned char>(unmappable[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (unmappable.size() != length) {
+    const std::string character = utf8.substr(refused.offset, refused.length);
+    char text[16];
+    if (!refused.valid) {
         std::string hex;
-        for (const char c : unmappable) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(c));
-            hex += byte;
+        for (const char c : character) {
+            std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(c));
+            hex += text;
         }
         throw UsageError{option + " is not valid UTF-8 (the bytes " + hex + ")"};
     }
-    const std::string cp = codePointOf(unmappable);
-    // C1 controls are named by their code only: the terminal would act on them.
-    const bool printable = static_cast<unsigned char>(unmappable[0]) != 0xC2 ||
-                           static_cast<unsigned char>(unmappable[1]) >= 0xA0;
-    throw UsageError{option + ": the character " + (printable ? "'" + unmappable + "' " : "") +
-                     "(" + cp + ") has no Windows-1252 form, the character set of designs"};
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused.codePoint));
+    // A C1 control is named by its code only: the terminal would act on it.
+    const bool control = refused.codePoint >= 0x80 && refused.codePoint < 0xA0;
+    throw UsageError{option + ": the character " + (control ? "" : "'" + character + "' ") + "(" +
+                     text + ") has no Windows-1252 form, the character set of designs"};
 }
 
 std::string lower(std::string s) {
@@ -217,7 +198,8 @@ const std::vector<Option>& options() {
          }},
         {"scale", 0, "", "N", "Picture",
          "render at N times the size, bevel depth and caption\n"
-         "size, N from 1 to 4, for high-density screens",
+         "size, N from 1 to 4, for high-density screens; with\n"
+         "--sheet, OUTPUT.png stays 1x and OUTPUT@Nx.png is added",
          [](Parsing& p, const std::string& n, const std::string& v) {
              p.cl.scale = uint32_t(integerIn(n, v, 1, 4));
          }},
@@ -288,6 +270,43 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.italic = true; }},
         {"underline", 0, "", "", "Design", "underlined caption",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.underline = true; }},
+        // Button sets
+        {"sheet", 0, "", "", "Button sets for web pages and games (PNG)",
+         "write OUTPUT.png as a sprite sheet: the states stacked\n"
+         "top to bottom, each the size of the button",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.set = CommandLine::Set::Sheet;
+         }},
+        {"nine-slice", 0, "", "", "Button sets for web pages and games (PNG)",
+         "write OUTPUT-STATE.png for each state, without the\n"
+         "caption, for CSS border-image or a nine-patch",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.set = CommandLine::Set::NineSlice;
+         }},
+        {"states", 0, "", "LIST", "Button sets for web pages and games (PNG)",
+         "the states in order (default normal,hover,pressed,\n"
+         "disabled): hover lightens the button colour, pressed\n"
+         "is the pressed bitmap, disabled greys the caption",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             try {
+                 p.cl.states = ButtonSet::parseStates(v);
+             } catch (const Error& e) {
+                 throw UsageError{n + ": " + e.what()};
+             }
+         }},
+        {"css", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.css, one class named after OUTPUT",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.css = true; }},
+        {"atlas", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.json: frames and 9-slice insets",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.atlas = true; }},
+        {"hover-colour", 0, "hover-color", "R,G,B", "Button sets for web pages and games (PNG)",
+         "button colour of the hover look (default: each\n"
+         "channel c becomes c + (255 - c) / 4)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             const DesignEdits::Colour c = colourIn(n, v);
+             p.cl.hoverColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
+         }},
         // Other
         {"output-dir", 'o', "", "DIR", "Other", "export many designs into the existing folder DIR",
          [](Parsing& p, const std::string& n, const std::string& v) {
@@ -464,6 +483,29 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (both("quiet", "verbose")) {
         throw UsageError{"give either -q or -v, not both"};
     }
+    if (both("sheet", "nine-slice")) {
+        throw UsageError{"give either --sheet or --nine-slice, not both"};
+    }
+    if (cl.set == Set::None) {
+        for (const char* setOnly : {"states", "css", "atlas", "hover-colour"}) {
+            if (p.given.count(setOnly)) {
+                throw UsageError{std::string("--") + setOnly + " needs --sheet or --nine-slice"};
+            }
+        }
+    } else {
+        const std::string set = cl.set == Set::Sheet ? "--sheet" : "--nine-slice";
+        if (cl.pressed) {
+            throw UsageError{"--pressed cannot be combined with " + set +
+                             ": --states names the pressed look"};
+        }
+        if (cl.format && *cl.format != PictureFormat::Png) {
+            throw UsageError{set + " writes PNG pictures only"};
+        }
+        if (cl.set == Set::NineSlice && p.given.count("scale")) {
+            throw UsageError{"--scale cannot be combined with --nine-slice"};
+        }
+        cl.format = PictureFormat::Png;
+    }
     if (std::find(operands.begin(), operands.end(), std::string()) != operands.end()) {
         throw UsageError{"an empty argument is no file name (is a shell variable unset?)"};
     }
@@ -488,6 +530,12 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (operands.size() == 2) {
         cl.designs.push_back(operands.front());
     }
+    if (cl.set != Set::None &&
+        (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png)) {
+        throw UsageError{"a button set is written as PNG files beside each other: name the "
+                         "output '" +
+                         cl.output + "' .png"};
+    }
     if (cl.output == kStandardStream) {
         if (cl.pressed) {
             throw UsageError{"--pressed needs a named OUTPUT: standard output (-) holds one "
@@ -510,6 +558,7 @@ std::string CommandLine::helpText() {
     std::string text =
         R"(Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT
        tessaly-export [OPTIONS] -o DIR DESIGN.tl2...
+       tessaly-export --sheet|--nine-slice [OPTIONS] [DESIGN.tl2] OUTPUT.png
 
 Export Tessaly button designs as pictures, with exactly the pixels the designer's
 Export writes.
@@ -562,6 +611,12 @@ Examples:
   tessaly-export --pressed --quality 90 ok.tl2 web/ok.jpg
   tessaly-export --size 120x40 --caption 'Weiter »' --bold next.png
   tessaly-export --format png --scale 2 -o icons designs/*.tl2
+  tessaly-export --sheet --css --atlas --scale 2 ok.tl2 web/ok.png
+      <link rel="stylesheet" href="ok.css">
+      <button class="ok" type="button" aria-label="OK"></button>
+  tessaly-export --nine-slice --css ok.tl2 web/wide.png
+      <link rel="stylesheet" href="wide.css">
+      <button class="wide" type="button" style="width: 300px">Any text</button>
 )";
     return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/designedits.h"
+#include "core/buttonset.h"
 #include "core/pictureformats.h"
 #include "core/rgb.h"
 
@@ -34,6 +35,14 @@ struct CommandLine {
     bool quiet = false;                  ///< -q: no progress line
     bool verbose = false;                ///< -v: a line for every design written
     DesignEdits edits;                   ///< the design flags
+
+    /// A button set instead of single pictures: --sheet or --nine-slice.
+    enum class Set { None, Sheet, NineSlice };
+    Set set = Set::None;
+    std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
+    bool css = false;                                              ///< --css
+    bool atlas = false;                                            ///< --atlas
+    std::optional<Rgb> hoverColour;                                ///< --hover-colour
 
     /// "-" as a design or the output: standard input or standard output.
     static constexpr const char* kStandardStream = "-";

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/exportbatch.h"
+#include "cli/interruptguard.h"
 #include "cli/terminaltext.h"
-#include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
 #include "core/exporterror.h"
@@ -26,24 +27,24 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// Designs whose files are written at the same time in a batch, and the encoded bytes
-// they may hold before the next design waits.
-constexpr std::size_t kWritersInFlight = 16;
-constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// Standard input is read no further than this for a design: twenty lines of a real
-// design are a few hundred bytes, and whatever follows them is never looked at.
-constexpr std::size_t kMaxStandardInput = std::size_t(16) << 20;
+// Threads that write a batch's temporary files while the next design renders and then
+// rename them into place, and the designs whose files share one durability barrier (it
+// also bounds the temporary files that exist at once).
+constexpr std::size_t kWriterThreads = 8;
+constexpr std::size_t kDesignsPerBarrier = 1024;
 
 std::string readStandardInput() {
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < kMaxStandardInput) {
+    // No further than a design file is read: the reader refuses more for twenty lines.
+    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         if (got == 0) {
             break;
@@ -60,22 +61,42 @@ std::string readStandardInput() {
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
-// the absolute path with "." and ".." and the symbolic links of its folders resolved.
-std::string identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-    }
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (!ec) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-        if (!ec) {
-            p = resolved;
+// its folder resolved (absolute, "." and ".." and symbolic links resolved) and its name.
+// Folders are resolved once each (a batch writes every picture into one).
+class PathIdentity {
+public:
+    std::string operator()(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return "path " + resolved(p);
+        }
+        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        if (added) {
+            folder->second = resolved(p.parent_path());
+        }
+        return "path " + folder->second + "/" + name;
     }
-    return "path " + p.lexically_normal().string();
-}
+
+private:
+    static std::string resolved(const std::filesystem::path& folder) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+        if (!ec) {
+            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+            if (!ec) {
+                p = canonical;
+            }
+        }
+        return p.lexically_normal().string();
+    }
+
+    std::map<std::string, std::string> folders_;
+};
 
 } // namespace
 
@@ -112,10 +133,42 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
     return d;
 }
 
-ButtonDesign ExportRun::designFor(const std::string& path) const {
+ButtonDesign ExportRun::baseDesign(const std::string& path) const {
     ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
     cl_.edits.applyTo(design);
-    return scaled(design, cl_.scale);
+    return design;
+}
+
+ButtonDesign ExportRun::designFor(const std::string& path) const {
+    return scaled(baseDesign(path), cl_.scale);
+}
+
+SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
+    SetExport::Request r;
+    r.kind =
+        cl.set == CommandLine::Set::NineSlice ? SetExport::Kind::NineSlice : SetExport::Kind::Sheet;
+    r.states = cl.states;
+    r.css = cl.css;
+    r.atlas = cl.atlas;
+    r.hover = cl.hoverColour;
+    r.scale = cl.scale;
+    return r;
+}
+
+std::vector<std::pair<std::string, bool>> ExportRun::filesFor(const std::string& output,
+                                                              bool withPressed) const {
+    std::vector<std::pair<std::string, bool>> files;
+    if (cl_.set != CommandLine::Set::None) {
+        for (std::string& file : SetExport::paths(setRequest(cl_), output)) {
+            files.emplace_back(std::move(file), false);
+        }
+        return files;
+    }
+    files.emplace_back(output, false);
+    if (withPressed) {
+        files.emplace_back(pressedOutputName(output), true);
+    }
+    return files;
 }
 
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
@@ -128,6 +181,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         bool pressed;
     };
     std::map<std::string, Use> uses;
+    PathIdentity identity;
     auto picture = [](const Use& u) {
         return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
     };
@@ -164,18 +218,16 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     if (cl_.outputDir.empty()) {
         if (cl_.output != CommandLine::kStandardStream) {
             const std::string design = cl_.designs.empty() ? startup : cl_.designs.front();
-            add({design, cl_.output, true, false});
-            if (withPressed) {
-                add({design, pressedOutputName(cl_.output), true, true});
+            for (const auto& [file, pressed] : filesFor(cl_.output, withPressed)) {
+                add({design, file, true, pressed});
             }
         }
         return;
     }
     for (const std::string& design : cl_.designs) {
         const std::string output = batchOutputName(cl_.outputDir, design, format);
-        add({design, output, true, false});
-        if (withPressed) {
-            add({design, pressedOutputName(output), true, true});
+        for (const auto& [file, pressed] : filesFor(output, withPressed)) {
+            add({design, file, true, pressed});
         }
     }
 }
@@ -188,6 +240,8 @@ void ExportRun::report(const std::string& design, const std::string& file, const
                        int systemError) {
     clearProgress();
     std::string line;
+    // Always, even when the text names it too: a design named like a word of the text
+    // ("Line") would otherwise lose its name.
     if (!design.empty()) {
         line += design + ": ";
     }
@@ -219,6 +273,17 @@ void ExportRun::clearProgress() {
         std::fputs("\r\x1b[K", err_);
         progressShown_ = false;
     }
+}
+
+std::string ExportRun::interruptedText(int signal) const {
+    // Runs where the signal is taken: it reads only atomics and the command line.
+    std::string line = ::isatty(::fileno(err_)) == 1 ? "\r\x1b[K" : "";
+    line += "tessaly-export: interrupted by ";
+    line += signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+    line += " after " + std::to_string(finished_.load()) + " of " +
+            std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
+            " designs; the files in progress were removed\n";
+    return line;
 }
 
 int ExportRun::run() {
@@ -277,6 +342,9 @@ int ExportRun::run() {
         return kFailed;
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
+    if (cl_.set != CommandLine::Set::None) {
+        sets_ = std::make_unique<SetExport>(*fonts, cl_.faceColour);
+    }
 
     showProgress_ =
         !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
@@ -291,10 +359,30 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
     ButtonDesign design;
     try {
-        design = designFor(designPath);
+        design = sets_ ? baseDesign(designPath) : designFor(designPath);
     } catch (const Error& e) {
         report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
+    }
+    if (sets_) {
+        std::string failed;
+        try {
+            const SetExport::Request request = setRequest(cl_);
+            const auto result =
+                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
+                    .write(&failed);
+            if (cl_.verbose) {
+                std::string files;
+                for (const std::string& file : result.files) {
+                    files += (files.empty() ? "" : ", ") + file;
+                }
+                tell(result.statusText + ": " + files);
+            }
+        } catch (const ExportError& e) {
+            report({}, failed.empty() ? cl_.output : failed, e);
+            return kFailed;
+        }
+        return kOk;
     }
     if (cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -309,7 +397,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
             const int reason = errno;
-            report({}, where, "Stream-Write-Fehler", reason);
+            report({}, where, kStreamWriteError, reason);
             return kFailed;
         }
         if (cl_.verbose) {
@@ -319,109 +407,126 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     }
     const std::string pressed =
         options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+    // Signals wait until the files are in place or removed (nothing here waits on
+    // anything but the disk); until a temporary file exists they end the run as usual.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
+    // Rendered as the window's Export renders; the files are written as a batch of one,
+    // flushed once (fdatasync) before the rename.
+    ExportBatch files(temporaries_, 0, finished_);
+    std::string done;
     try {
-        // The same call as the window's Export, with the names chosen here.
-        const auto result = exporter.exportFiles(design, options, format, cl_.output, pressed);
-        if (cl_.verbose) {
-            std::string files;
-            for (const std::string& file : result.files) {
-                files += (files.empty() ? "" : ", ") + file;
-            }
-            tell(result.statusText + ": " + files);
-        }
+        ButtonExporter::Prepared prepared =
+            exporter.prepareFiles(design, options, format, cl_.output, pressed);
+        done = prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
+        files.add(std::move(prepared));
     } catch (const ExportError& e) {
-        report({}, e.picture() == ExportError::Picture::Pressed ? pressed : cl_.output, e);
+        report({}, cl_.output, e);
         return kFailed;
     }
-    return kOk;
+    int status = kOk;
+    files.finish([&](const ExportBatch::Outcome& outcome) {
+        if (!outcome.text.empty()) {
+            report({}, outcome.subject, outcome.text, outcome.systemError);
+            status = kFailed;
+        } else if (cl_.verbose) {
+            tell(done);
+        }
+    });
+    return status;
 }
 
 int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
     // Designs are read, rendered and encoded here, one after the other (the text renderer
-    // is single-threaded); writing a file waits for the disk (the data is synced before
-    // it replaces anything), so up to kWritersInFlight designs are written at once.
-    // Messages still appear in the order of the designs.
-    struct Message {
-        std::string subject;
-        std::string text; // empty: success
-        int systemError = 0;
-    };
-    struct Pending {
-        std::future<Message> written; // not valid when message already holds the outcome
-        Message message;
-        std::size_t bytes = 0;
+    // is single-threaded), while writer threads write the temporary files; then one
+    // barrier makes them durable and the threads rename them into place. Messages appear
+    // in the order of the designs.
+    // Before the writer threads start: they inherit the blocked signals.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Thread);
+    ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
+    struct Label {
         std::string design; // named in every line about it
         std::string done;   // the --verbose line
     };
-    std::deque<Pending> inFlight;
-    std::size_t pendingBytes = 0;
-    // Declared after inFlight: ended (its jobs done) before the futures go away.
-    WriterPool pool(std::min(kWritersInFlight, cl_.designs.size()));
+    std::deque<Label> labels; // one per design in the batch, in its order
     int status = kOk;
-    auto finishFront = [&] {
-        Pending p = std::move(inFlight.front());
-        inFlight.pop_front();
-        const Message m = p.written.valid() ? p.written.get() : p.message;
-        pendingBytes -= p.bytes;
-        if (!m.text.empty()) {
-            report(p.design, m.subject, m.text, m.systemError);
-            status = kFailed;
-        } else if (cl_.verbose) {
-            tell(p.done);
-        }
+    auto finishFiles = [&] {
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            const Label label = std::move(labels.front());
+            labels.pop_front();
+            if (!outcome.text.empty()) {
+                report(label.design, outcome.subject, outcome.text, outcome.systemError);
+                status = kFailed;
+            } else if (cl_.verbose) {
+                tell(label.done);
+            }
+        });
     };
 
     const std::size_t total = cl_.designs.size();
     for (std::size_t i = 0; i < total; ++i) {
-        while (!inFlight.empty() &&
-               (inFlight.size() >= kWritersInFlight || pendingBytes > kMaxPendingBytes)) {
-            finishFront();
-        }
         const std::string& designPath = cl_.designs[i];
         progress(i + 1, total, designPath);
-        Pending pending;
-        pending.design = designPath;
+        Label& label = labels.emplace_back();
+        label.design = designPath;
         try {
+            if (sets_) {
+                // A button set: all its files rendered and encoded here, written on the pool.
+                const ButtonDesign design = baseDesign(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const SetExport::Request request = setRequest(cl_);
+                SetExport::Prepared prepared =
+                    sets_->prepare(design, scaled(design, request.scale), request, output);
+                pending.done = prepared.statusText + ":";
+                for (const SetExport::File& f : prepared.files) {
+                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+                    pending.bytes += f.bytes.size();
+                }
+                auto promise = std::make_shared<std::promise<Message>>();
+                pending.written = promise->get_future();
+                pool.submit([promise, prepared = std::move(prepared)] {
+                    Message m;
+                    std::string failed;
+                    try {
+                        prepared.write(&failed);
+                    } catch (const ExportError& e) {
+                        m = {failed, e.what(), e.systemError()};
+                    } catch (const std::exception& e) {
+                        m = {failed, e.what()};
+                    }
+                    promise->set_value(std::move(m));
+                });
+                pendingBytes += pending.bytes;
+                inFlight.push_back(std::move(pending));
+                continue;
+            }
             const ButtonDesign design = designFor(designPath);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
             const std::string pressed =
                 options.exportpressed ? pressedOutputName(output) : std::string();
             ButtonExporter::Prepared prepared =
                 exporter.prepareFiles(design, options, format, output, pressed);
-            pending.done =
+            label.done =
                 prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
-            pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
-            auto promise = std::make_shared<std::promise<Message>>();
-            pending.written = promise->get_future();
-            pool.submit([promise, prepared = std::move(prepared)] {
-                Message m;
-                try {
-                    prepared.write();
-                } catch (const ExportError& e) {
-                    const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-                    m = {pressedFailed ? prepared.pressedPath : prepared.normalPath, e.what(),
-                         e.systemError()};
-                } catch (const std::exception& e) {
-                    m = {prepared.normalPath, e.what()};
-                }
-                promise->set_value(std::move(m));
-            });
+            files.add(std::move(prepared));
         } catch (const ExportError& e) {
-            pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what(),
-                               e.systemError()};
+            files.addOutcome(
+                {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});
         } catch (const Error& e) {
-            pending.message = {{}, e.what(), e.systemError()};
+            files.addOutcome({{}, e.what(), e.systemError()});
         } catch (const std::bad_alloc&) {
-            pending.message = {{}, kOutOfMemory};
+            files.addOutcome({{}, kOutOfMemory});
         } catch (const std::exception& e) {
-            pending.message = {{}, e.what()};
+            files.addOutcome({{}, e.what()});
         }
-        pendingBytes += pending.bytes;
-        inFlight.push_back(std::move(pending));
+        if (files.size() >= kDesignsPerBarrier) {
+            finishFiles();
+        }
     }
-    while (!inFlight.empty()) {
-        finishFront();
-    }
+    finishFiles();
     clearProgress();
     return status;
 }

@@ -2,14 +2,21 @@
 // One run of tessaly-export: reads the designs, exports each through the core's
 // ButtonExporter, reports on standard error and gives the exit status.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
 #include "core/error.h"
 #include "core/options.h"
+#include "core/setexport.h"
+#include "core/temporaryfiles.h"
 
 namespace tessaly::cli {
 
@@ -42,10 +49,19 @@ public:
     /// Throws Error.
     static ButtonDesign readDesign(const std::string& path);
 
+    /// What --sheet or --nine-slice and their options ask each design's set to be.
+    static SetExport::Request setRequest(const CommandLine& commandLine);
+
 private:
-    /// The design to export for a design operand (empty: the start-up design), with the
-    /// design flags and --scale applied. Throws Error.
+    /// The design for a design operand (empty: the start-up design) with the design flags
+    /// applied. Throws Error.
+    ButtonDesign baseDesign(const std::string& path) const;
+    /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
     ButtonDesign designFor(const std::string& path) const;
+    /// Every file written for one output name, each with whether it is a pressed picture:
+    /// the picture and its pressed companion, or the files of a button set.
+    std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,
+                                                       bool withPressed) const;
     /// Throws UsageError naming both inputs when two pictures of this run would go to one
     /// file, or a picture over a design or the options file.
     void refuseCollisions(PictureFormat format, bool withPressed) const;
@@ -63,11 +79,18 @@ private:
     void tell(const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();
+    /// The line written when SIGINT or SIGTERM ends the run.
+    std::string interruptedText(int signal) const;
 
     const CommandLine& cl_;
     std::FILE* err_;
+    std::unique_ptr<SetExport> sets_; ///< with --sheet or --nine-slice
     bool showProgress_ = false;
     bool progressShown_ = false;
+    /// The temporary files in flight, removed when a signal ends the run.
+    TemporaryFiles temporaries_;
+    /// Designs whose files are all in place (or that failed and are done with).
+    std::atomic<std::size_t> finished_{0};
 };
 
 } // namespace tessaly::cli

@@ -10,6 +10,7 @@
 #include "cli/commandline.h"
 #include "cli/exportrun.h"
 #include "cli/terminaltext.h"
+#include "core/errortext.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {
-        std::fputs("tessaly-export: Zu wenig Arbeitsspeicher.\n", stderr);
+        std::fprintf(stderr, "tessaly-export: %s\n",
+                     tessaly::messageBoxText(tessaly::kOutOfMemory).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessaly-export: %s\n",
                      tessaly::cli::TerminalText::escaped(e.what()).c_str());

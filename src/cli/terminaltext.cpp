@@ -2,46 +2,14 @@
 
 #include <cstdio>
 
+#include "core/cp1252.h"
+
 namespace tessaly::cli {
-namespace {
-
-// The length of the valid UTF-8 character at text[i], 0 when the bytes there are not one.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        lo = lead == 0xE0 ? 0xA0 : 0x80;
-        hi = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        lo = lead == 0xF0 ? 0x90 : 0x80;
-        hi = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size() || byte(i + 1) < lo || byte(i + 1) > hi) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-} // namespace
 
 std::string TerminalText::escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    char buffer[8];
+    char buffer[16];
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x7F) {
@@ -54,18 +22,17 @@ std::string TerminalText::escaped(std::string_view text) {
             std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
             out += buffer;
             ++i;
-        } else if (const std::size_t length = utf8Length(text, i); length == 0) {
+        } else if (const Utf8Char u = decodeUtf8(text, i); !u.valid) {
             std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
             out += buffer;
             ++i;
-        } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            std::snprintf(buffer, sizeof buffer, "\\u%04X",
-                          static_cast<unsigned char>(text[i + 1]));
+        } else if (u.codePoint < 0xA0) {
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(u.codePoint));
             out += buffer;
-            i += 2;
+            i += u.length;
         } else {
-            out.append(text.substr(i, length));
-            i += length;
+            out.append(text.substr(i, u.length));
+            i += u.length;
         }
     }
     return out;

@@ -95,16 +95,14 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
+} // namespace
+
+void ButtonExporter::writeFile(const std::string& path, const std::string& bytes,
+                               ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        if (failure->stage == AtomicFile::Stage::Create) {
-            throw ExportError(cannotCreateText(path), picture, failure->errnoValue);
-        }
-        throw ExportError(kStreamWriteError, picture, failure->errnoValue);
+        throw ButtonExporter::writeError(path, *failure, picture);
     }
 }
-
-} // namespace
 
 ButtonExporter::ButtonExporter(TextRenderer& text, Rgb buttonFace)
     : text_(text), buttonFace_(buttonFace) {}
@@ -128,6 +126,14 @@ Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat for
 
 void ButtonExporter::cutextension(std::string& name) {
     name = FileNames::cutextension(std::move(name));
+}
+
+ExportError ButtonExporter::writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                       ExportError::Picture picture) {
+    if (failure.stage == AtomicFile::Stage::Create) {
+        return ExportError(cannotCreateText(path), picture, failure.errnoValue);
+    }
+    return ExportError(kStreamWriteError, picture, failure.errnoValue);
 }
 
 std::string ButtonExporter::extension(PictureFormat format) {

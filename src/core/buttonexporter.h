@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/atomicfile.h"
 #include "core/buttondesign.h"
+#include "core/exporterror.h"
 #include "core/options.h"
 #include "core/picture.h"
 #include "core/pictureformats.h"
@@ -100,6 +102,10 @@ public:
 
     /// FileNames::cutextension in place.
     static void cutextension(std::string& name);
+    /// The error box text of a file that could not be written: "Datei <path> kann nicht
+    /// erstellt werden" when it could not be created, else "Stream-Write-Fehler".
+    static ExportError writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                  ExportError::Picture picture);
     /// The file extension a format is written with: ".jpg", ".bmp", ".png".
     static std::string extension(PictureFormat format);
     /// FileNames::exportName with the format's extension.
@@ -109,6 +115,10 @@ public:
     /// "Button exported in JPEG format", "Button and pressed Button exported in Bitmap
     /// format", ...
     static std::string statusText(PictureFormat format, bool withPressed);
+    /// Writes bytes to path through a temporary file (AtomicFile). Throws ExportError of
+    /// picture: "Datei <path> kann nicht erstellt werden" or "Stream-Write-Fehler".
+    static void writeFile(const std::string& path, const std::string& bytes,
+                          ExportError::Picture picture);
 
     /// The W x H rectangle (preview coordinates) a picture is copied from: the button
     /// rectangle for the normal picture and the pressed JPEG; one pixel left and up of it

@@ -88,7 +88,16 @@ using NextChunk = std::function<std::string_view()>;
 /// Needing a byte beyond the first ButtonFile::kMaxReadBytes throws.
 class LineReader {
 public:
+    /// Over bytes taken chunk by chunk from a file.
     explicit LineReader(NextChunk next) : next_(std::move(next)) {}
+
+    /// Over bytes all in memory: one view, the same end of data and the same limit.
+    explicit LineReader(std::string_view bytes) : ended_(true) {
+        bytes = bytes.substr(0, ButtonFile::kMaxReadBytes + 1);
+        bytes = bytes.substr(0, bytes.find(kCtrlZ));
+        beyondLimit_ = bytes.size() > ButtonFile::kMaxReadBytes;
+        view_ = bytes.substr(0, ButtonFile::kMaxReadBytes);
+    }
 
     /// Moves past the next line end (CR, and one LF directly after it), or to the end.
     void skipLine() {
@@ -179,6 +188,9 @@ private:
 
     bool nextChunk() {
         if (ended_) {
+            if (beyondLimit_) {
+                throw Error(designTooLongText(ButtonFile::kMaxReadBytes));
+            }
             return false;
         }
         consumed_ += view_.size();
@@ -205,17 +217,9 @@ private:
     std::size_t pos_ = 0;      ///< next byte of view_
     std::size_t consumed_ = 0; ///< bytes of the chunks before view_
     bool ended_ = false;
+    bool beyondLimit_ = false; ///< in memory: data follows the limit
     bool lfLineEnds_ = false;
 };
-
-/// Chunks of bytes held in memory.
-NextChunk chunksOf(std::string_view bytes) {
-    return [bytes]() mutable {
-        const std::string_view chunk = bytes.substr(0, kChunk);
-        bytes.remove_prefix(chunk.size());
-        return chunk;
-    };
-}
 
 // The lines that hold texts; every other line holds a number.
 constexpr int kCaptionLine = 9;
@@ -335,7 +339,7 @@ void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool 
 
 bool ButtonFile::read(std::string_view bytes, ButtonDesign& design,
                       const CaptionSwitch& onCaptionSwitch) {
-    LineReader in(chunksOf(bytes));
+    LineReader in(bytes);
     return readFields(in, design, onCaptionSwitch);
 }
 

@@ -32,15 +32,7 @@ bool isContinuation(uint8_t b) {
     return (b & 0xC0) == 0x80;
 }
 
-struct Utf8Char {
-    char32_t codePoint = 0;
-    std::size_t length = 1; ///< bytes taken: the whole character, or the maximal invalid part
-    bool valid = false;
-};
-
-// The character at utf8[i] (i < size). A malformed sequence is taken as far as it goes,
-// so each maximal invalid subsequence counts once.
-Utf8Char decodeUtf8(std::string_view utf8, std::size_t i) {
+Utf8Char decodeCharacter(std::string_view utf8, std::size_t i) {
     const std::size_t n = utf8.size();
     const uint8_t lead = static_cast<uint8_t>(utf8[i]);
     if (lead < 0x80) {
@@ -85,6 +77,12 @@ Utf8Char decodeUtf8(std::string_view utf8, std::size_t i) {
 
 } // namespace
 
+Utf8Char decodeUtf8(std::string_view utf8, std::size_t i) {
+    Utf8Char c = decodeCharacter(utf8, i);
+    c.offset = i;
+    return c;
+}
+
 char32_t cp1252ToUnicode(uint8_t byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return kHighControls[byte - 0x80];
@@ -124,15 +122,15 @@ std::string utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
-std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8, std::string* unmappable) {
+std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8, Utf8Char* refused) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const Utf8Char c = decodeUtf8(utf8, i);
         const uint8_t byte = c.valid ? unicodeToCp1252(c.codePoint) : uint8_t('?');
         if (!c.valid || (byte == '?' && c.codePoint != U'?')) {
-            if (unmappable != nullptr) {
-                *unmappable = std::string(utf8.substr(i, c.length));
+            if (refused != nullptr) {
+                *refused = c;
             }
             return std::nullopt;
         }

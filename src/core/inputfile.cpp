@@ -18,7 +18,7 @@ void requireRegularFile(const struct stat& info, const std::string& path) {
         return;
     }
     if (S_ISDIR(info.st_mode)) {
-        throw Error(fileErrorText(EISDIR));
+        throw Error(fileErrorText(EISDIR), EISDIR);
     }
     const FileKind kind = S_ISFIFO(info.st_mode)                           ? FileKind::Fifo
                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileKind::Device
@@ -34,18 +34,21 @@ InputFile::InputFile(const std::string& path) {
     // opening a FIFO without a writer blocks.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        throw Error(pathErrorText(errno, path));
+        const int error = errno;
+        throw Error(pathErrorText(error, path), error);
     }
     requireRegularFile(info, path);
     // O_NONBLOCK so that a FIFO put in place of the file since the stat cannot hang the
     // open; fstat then refuses it. Regular files ignore the flag.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
-        throw Error(pathErrorText(errno, path));
+        const int error = errno;
+        throw Error(pathErrorText(error, path), error);
     }
     try {
         if (::fstat(fd_, &info) != 0) {
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         requireRegularFile(info, path);
     } catch (...) {
@@ -66,7 +69,8 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            throw Error(fileErrorText(errno));
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
         }
         if (got == 0) {
             break;

@@ -25,6 +25,7 @@
 #include "core/buttonfile.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
+#include "core/setexport.h"
 
 #include "support/testfiles.h"
 
@@ -47,6 +48,7 @@ struct RunSetup {
     bool onTerminal = false;          ///< standard error is a terminal
     std::optional<std::string> input; ///< standard input; none: /dev/null
     int seconds = 60;                 ///< then the child is killed: a hang fails the test
+    long addressSpaceKiB = 0;         ///< the child's memory limit; 0: none
 };
 
 // Runs the exporter in folder cwd.
@@ -70,6 +72,11 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
             ::_exit(127);
         }
         ::setenv("LC_ALL", "C", 1); // the system's reasons in English
+        if (setup.addressSpaceKiB > 0) {
+            const rlim_t bytes = rlim_t(setup.addressSpaceKiB) * 1024;
+            const struct rlimit limit { bytes, bytes };
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         const int in = ::open(setup.input ? inPath.c_str() : "/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err =
@@ -814,6 +821,79 @@ INSTANTIATE_TEST_SUITE_P(
                     "the output folder 'x.tl2' is not a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OddInputCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+class CliOddInputs : public CliTest, public ::testing::WithParamInterface<OddInputCase> {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        ASSERT_EQ(::mkfifo(path("fifo.tl2").c_str(), 0600), 0);
+        fs::create_directory(path("folder.tl2"));
+        fs::create_directory(path("out"));
+        saveDesign("good.tl2", sampleDesign(20, 10));
+        // 200 MB of zero bytes and no line end, sparse on disk.
+        { std::ofstream(path("endless.tl2")); }
+        fs::resize_file(path("endless.tl2"), std::uintmax_t(200) << 20);
+    }
+};
+
+// Devices, FIFOs, folders and endless lines end in a clear error at once (a FIFO without
+// a writer would block a reader for ever) and write nothing; other designs go on.
+TEST_P(CliOddInputs, ClearErrorNoHangNothingWritten) {
+    const OddInputCase& c = GetParam();
+    RunSetup setup;
+    setup.seconds = 20;
+    const Outcome o = run(c.args, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_FALSE(fs::exists(path("out.jpg")));
+    const bool batch = c.args.front() == "-o";
+    EXPECT_EQ(listing("out"), batch ? std::set<std::string>{"good.jpg"} : std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOddInputs,
+    ::testing::Values(
+        OddInputCase{"DeviceAsDesign",
+                     {"/dev/zero", "out.jpg"},
+                     "tessaly-export: /dev/zero: /dev/zero is a device, not a file.\n"},
+        OddInputCase{"FifoAsDesign",
+                     {"fifo.tl2", "out.jpg"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"},
+        OddInputCase{"FifoAsOptions",
+                     {"--options", "fifo.tl2", "out.jpg"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"},
+        OddInputCase{"FolderAsDesign",
+                     {"folder.tl2", "out.jpg"},
+                     "tessaly-export: folder.tl2: Dateizugriff verweigert: Is a directory\n"},
+        OddInputCase{"EndlessLine",
+                     {"endless.tl2", "out.jpg"},
+                     "tessaly-export: endless.tl2: The design cannot be read: its twenty lines do "
+                     "not end within the first 16777216 bytes.\n"},
+        OddInputCase{"FifoAndDeviceInABatch",
+                     {"-o", "out", "fifo.tl2", "/dev/zero", "good.tl2"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"
+                     "tessaly-export: /dev/zero: /dev/zero is a device, not a file.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A design followed by 200 MB of junk is read only as far as its twenty lines.
+TEST_F(CliTest, JunkAfterTheDesignIsNeverRead) {
+    saveDesign("d.tl2", sampleDesign(40, 20));
+    fs::copy_file(path("d.tl2"), path("junk.tl2"));
+    fs::resize_file(path("junk.tl2"), std::uintmax_t(200) << 20); // sparse zero bytes
+    ASSERT_EQ(run({"d.tl2", "plain.bmp"}).status, 0);
+    RunSetup setup;
+    setup.seconds = 20;
+    const Outcome o = run({"junk.tl2", "junk.bmp"}, setup);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(readAll(path("junk.bmp")) == readAll(path("plain.bmp")));
+    EXPECT_LT(o.maxRssKiB, 100 * 1024) << "peak memory in KiB";
+}
+
 TEST_F(CliTest, BatchLinesNameTheDesign) {
     fs::create_directory(path("out"));
     fs::create_directory(path("out/w.jpg")); // w.tl2's picture cannot be created
@@ -830,12 +910,40 @@ TEST_F(CliTest, BatchLinesNameTheDesign) {
         got.push_back(line);
     }
     ASSERT_EQ(got.size(), 5u) << o.err;
-    EXPECT_EQ(got[0], "tessaly-export: a: Datei nicht gefunden.");
-    EXPECT_EQ(got[1], "tessaly-export: e: Datei nicht gefunden.");
-    EXPECT_EQ(got[2], "tessaly-export: 1: Datei nicht gefunden.");
+    EXPECT_EQ(got[0], "tessaly-export: a: Datei nicht gefunden: No such file or directory");
+    EXPECT_EQ(got[1], "tessaly-export: e: Datei nicht gefunden: No such file or directory");
+    EXPECT_EQ(got[2], "tessaly-export: 1: Datei nicht gefunden: No such file or directory");
     EXPECT_EQ(got[3].rfind("tessaly-export: Line: Line 1: button width 5000", 0), 0u) << got[3];
     EXPECT_EQ(got[4],
               "tessaly-export: w.tl2: Datei out/w.jpg kann nicht erstellt werden: Is a directory");
+}
+
+// Too little memory, wherever it runs out (starting the writer threads, rendering), ends
+// in a message and status 1, never in an abort, and every design is still reported.
+TEST_F(CliTest, OutOfMemoryIsReportedNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits here";
+#endif
+    saveDesign("d.tl2", sampleDesign(20, 10));
+    saveDesign("e.tl2", sampleDesign(21, 11));
+    fs::create_directory(path("out"));
+    // 4000 x 4000 pixels: a 64 MB surface for each design.
+    const std::vector<std::string> args{"--scale", "4",   "--size", "1000x1000",
+                                        "-o",      "out", "d.tl2",  "e.tl2"};
+    for (const long limitKiB : {12000L, 16000L, 20000L, 24000L, 64000L}) {
+        RunSetup setup;
+        setup.addressSpaceKiB = limitKiB;
+        const Outcome o = run(args, setup);
+        EXPECT_EQ(o.status, 1) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.rfind("tessaly-export: ", 0), 0u) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
+    }
+    RunSetup setup;
+    setup.addressSpaceKiB = 64000;
+    EXPECT_EQ(run(args, setup).err,
+              "tessaly-export: d.tl2: out/d.jpg: Zu wenig Arbeitsspeicher.\n"
+              "tessaly-export: e.tl2: out/e.jpg: Zu wenig Arbeitsspeicher.\n");
+    EXPECT_TRUE(listing("out").empty());
 }
 
 TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
@@ -855,7 +963,8 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
         for (const bool batch : {false, true}) {
             const Outcome o = batch ? run({"-o", ".", name}) : run({name, "out.jpg"});
             EXPECT_EQ(o.status, 1);
-            EXPECT_EQ(o.err, "tessaly-export: " + shown + ": Datei nicht gefunden.\n");
+            EXPECT_EQ(o.err, "tessaly-export: " + shown +
+                                 ": Datei nicht gefunden: No such file or directory\n");
         }
     }
 }
@@ -869,9 +978,11 @@ TEST_F(CliTest, UnreadableInputsExitOne) {
     };
     writeRaw(path("bad.tl2"), "80\r\nfifty\r\n");
     const Case cases[] = {
-        {{"missing.tl2", "a.jpg"}, "tessaly-export: missing.tl2: Datei nicht gefunden.\n"},
+        {{"missing.tl2", "a.jpg"},
+         "tessaly-export: missing.tl2: Datei nicht gefunden: No such file or directory\n"},
         {{"bad.tl2", "a.jpg"}, "tessaly-export: bad.tl2: Ungültige numerische Eingabe.\n"},
-        {{"--options", "none.opt", "a.jpg"}, "tessaly-export: none.opt: Datei nicht gefunden.\n"},
+        {{"--options", "none.opt", "a.jpg"},
+         "tessaly-export: none.opt: Datei nicht gefunden: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.args);
@@ -913,8 +1024,9 @@ TEST_F(CliTest, BatchGoesOnPastBadDesigns) {
     const Outcome o =
         run({"-o", "out", "--pressed", "one.tl2", "broken.tl2", "missing.tl2", "two.tl2"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n"
-                     "tessaly-export: missing.tl2: Datei nicht gefunden.\n");
+    EXPECT_EQ(o.err,
+              "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n"
+              "tessaly-export: missing.tl2: Datei nicht gefunden: No such file or directory\n");
     EXPECT_EQ(listing("out"),
               (std::set<std::string>{"one.jpg", "onepressed.jpg", "two.jpg", "twopressed.jpg"}));
 
@@ -963,6 +1075,179 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyDesigns) {
     EXPECT_TRUE(run(args(4, false), terminal).err.empty()) << "four are few";
     EXPECT_TRUE(run(args(5, true), terminal).err.empty()) << "-q";
     EXPECT_TRUE(run(args(5, false)).err.empty()) << "not a terminal";
+}
+
+// --- Button sets -----------------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    SetErrors, CliUsage,
+    ::testing::Values(
+        UsageCase{"CssWithoutSet", {"--css", "a.png"}, "--css needs --sheet or --nine-slice"},
+        UsageCase{"StatesWithoutSet", {"--states", "normal", "a.png"}, "--states needs --sheet"},
+        UsageCase{"HoverWithoutSet", {"--hover-colour", "1,2,3", "a.png"}, "needs --sheet"},
+        UsageCase{"BothSets", {"--sheet", "--nine-slice", "a.png"}, "either --sheet or"},
+        UsageCase{"SetWithPressed", {"--sheet", "--pressed", "a.png"}, "--pressed cannot"},
+        UsageCase{"SetAsJpeg", {"--sheet", "--format", "jpg", "a.png"}, "PNG pictures only"},
+        UsageCase{"SetOutputNotPng", {"--nine-slice", "a.jpg"}, "written as PNG"},
+        UsageCase{"NineSliceScale", {"--nine-slice", "--scale", "2", "a.png"}, "--scale cannot"},
+        UsageCase{"UnknownState",
+                  {"--sheet", "--states", "normal,focus", "a.png"},
+                  "unknown state 'focus'"},
+        UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
+        UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SetCase {
+    const char* name;
+    std::vector<std::string> args; // "DESIGN" stands for the design file
+    bool withDesign;
+    SetExport::Request request;
+    std::set<std::string> files;
+};
+
+SetExport::Request setRequest(SetExport::Kind kind, std::vector<ButtonSet::State> states, bool css,
+                              bool atlas, std::optional<Rgb> hover, uint32_t scale) {
+    SetExport::Request r;
+    r.kind = kind;
+    r.states = std::move(states);
+    r.css = css;
+    r.atlas = atlas;
+    r.hover = hover;
+    r.scale = scale;
+    return r;
+}
+
+class CliSets : public CliTest, public ::testing::WithParamInterface<SetCase> {};
+
+// Every file the command line writes is the core's set of the same design and request.
+TEST_P(CliSets, FilesEqualTheCoreSet) {
+    const SetCase& c = GetParam();
+    const ButtonDesign d = sampleDesign(61, 30);
+    if (c.withDesign) {
+        saveDesign("design.tl2", d);
+    }
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) {
+        args.push_back(a == "DESIGN" ? "design.tl2" : a);
+    }
+    args.push_back("set.png");
+    const Outcome o = run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.err.empty()) << "a single export prints nothing when it succeeds";
+
+    std::set<std::string> expected = c.files;
+    if (c.withDesign) {
+        expected.insert("design.tl2");
+    }
+    EXPECT_EQ(listing(), expected);
+
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    const ButtonDesign design = c.withDesign ? d : startup();
+    const auto prepared =
+        exporter.prepare(design, scaledBy(design, c.request.scale), c.request, "set.png");
+    ASSERT_EQ(prepared.files.size(), c.files.size());
+    for (const auto& f : prepared.files) {
+        EXPECT_EQ(readAll(path(f.path)), f.bytes) << f.path;
+    }
+}
+
+using S = ButtonSet::State;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSets,
+    ::testing::Values(
+        SetCase{"StartupSheet",
+                {"--sheet"},
+                false,
+                setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, false, {}, 1),
+                {"set.png"}},
+        SetCase{"SheetWithEverything",
+                {"--sheet", "--css", "--atlas", "--scale", "2", "--hover-colour", "255,0,0",
+                 "--states", "pressed,normal,hover", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::Sheet, {S::Pressed, S::Normal, S::Hover}, true, true,
+                           Rgb{255, 0, 0}, 2),
+                {"set.png", "set@2x.png", "set.css", "set.json"}},
+        SetCase{"NineSlice",
+                {"--nine-slice", "--css", "--atlas", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::NineSlice, ButtonSet::allStates(), true, true, {}, 1),
+                {"set-normal.png", "set-hover.png", "set-pressed.png", "set-disabled.png",
+                 "set.css", "set.json"}},
+        SetCase{
+            "NineSliceTwoStates",
+            {"--nine-slice", "--states=normal,pressed", "DESIGN"},
+            true,
+            setRequest(SetExport::Kind::NineSlice, {S::Normal, S::Pressed}, false, false, {}, 1),
+            {"set-normal.png", "set-pressed.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
+    saveDesign("one.tl2", sampleDesign(50, 30));
+    saveDesign("two.tl2", sampleDesign(51, 31));
+    writeRaw(path("broken.tl2"), "80\r\n$\r\n");
+    fs::create_directory(path("out"));
+    const Outcome o = run({"--sheet", "--css", "-o", "out", "one.tl2", "broken.tl2", "two.tl2"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n");
+    EXPECT_EQ(listing("out"), (std::set<std::string>{"one.png", "one.css", "two.png", "two.css"}));
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    SetExport::Request r;
+    r.css = true;
+    const auto two = exporter.prepare(sampleDesign(51, 31), sampleDesign(51, 31), r, "two.png");
+    EXPECT_EQ(readAll(path("out/two.png")), two.files[0].bytes);
+    EXPECT_EQ(readAll(path("out/two.css")), two.files[1].bytes);
+
+    const Outcome nine = run({"--nine-slice", "--states", "pressed", "-o", "out", "one.tl2"});
+    EXPECT_EQ(nine.status, 0) << nine.err;
+    EXPECT_TRUE(nine.err.empty()) << "a batch reports nothing but errors";
+    EXPECT_TRUE(fs::exists(path("out/one-pressed.png")));
+}
+
+// Two designs, or a design and a set, that would write one file: refused before anything
+// is written, both inputs named.
+TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {
+    fs::create_directory(path("a"));
+    fs::create_directory(path("b"));
+    fs::create_directory(path("out"));
+    saveDesign("a/x.tl2", sampleDesign(40, 20));
+    saveDesign("b/x.tl2", sampleDesign(41, 21));
+    saveDesign("n-normal.png", sampleDesign(42, 22)); // a design file with an odd name
+    const std::string designBytes = readAll(path("n-normal.png"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--sheet", "-o", "out", "a/x.tl2", "b/x.tl2"},
+         "a/x.tl2 and b/x.tl2 would both be written to out/x.png"},
+        {{"--nine-slice", "-o", "out", "a/x.tl2", "./b/x.tl2"},
+         "a/x.tl2 and ./b/x.tl2 would both be written to out/x-normal.png"},
+        {{"--sheet", "--css", "-o", "out", "a/x.tl2", "b/x.tl2"}, "would both be written to"},
+        {{"--nine-slice", "n-normal.png", "n.png"},
+         "n-normal.png would be overwritten by its own picture n-normal.png"},
+        {{"--sheet", "--css", "-o", ".", "a/x.tl2", "n-normal.png"},
+         "n-normal.png would be overwritten by its own picture ./n-normal.png"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_TRUE(listing("out").empty());
+        EXPECT_FALSE(fs::exists(path("x.png")));
+        EXPECT_FALSE(fs::exists(path("n-hover.png")));
+        EXPECT_EQ(readAll(path("n-normal.png")), designBytes);
+    }
+}
+
+TEST_F(CliTest, HelpShowsSetsWithHtml) {
+    const Outcome help = run({"--help"});
+    for (const char* text :
+         {"--sheet", "--nine-slice", "--states", "--css", "--atlas", "--hover-colour",
+          "OUTPUT@Nx.png", "<button class=\"ok\"", "<link rel=\"stylesheet\" href=\"wide.css\">"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 } // namespace

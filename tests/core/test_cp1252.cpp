@@ -97,30 +97,39 @@ struct ExactCase {
     const char* name;
     std::string utf8;
     std::optional<std::string> cp1252; ///< empty: refused
-    std::string unmappable;            ///< the bytes named when refused
+    std::string refused;               ///< the bytes of the character refused
+    char32_t codePoint;                ///< its code point; 0 for a malformed sequence
 };
 
 class Cp1252Exact : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(Cp1252Exact, ConvertsOrNamesTheFirstCharacterWithoutAForm) {
     const ExactCase& c = GetParam();
-    std::string unmappable = "untouched";
-    EXPECT_EQ(utf8ToCp1252Exact(c.utf8, &unmappable), c.cp1252);
-    EXPECT_EQ(unmappable, c.cp1252 ? "untouched" : c.unmappable);
+    Utf8Char refused;
+    refused.length = 99;
+    EXPECT_EQ(utf8ToCp1252Exact(c.utf8, &refused), c.cp1252);
+    if (c.cp1252) {
+        EXPECT_EQ(refused.length, 99u) << "untouched";
+        return;
+    }
+    EXPECT_EQ(c.utf8.substr(refused.offset, refused.length), c.refused);
+    EXPECT_EQ(refused.valid, c.codePoint != 0);
+    EXPECT_EQ(refused.codePoint, c.codePoint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cp1252Exact,
     ::testing::Values(
-        ExactCase{"QuestionMarkItself", "Why?", "Why?", ""},
-        ExactCase{"Latin1AndEuro", "\xC3\xB6 \xE2\x82\xAC", "\xF6 \x80", ""},
-        ExactCase{"UndefinedByteControl", "\xC2\x81", "\x81", ""},
-        ExactCase{"NoWindows1252Form", "A\xC4\x80Z\xE2\x82\xBD", std::nullopt, "\xC4\x80"},
-        ExactCase{"ControlWhoseByteIsEuro", "\xC2\x80", std::nullopt, "\xC2\x80"},
-        ExactCase{"OutsideBmp", "ok \xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80"},
-        ExactCase{"Truncated", "a\xE2\x82", std::nullopt, "\xE2\x82"},
-        ExactCase{"StrayContinuation", "x\xA9", std::nullopt, "\xA9"},
-        ExactCase{"Empty", "", "", ""}),
+        ExactCase{"QuestionMarkItself", "Why?", "Why?", "", 0},
+        ExactCase{"Latin1AndEuro", "\xC3\xB6 \xE2\x82\xAC", "\xF6 \x80", "", 0},
+        ExactCase{"UndefinedByteControl", "\xC2\x81", "\x81", "", 0},
+        ExactCase{"NoWindows1252Form", "A\xC4\x80Z\xE2\x82\xBD", std::nullopt, "\xC4\x80", 0x100},
+        ExactCase{"ControlWhoseByteIsEuro", "\xC2\x80", std::nullopt, "\xC2\x80", 0x80},
+        ExactCase{"OutsideBmp", "ok \xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80", 0x1F600},
+        ExactCase{"Truncated", "a\xE2\x82", std::nullopt, "\xE2\x82", 0},
+        ExactCase{"StrayContinuation", "x\xA9", std::nullopt, "\xA9", 0},
+        ExactCase{"Surrogate", "\xED\xA0\x80", std::nullopt, "\xED", 0},
+        ExactCase{"Empty", "", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp1252, ToUtf8EncodesEachByte) {

@@ -23,6 +23,9 @@
 
 #include <sys/stat.h>
 
+#include <new>
+#include <vector>
+
 #include "app/trackbar.h"
 #include "formfixture.h"
 
@@ -80,6 +83,8 @@ private slots:
     void checkBoxCaptionsShowWhole();
     void infoOptionsWithoutDisplay_data();
     void infoOptionsWithoutDisplay();
+    void errorBoxCatchesEverything_data();
+    void errorBoxCatchesEverything();
 };
 
 // Every slider moves toward its minimum for Left, Up, Page Up and the wheel turned away,
@@ -386,18 +391,24 @@ void InputTest::checkBoxCaptionsShowWhole() {
     QCOMPARE(ctl<QCheckBox>(f, "CheckBox1")->size(), QSize(97, 17));
 }
 
-// --help and --version are answered before a display is needed.
+// --help and --version are answered before a display is needed; anything but at most
+// one design file is a usage error.
 void InputTest::infoOptionsWithoutDisplay_data() {
-    QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("firstLine");
-    QTest::newRow("--version") << "--version"
-                               << "tessaly " TESSALY_VERSION;
-    QTest::newRow("--help") << "--help"
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine"); // of standard output; for exit 2 a line of errors
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly " TESSALY_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << 0
                             << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+    QTest::newRow("two designs") << QStringList{"-platform", "offscreen", "a.tl2", "b.tl2"} << 2
+                                 << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+    QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--open"} << 2
+                                    << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
 }
 
 void InputTest::infoOptionsWithoutDisplay() {
-    QFETCH(QString, option);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
     QFETCH(QString, firstLine);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -405,12 +416,56 @@ void InputTest::infoOptionsWithoutDisplay() {
         env.remove(QString::fromLatin1(name));
     }
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(TESSALY_BINARY), {option});
+    program.start(QStringLiteral(TESSALY_BINARY), args);
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QByteArray out =
+        exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+    // Qt may add its own warnings to the errors; the line must be there, whole.
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(firstLine), qPrintable(QString::fromUtf8(out)));
+    if (exitCode == 0) {
+        QCOMPARE(lines.first(), firstLine);
+    }
+}
+
+// Whatever a handler throws is shown in the error box and goes no further.
+void InputTest::errorBoxCatchesEverything_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("program error") << 0 << "Datei nicht gefunden.";
+    QTest::newRow("out of memory") << 1 << "Zu wenig Arbeitsspeicher.";
+    QTest::newRow("library error") << 2 << "vector"; // the library's own wording
+    QTest::newRow("anything else") << 3 << "Unknown error.";
+}
+
+void InputTest::errorBoxCatchesEverything() {
+    QFETCH(int, kind);
+    ErrorCapture errors;
+    bool after = false;
+    ErrorBox::run(nullptr, [kind, &after] {
+        switch (kind) {
+        case 0:
+            throw tessaly::Error("Datei nicht gefunden");
+        case 1:
+            throw std::bad_alloc();
+        case 2:
+            (void)std::vector<int>().at(1);
+            break;
+        default:
+            throw 42;
+        }
+        after = true;
+    });
+    QVERIFY(!after);
+    QCOMPARE(errors.texts.size(), 1);
+    if (kind != 2) {
+        QTEST(errors.texts.first(), "text");
+    } else {
+        QVERIFY2(errors.texts.first().contains(QStringLiteral("vector")),
+                 qPrintable(errors.texts.first()));
+    }
 }
 
 QTEST_MAIN(InputTest)
