@@ -56,6 +56,19 @@ void wheel(QWidget* target, int angle) {
     QApplication::sendEvent(target, &event);
 }
 
+/// Drags the file at path over the window and drops it there; returns whether the
+/// window accepted the drag.
+bool dropFile(DesignerWindow& f, const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&f, &enter);
+    QDropEvent dropped(QPointF(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &dropped);
+    return enter.isAccepted();
+}
+
 void showActive(DesignerWindow& f) {
     f.show();
     f.activateWindow();
@@ -240,14 +253,7 @@ void InputTest::openFromOutside() {
     }
     const QString path = s.folder->file("outside.tl2");
     if (drop) {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(240, 90), Qt::CopyAction, &mime, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(&f, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent dropped(QPointF(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&f, &dropped);
+        QVERIFY(dropFile(f, path));
     } else {
         f.openFile(path);
     }
@@ -261,14 +267,7 @@ void InputTest::dropOfOtherFilesIsRefused() {
     Started s = start();
     DesignerWindow& f = *s.form;
     s.folder->write("picture.jpg", "not a design");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(s.folder->file("picture.jpg"))});
-    QDragEnterEvent enter(QPoint(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QApplication::sendEvent(&f, &enter);
-    QVERIFY(!enter.isAccepted());
-    QDropEvent dropped(QPointF(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&f, &dropped);
+    QVERIFY(!dropFile(f, s.folder->file("picture.jpg")));
     QVERIFY(s.errors->texts.isEmpty());
     QCOMPARE(f.state().design.buttonwidth, 80u);
 }
