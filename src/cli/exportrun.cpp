@@ -143,6 +143,25 @@ ButtonDesign ExportRun::designFor(const std::string& path) const {
     return scaled(baseDesign(path), cl_.scale);
 }
 
+std::string ExportRun::addSetFiles(ExportBatch& files, const std::string& designPath,
+                                   const std::string& output) {
+    const ButtonDesign design = baseDesign(designPath);
+    const SetExport::Request request = setRequest(cl_);
+    SetExport::Prepared prepared =
+        sets_->prepare(design, scaled(design, request.scale), request, output);
+    std::string done = prepared.statusText + ":";
+    for (SetExport::File& f : prepared.files) {
+        done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+        // Each file goes through the batch as a picture without a pressed companion.
+        ButtonExporter::Prepared one;
+        one.normalPath = std::move(f.path);
+        one.normalBytes = std::move(f.bytes);
+        one.statusText = prepared.statusText;
+        files.add(std::move(one));
+    }
+    return done;
+}
+
 SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     SetExport::Request r;
     r.kind =
@@ -365,24 +384,28 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         return kFailed;
     }
     if (sets_) {
-        std::string failed;
+        InterruptGuard guard(
+            temporaries_, [this](int signal) { return interruptedText(signal); },
+            InterruptGuard::Watch::Checkpoints);
+        ExportBatch files(temporaries_, 0, finished_);
+        std::string done;
         try {
-            const SetExport::Request request = setRequest(cl_);
-            const auto result =
-                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
-                    .write(&failed);
-            if (cl_.verbose) {
-                std::string files;
-                for (const std::string& file : result.files) {
-                    files += (files.empty() ? "" : ", ") + file;
-                }
-                tell(result.statusText + ": " + files);
-            }
+            done = addSetFiles(files, designPath, cl_.output);
         } catch (const ExportError& e) {
-            report({}, failed.empty() ? cl_.output : failed, e);
+            report({}, cl_.output, e);
             return kFailed;
         }
-        return kOk;
+        int status = kOk;
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            if (!outcome.text.empty()) {
+                report({}, outcome.subject, outcome.text, outcome.systemError);
+                status = kFailed;
+            }
+        });
+        if (status == kOk && cl_.verbose) {
+            tell(done);
+        }
+        return status;
     }
     if (cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -474,33 +497,17 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         label.design = designPath;
         try {
             if (sets_) {
-                // A button set: all its files rendered and encoded here, written on the pool.
-                const ButtonDesign design = baseDesign(designPath);
-                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
-                const SetExport::Request request = setRequest(cl_);
-                SetExport::Prepared prepared =
-                    sets_->prepare(design, scaled(design, request.scale), request, output);
-                pending.done = prepared.statusText + ":";
-                for (const SetExport::File& f : prepared.files) {
-                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
-                    pending.bytes += f.bytes.size();
+                const std::size_t before = files.size();
+                const std::string done = addSetFiles(
+                    files, designPath, batchOutputName(cl_.outputDir, designPath, format));
+                // One outcome comes back per file; the last file's line is the set's.
+                for (std::size_t k = before + 1; k < files.size(); ++k) {
+                    labels.push_back(Label{designPath, {}});
                 }
-                auto promise = std::make_shared<std::promise<Message>>();
-                pending.written = promise->get_future();
-                pool.submit([promise, prepared = std::move(prepared)] {
-                    Message m;
-                    std::string failed;
-                    try {
-                        prepared.write(&failed);
-                    } catch (const ExportError& e) {
-                        m = {failed, e.what(), e.systemError()};
-                    } catch (const std::exception& e) {
-                        m = {failed, e.what()};
-                    }
-                    promise->set_value(std::move(m));
-                });
-                pendingBytes += pending.bytes;
-                inFlight.push_back(std::move(pending));
+                labels.back().done = done;
+                if (files.size() >= kDesignsPerBarrier) {
+                    finishFiles();
+                }
                 continue;
             }
             const ButtonDesign design = designFor(designPath);
