@@ -195,8 +195,8 @@ TEST_P(CrashAfterBarrier, LeavesOnlyPreviousOrCompleteFiles) {
 INSTANTIATE_TEST_SUITE_P(Points, CrashAfterBarrier,
                          ::testing::Values(CrashCase{"BeforeAnyRename", 0},
                                            CrashCase{"AfterFiveRenames", 5}),
-                         [](const ::testing::TestParamInfo<CrashCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CrashCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 // ---- SIGINT and SIGTERM ----------------------------------------------------------------------
@@ -247,8 +247,8 @@ TEST_P(SignalledBatch, RemovesTemporariesKeepsFinishedFilesAndSaysHowFar) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledBatch,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 143},
                                            SignalCase{"SIGINT", SIGINT, 130}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SignalCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 } // namespace

@@ -714,8 +714,8 @@ TEST_P(ButtonFileBoundedRead, StopsAfterLineTwentyOrAtTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ButtonFileBoundedRead, ::testing::ValuesIn(boundedCases()),
-                         [](const ::testing::TestParamInfo<BoundedCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<BoundedCase>& paramInfo) {
+                             return paramInfo.param.name;
                          });
 
 /// A reader's chunk, and what reading the counter itself adds to it.

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The full stop rule on the new texts: the box ends each with one.
         MadeTextCase{"LfLineEndsInTheBox", messageBoxText(kLfLineEnds),
                      std::string(kLfLineEnds) + "."}),
-    [](const ::testing::TestParamInfo<MadeTextCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MadeTextCase>& paramInfo) { return paramInfo.param.name; });
 
 } // namespace
 } // namespace tessaly

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BatchOutputFolderWithSlash", Rule::BatchOutputName, "out/", "ok.tl2",
                  "out/ok.png"},
         NameCase{"BatchOutputHidden", Rule::BatchOutputName, "out", "d/.tl2", "out/.tl2.png"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<NameCase>& paramInfo) { return paramInfo.param.name; });
 
 } // namespace
 } // namespace tessaly

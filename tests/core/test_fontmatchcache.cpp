@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, StoredFace,
                                            FaceCase{"BoldItalic", face("Arial", 700, 1)},
                                            FaceCase{"Missing", face("No Such Face Anywhere")},
                                            FaceCase{"EmptyName", face("")}),
-                         [](const ::testing::TestParamInfo<FaceCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FaceCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 TEST_F(FontMatchCacheTest, OneFileHoldsSeveralFaces) {
@@ -242,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](FontMatchCacheTest&, const std::string&) {
                                      ::setenv("FC_LANG", "de", 1); // restored by the test
                                  }}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChangeCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // ---- damaged files ------------------------------------------------------------------------
 
@@ -297,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                        d[d.find('\n') - 1] = '9';
                        return d;
                    }}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // ---- concurrent writers -------------------------------------------------------------------
 
