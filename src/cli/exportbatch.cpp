@@ -23,19 +23,38 @@ ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
 ExportBatch::~ExportBatch() {
     pool_.reset(); // every queued job done
     for (Entry& e : entries_) {
-        if (e.normalStaged) {
-            files_.discard(e.normal);
-        }
-        if (e.pressedStaged) {
-            files_.discard(e.pressed);
+        for (const AtomicFile::Batch::File& f : e.staged) {
+            files_.discard(f);
         }
     }
 }
 
 void ExportBatch::add(ButtonExporter::Prepared prepared) {
-    const std::size_t bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
+    std::vector<SetExport::File> files;
+    files.push_back({std::move(prepared.normalPath), std::move(prepared.normalBytes)});
+    Outcome trailing;
+    if (!prepared.pressedPath.empty()) {
+        if (prepared.pressedError.empty()) {
+            files.push_back({std::move(prepared.pressedPath), std::move(prepared.pressedBytes)});
+        } else {
+            trailing = {prepared.pressedPath, prepared.pressedError};
+        }
+    }
+    add(std::move(files), std::move(trailing));
+}
+
+void ExportBatch::add(SetExport::Prepared prepared) {
+    add(std::move(prepared.files), {});
+}
+
+void ExportBatch::add(std::vector<SetExport::File> files, Outcome trailing) {
+    std::size_t bytes = 0;
+    for (const SetExport::File& f : files) {
+        bytes += f.bytes.size();
+    }
     Entry& entry = entries_.emplace_back();
-    entry.prepared = std::move(prepared);
+    entry.files = std::move(files);
+    entry.trailing = std::move(trailing);
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
@@ -55,31 +74,26 @@ void ExportBatch::addOutcome(Outcome outcome) {
 }
 
 void ExportBatch::stage(Entry& e) {
-    using P = ExportError::Picture;
-    ButtonExporter::Prepared& p = e.prepared;
-    // The normal file first; when it fails, the pressed one is not written (as a single
-    // export stops at its first failing file).
-    if (const auto failure = files_.stage(p.normalPath, p.normalBytes, e.normal)) {
-        e.outcome = {p.normalPath,
-                     ButtonExporter::writeError(p.normalPath, *failure, P::Normal).what(),
-                     failure->errnoValue};
-    } else {
-        e.normalStaged = true;
-        if (!p.pressedPath.empty()) {
-            if (!p.pressedError.empty()) {
-                e.outcome = {p.pressedPath, p.pressedError};
-            } else if (const auto pf = files_.stage(p.pressedPath, p.pressedBytes, e.pressed)) {
-                e.outcome = {p.pressedPath,
-                             ButtonExporter::writeError(p.pressedPath, *pf, P::Pressed).what(),
-                             pf->errnoValue};
-            } else {
-                e.pressedStaged = true;
-            }
+    // The first picture is the normal one; a later one fails as the picture it is.
+    for (std::size_t i = 0; i < e.files.size(); ++i) {
+        const SetExport::File& f = e.files[i];
+        AtomicFile::Batch::File staged;
+        if (const auto failure = files_.stage(f.path, f.bytes, staged)) {
+            const auto picture =
+                i == 0 ? ExportError::Picture::Normal : ExportError::Picture::Pressed;
+            e.outcome = {f.path, ButtonExporter::writeError(f.path, *failure, picture).what(),
+                         failure->errnoValue};
+            break;
         }
+        e.staged.push_back(std::move(staged));
+    }
+    if (e.outcome.text.empty()) {
+        e.outcome = e.trailing;
     }
     // The bytes are in the temporary files now; only the names are needed any more.
-    std::string().swap(p.normalBytes);
-    std::string().swap(p.pressedBytes);
+    for (SetExport::File& f : e.files) {
+        std::string().swap(f.bytes);
+    }
 }
 
 void ExportBatch::renamed() {
@@ -89,43 +103,29 @@ void ExportBatch::renamed() {
     }
 }
 
-void ExportBatch::commit(Entry& e, const std::optional<AtomicFile::Failure>& normalFailure,
-                         const std::optional<AtomicFile::Failure>& pressedFailure) {
-    const ButtonExporter::Prepared& p = e.prepared;
-    auto failed = [&e](const std::string& path, const AtomicFile::Failure& failure) {
-        e.outcome = {path, kStreamWriteError, failure.errnoValue};
-    };
-    bool normalFailed = false;
-    if (e.normalStaged) {
-        e.normalStaged = false;
-        std::optional<AtomicFile::Failure> failure = normalFailure;
-        if (failure) {
-            files_.discard(e.normal);
+void ExportBatch::commit(Entry& e,
+                         const std::vector<std::optional<AtomicFile::Failure>>& failures) {
+    bool failed = false;
+    for (std::size_t i = 0; i < e.staged.size(); ++i) {
+        const AtomicFile::Batch::File& f = e.staged[i];
+        std::optional<AtomicFile::Failure> failure = failures[i];
+        if (failed || failure) {
+            files_.discard(f);
         } else {
-            failure = files_.commit(e.normal);
+            failure = files_.commit(f);
+        }
+        if (failed) {
+            continue; // an earlier file failed: this one is not written
         }
         if (failure) {
-            failed(p.normalPath, *failure);
-            normalFailed = true;
+            // The first failure in file order is the design's, whatever came after it.
+            e.outcome = {e.files[i].path, kStreamWriteError, failure->errnoValue};
+            failed = true;
         } else {
             renamed();
         }
     }
-    if (e.pressedStaged) {
-        // After the normal file, as a single export writes them; not at all when it failed.
-        e.pressedStaged = false;
-        std::optional<AtomicFile::Failure> failure = pressedFailure;
-        if (normalFailed || failure) {
-            files_.discard(e.pressed);
-        } else {
-            failure = files_.commit(e.pressed);
-        }
-        if (!normalFailed && failure) {
-            failed(p.pressedPath, *failure);
-        } else if (!normalFailed) {
-            renamed();
-        }
-    }
+    e.staged.clear();
     ++finished_;
 }
 
@@ -133,11 +133,8 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     waitUntil([&] { return pending_ == 0; });
     std::vector<const AtomicFile::Batch::File*> staged;
     for (const Entry& e : entries_) {
-        if (e.normalStaged) {
-            staged.push_back(&e.normal);
-        }
-        if (e.pressedStaged) {
-            staged.push_back(&e.pressed);
+        for (const AtomicFile::Batch::File& f : e.staged) {
+            staged.push_back(&f);
         }
     }
     const auto durable = files_.barrier(staged);
@@ -150,21 +147,15 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     // several at once are much faster than one after the other.
     std::size_t next = 0; // index into durable, in the order staged was filled
     for (Entry& e : entries_) {
-        std::optional<AtomicFile::Failure> normalFailure;
-        std::optional<AtomicFile::Failure> pressedFailure;
-        if (e.normalStaged) {
-            normalFailure = durable[next++];
-        }
-        if (e.pressedStaged) {
-            pressedFailure = durable[next++];
-        }
-        if (!e.normalStaged && !e.pressedStaged) {
+        if (e.staged.empty()) {
             ++finished_;
             continue;
         }
-        run([this, &e, normalFailure, pressedFailure] {
-            commit(e, normalFailure, pressedFailure);
-        });
+        std::vector<std::optional<AtomicFile::Failure>> failures(
+            durable.begin() + static_cast<std::ptrdiff_t>(next),
+            durable.begin() + static_cast<std::ptrdiff_t>(next + e.staged.size()));
+        next += e.staged.size();
+        run([this, &e, failures = std::move(failures)] { commit(e, failures); });
     }
     waitUntil([&] { return pending_ == 0; });
     for (const Entry& e : entries_) {

@@ -14,10 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/writerpool.h"
 #include "core/atomicfile.h"
 #include "core/buttonexporter.h"
+#include "core/setexport.h"
 
 namespace tessaly {
 class TemporaryFiles;
@@ -45,9 +47,12 @@ public:
     ExportBatch(const ExportBatch&) = delete;
     ExportBatch& operator=(const ExportBatch&) = delete;
 
-    /// Queues a design's encoded files. Waits first while the designs queued and not yet
-    /// written hold more than kMaxQueuedBytes, so memory stays bounded.
+    /// Queues a design's encoded files: the normal picture, then the pressed one. Waits
+    /// first while the designs queued and not yet written hold more than kMaxQueuedBytes,
+    /// so memory stays bounded.
     void add(ButtonExporter::Prepared prepared);
+    /// Queues a button set's files, in their order, as add() does.
+    void add(SetExport::Prepared prepared);
     /// A design that failed before it had files: its outcome keeps its place in the order.
     void addOutcome(Outcome outcome);
     /// Designs added since the last finish().
@@ -67,18 +72,20 @@ public:
     static constexpr int kFaultExit = 86;
 
 private:
+    /// One design's files, written in order: the first that fails stops the rest, the
+    /// ones before it stay (as a single export writes them).
     struct Entry {
-        ButtonExporter::Prepared prepared; ///< bytes released once written
-        bool normalStaged = false;
-        bool pressedStaged = false;
-        AtomicFile::Batch::File normal;
-        AtomicFile::Batch::File pressed;
-        Outcome outcome; ///< a failure before the barrier
+        std::vector<SetExport::File> files;          ///< bytes released once written
+        std::vector<AtomicFile::Batch::File> staged; ///< the first staged.size() files
+        /// A failure that follows the files (a pressed picture that could not be
+        /// encoded): reported when they are all in place.
+        Outcome trailing;
+        Outcome outcome; ///< the design's failure, if any
     };
+    void add(std::vector<SetExport::File> files, Outcome trailing);
     void stage(Entry& entry);
-    /// durable: the barrier's failure for the file, if any.
-    void commit(Entry& entry, const std::optional<AtomicFile::Failure>& normalFailure,
-                const std::optional<AtomicFile::Failure>& pressedFailure);
+    /// failures[i]: the barrier's failure for the entry's staged file i, if any.
+    void commit(Entry& entry, const std::vector<std::optional<AtomicFile::Failure>>& failures);
     void renamed();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);

@@ -480,38 +480,22 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
                 const SetExport::Request request = setRequest(cl_);
                 SetExport::Prepared prepared =
                     sets_->prepare(design, scaled(design, request.scale), request, output);
-                pending.done = prepared.statusText + ":";
+                label.done = prepared.statusText + ":";
                 for (const SetExport::File& f : prepared.files) {
-                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
-                    pending.bytes += f.bytes.size();
+                    label.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
                 }
-                auto promise = std::make_shared<std::promise<Message>>();
-                pending.written = promise->get_future();
-                pool.submit([promise, prepared = std::move(prepared)] {
-                    Message m;
-                    std::string failed;
-                    try {
-                        prepared.write(&failed);
-                    } catch (const ExportError& e) {
-                        m = {failed, e.what(), e.systemError()};
-                    } catch (const std::exception& e) {
-                        m = {failed, e.what()};
-                    }
-                    promise->set_value(std::move(m));
-                });
-                pendingBytes += pending.bytes;
-                inFlight.push_back(std::move(pending));
-                continue;
+                files.add(std::move(prepared));
+            } else {
+                const ButtonDesign design = designFor(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const std::string pressed =
+                    options.exportpressed ? pressedOutputName(output) : std::string();
+                ButtonExporter::Prepared prepared =
+                    exporter.prepareFiles(design, options, format, output, pressed);
+                label.done =
+                    prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
+                files.add(std::move(prepared));
             }
-            const ButtonDesign design = designFor(designPath);
-            const std::string output = batchOutputName(cl_.outputDir, designPath, format);
-            const std::string pressed =
-                options.exportpressed ? pressedOutputName(output) : std::string();
-            ButtonExporter::Prepared prepared =
-                exporter.prepareFiles(design, options, format, output, pressed);
-            label.done =
-                prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
-            files.add(std::move(prepared));
         } catch (const ExportError& e) {
             files.addOutcome(
                 {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});
