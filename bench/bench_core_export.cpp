@@ -1,5 +1,5 @@
 // Export of a button in-process: off-screen render, copy, encode, and (for the whole
-// export) the file write through a temporary file with fsync.
+// export) the file write through a temporary file with fsync; the same for button sets.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
 #include "core/options.h"
+#include "core/setexport.h"
 
 namespace {
 
@@ -73,5 +74,44 @@ void BM_RenderEncode(benchmark::State& state) {
                    (format == PictureFormat::Jpeg ? " jpeg" : " bmp"));
 }
 BENCHMARK(BM_RenderEncode)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+tessaly::SetExport::Request setRequest(tessaly::SetExport::Kind kind) {
+    tessaly::SetExport::Request r;
+    r.kind = kind;
+    r.css = true;
+    r.atlas = true;
+    return r;
+}
+
+// A button set of the start-up design with all four states, CSS and atlas, rendered and
+// encoded in memory. arg: 0 sprite sheet, 1 9-slice set.
+void BM_SetPrepare(benchmark::State& state) {
+    using tessaly::SetExport;
+    const auto kind = state.range(0) == 0 ? SetExport::Kind::Sheet : SetExport::Kind::NineSlice;
+    const ButtonDesign d = design(false);
+    SetExport exporter(fonts());
+    const SetExport::Request r = setRequest(kind);
+    for (auto _ : state) {
+        auto prepared = exporter.prepare(d, d, r, "set.png");
+        benchmark::DoNotOptimize(prepared);
+    }
+    state.SetLabel(kind == SetExport::Kind::Sheet ? "sheet+css+atlas" : "9-slice+css+atlas");
+}
+BENCHMARK(BM_SetPrepare)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The sheet with its CSS and atlas written: three files, each through a temporary file
+// with fsync. Wall time.
+void BM_SetSheetFiles(benchmark::State& state) {
+    using tessaly::SetExport;
+    const ButtonDesign d = design(false);
+    SetExport exporter(fonts());
+    const SetExport::Request r = setRequest(SetExport::Kind::Sheet);
+    const std::string output = scratchDir() + "/set.png";
+    for (auto _ : state) {
+        auto result = exporter.prepare(d, d, r, output).write();
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_SetSheetFiles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

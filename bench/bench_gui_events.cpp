@@ -19,14 +19,20 @@
 
 #include <memory>
 
+#include "../tests/gui/findcontrol.h"
+#include "app/designerwindow.h"
 #include "app/errorbox.h"
-#include "app/tform1.h"
-#include "app/tscrollbar.h"
-#include "app/tshape.h"
+#include "app/scrollbar.h"
+#include "app/shapewidget.h"
 
 namespace {
 
-TForm1* gForm = nullptr;
+DesignerWindow* gForm = nullptr;
+// The controls the benchmarks drive, found once by their names.
+ScrollBar* gWidth = nullptr;
+ScrollBar* gHeight = nullptr;
+ShapeWidget* gShape1 = nullptr;
+QLineEdit* gEdit8 = nullptr;
 
 /// Lets the window paint the rectangle the handler invalidated.
 void repaint() {
@@ -34,8 +40,8 @@ void repaint() {
 }
 
 void setSize(uint32_t width, uint32_t height) {
-    gForm->ScrollBar1->setValue(static_cast<int>(width));
-    gForm->ScrollBar2->setValue(static_cast<int>(height));
+    gWidth->setValue(static_cast<int>(width));
+    gHeight->setValue(static_cast<int>(height));
     repaint();
 }
 
@@ -52,9 +58,9 @@ void BM_PressRelease(benchmark::State& state) {
     setSize(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
     const QPoint centre(112, 82);
     for (auto _ : state) {
-        mouse(QEvent::MouseButtonPress, gForm->Shape1, centre);
+        mouse(QEvent::MouseButtonPress, gShape1, centre);
         repaint();
-        mouse(QEvent::MouseButtonRelease, gForm->Shape1, centre);
+        mouse(QEvent::MouseButtonRelease, gShape1, centre);
         repaint();
     }
     if (gForm->state().render.pressedshown) {
@@ -70,11 +76,11 @@ void BM_SliderMoveButtonMode(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         step ^= 1;
-        gForm->ScrollBar1->triggerAction(step ? QAbstractSlider::SliderSingleStepSub
-                                              : QAbstractSlider::SliderSingleStepAdd);
+        gWidth->triggerAction(step ? QAbstractSlider::SliderSingleStepSub
+                                   : QAbstractSlider::SliderSingleStepAdd);
         repaint();
     }
-    if (gForm->ScrollBar1->value() != base && gForm->ScrollBar1->value() != base - 1) {
+    if (gWidth->value() != base && gWidth->value() != base - 1) {
         state.SkipWithError("the slider did not move as expected");
     }
 }
@@ -83,10 +89,10 @@ BENCHMARK(BM_SliderMoveButtonMode)->Args({80, 50})->Args({200, 150})->Unit(bench
 // A key release in the caption box: the caption stored, face and caption redrawn.
 void BM_CaptionKeyRelease(benchmark::State& state) {
     setSize(80, 50);
-    gForm->Edit8->setText(QStringLiteral("text"));
+    gEdit8->setText(QStringLiteral("text"));
     for (auto _ : state) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
-        QApplication::sendEvent(gForm->Edit8, &release);
+        QApplication::sendEvent(gEdit8, &release);
         repaint();
     }
 }
@@ -109,8 +115,12 @@ int main(int argc, char** argv) {
     ErrorBox::setSink([](QWidget*, const QString&, const QString& text) {
         qFatal("error box during the benchmark: %s", qPrintable(text));
     });
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<DesignerWindow>();
     gForm = form.get();
+    gWidth = ctl<ScrollBar>(*gForm, "ScrollBar1");
+    gHeight = ctl<ScrollBar>(*gForm, "ScrollBar2");
+    gShape1 = ctl<ShapeWidget>(*gForm, "Shape1");
+    gEdit8 = ctl<QLineEdit>(*gForm, "Edit8");
     form->show();
     repaint();
 

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 in build-fuzz and runs each for SECONDS on a
-# copy of its seed corpus (fuzz/corpus/<target>). Exits non-zero when a target finds a
-# crash, a sanitizer report, a broken promise or a timeout; the reproducer is kept in
-# fuzz-corpus-work/artifacts.
+# copy of its seed corpus (fuzz/corpus/<target>), one after another; name targets after
+# SECONDS to run only those. Exits non-zero when a target finds a crash, a sanitizer
+# report, a broken promise or a timeout; the reproducer is kept in fuzz-corpus-work/artifacts.
 set -euo pipefail
 
-seconds=${1:?usage: scripts/fuzz.sh SECONDS}
+seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
+shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 work="$root/fuzz-corpus-work"
-targets=(fuzz_buttonfile fuzz_optionsfile)
+targets=(fuzz_buttonfile fuzz_optionsfile fuzz_design_export)
+if (($# > 0)); then
+  targets=("$@")
+fi
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
   -DTESSALY_BUILD_GUI=OFF -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_BENCH=OFF \
   -DTESSALY_FUZZ=ON >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+
+# The design target loads the real fonts: fontconfig's process-lifetime caches are known
+# leaks of the system library, suppressed as in the tests.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 status=0
 mkdir -p "$work/artifacts"

@@ -9,9 +9,9 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "app/aboutwin.h"
-#include "app/adscreen.h"
+#include "app/aboutdialog.h"
 #include "app/appicon.h"
+#include "app/promodialog.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication::setWindowIcon(AppIcon::icon());
-    TForm2 form2;
-    Taboutwin about(&form2);
+    PromoDialog form2;
+    AboutDialog about(&form2);
     const bool ok = shoot(about, QString::fromLocal8Bit(argv[1])) &&
                     shoot(form2, QString::fromLocal8Bit(argv[2]));
     return ok ? 0 : 1;

@@ -20,6 +20,9 @@ public:
     /// Receives the box's caption and its final text (full stop already applied).
     using Sink = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
+    /// The text for an exception that carries none.
+    static constexpr const char* kUnknownError = "Unknown error";
+
     /// Replaces the sink; returns the previous one. An empty sink restores the real box.
     static Sink setSink(Sink sink);
 
@@ -40,6 +43,9 @@ public:
             show(parent, "Zu wenig Arbeitsspeicher");
         } catch (const std::exception& e) {
             show(parent, e.what());
+        } catch (...) {
+            // Nothing the program throws, but a handler never lets anything through.
+            show(parent, kUnknownError);
         }
     }
 };

@@ -1,10 +1,12 @@
 #include "app/infowindows.h"
 
-#include "app/aboutwin.h"
-#include "app/adscreen.h"
+#include "app/aboutdialog.h"
+#include "app/promodialog.h"
 
-QDialog* InfoWindows::createPromo() { return new TForm2; }
+QDialog* InfoWindows::createPromo() {
+    return new PromoDialog;
+}
 
 QDialog* InfoWindows::createAbout(QDialog* promo) {
-    return new Taboutwin(qobject_cast<TForm2*>(promo));
+    return new AboutDialog(qobject_cast<PromoDialog*>(promo));
 }

@@ -2,17 +2,19 @@
 // creation), the about and promotional windows, then the event loop.
 #include <QApplication>
 #include <QDialog>
-#include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/appicon.h"
 #include "app/apptitle.h"
+#include "app/designerwindow.h"
 #include "app/errorbox.h"
 #include "app/infowindows.h"
-#include "app/tform1.h"
 
 namespace {
 
@@ -34,16 +36,50 @@ protected:
     }
 };
 
+constexpr const char* kUsage = "Usage: tessaly [OPTIONS] [DESIGN.tl2]\n"
+                               "Design bevelled push-button pictures.\n"
+                               "\n"
+                               "  DESIGN.tl2   open this button file after start-up\n"
+                               "  --help       show this help and exit\n"
+                               "  --version    show the version and exit\n"
+                               "\n"
+                               "Qt's own options (-platform, -style, ...) are accepted too.\n";
+
+/// --help and --version are answered before the application connects to a display, so
+/// they work without one. Returns the exit code, or -1 to go on.
+int answerInfoOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tessaly %s\n", TESSALY_VERSION);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int code = answerInfoOptions(argc, argv); code >= 0) {
+        return code;
+    }
     QApplication app(argc, argv);
+    // Qt has taken its own options out; what is left is at most one button file.
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() > 1 || (args.size() == 1 && args.front().startsWith(QLatin1Char('-')))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     AppIcon::initResources();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
     QApplication::setApplicationDisplayName(QString());
 
-    TForm1 form1;
+    DesignerWindow form1;
     std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
     std::unique_ptr<QDialog> aboutwin(InfoWindows::createAbout(form2.get()));
     form1.setInfoWindows(aboutwin.get(), form2.get());
@@ -58,6 +94,11 @@ int main(int argc, char** argv) {
         form1.move(screen->availableGeometry().center() - form1.rect().center());
     }
     form1.show();
-    form1.Load->setFocus();
+    if (args.size() == 1) {
+        // After the start-up steps, from the event loop, as Open would: an error box
+        // over the window for a bad file, and the window goes on.
+        const QString file = args.front();
+        QTimer::singleShot(0, &form1, [&form1, file] { form1.openFile(file); });
+    }
     return app.exec();
 }

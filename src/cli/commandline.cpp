@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <set>
+
+#include "core/buttonfile.h"
+#include "core/cp1252.h"
+#include "core/error.h"
+
+#include "core/filenames.h"
 
 namespace tessaly::cli {
 namespace {
+
+// --- Values -------------------------------------------------------------------------------
+
+// Caption width and height the flags take: far beyond any caption a button can show.
+constexpr int32_t kCaptionSizeLimit = 1000;
 
 std::optional<long> parseInteger(const std::string& text) {
     long value = 0;
@@ -26,29 +39,70 @@ long integerIn(const std::string& option, const std::string& text, long low, lon
     return *value;
 }
 
-Rgb colourOf(const std::string& option, const std::string& text) {
-    // R,G,B with three numbers 0..255.
+std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts(1);
     for (const char c : text) {
-        if (c == ',') {
+        if (c == separator) {
             parts.emplace_back();
         } else {
             parts.back() += c;
         }
     }
-    if (parts.size() != 3) {
-        throw UsageError{option + " takes three numbers R,G,B from 0 to 255, not '" + text + "'"};
-    }
-    uint8_t channel[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto value = parseInteger(parts[i]);
-        if (!value || *value < 0 || *value > 255) {
-            throw UsageError{option + " takes three numbers R,G,B from 0 to 255, not '" + text +
-                             "'"};
+    return parts;
+}
+
+// Numbers separated by separator, each from low to high; form names them ("W,H").
+std::vector<int32_t> numbersIn(const std::string& option, const std::string& text,
+                               std::size_t count, char separator, const std::string& form, long low,
+                               long high) {
+    const std::vector<std::string> parts = split(text, separator);
+    std::vector<int32_t> numbers;
+    for (const std::string& part : parts) {
+        const auto value = parseInteger(part);
+        if (!value || *value < low || *value > high) {
+            break;
         }
-        channel[i] = static_cast<uint8_t>(*value);
+        numbers.push_back(static_cast<int32_t>(*value));
     }
-    return Rgb{channel[0], channel[1], channel[2]};
+    if (parts.size() != count || numbers.size() != count) {
+        throw UsageError{option + " takes " + form + ", each from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + text + "'"};
+    }
+    return numbers;
+}
+
+DesignEdits::Pair pairIn(const std::string& option, const std::string& text, char separator,
+                         const std::string& form, long low, long high) {
+    const auto n = numbersIn(option, text, 2, separator, form, low, high);
+    return {n[0], n[1]};
+}
+
+DesignEdits::Colour colourIn(const std::string& option, const std::string& text) {
+    const auto n = numbersIn(option, text, 3, ',', "three numbers R,G,B", 0, 255);
+    return {n[0], n[1], n[2]};
+}
+
+// Command-line text (UTF-8) as the design's Windows-1252 bytes, exactly.
+std::string designText(const std::string& option, const std::string& utf8) {
+    Utf8Char refused;
+    if (auto bytes = utf8ToCp1252Exact(utf8, &refused)) {
+        return *std::move(bytes);
+    }
+    const std::string character = utf8.substr(refused.offset, refused.length);
+    char text[16];
+    if (!refused.valid) {
+        std::string hex;
+        for (const char c : character) {
+            std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(c));
+            hex += text;
+        }
+        throw UsageError{option + " is not valid UTF-8 (the bytes " + hex + ")"};
+    }
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused.codePoint));
+    // A C1 control is named by its code only: the terminal would act on it.
+    const bool control = refused.codePoint >= 0x80 && refused.codePoint < 0xA0;
+    throw UsageError{option + ": the character " + (control ? "" : "'" + character + "' ") + "(" +
+                     text + ") has no Windows-1252 form, the character set of designs"};
 }
 
 std::string lower(std::string s) {
@@ -57,142 +111,411 @@ std::string lower(std::string s) {
     return s;
 }
 
-PictureFormat formatNamed(const std::string& text) {
-    const std::string name = lower(text);
-    if (name == "jpg" || name == "jpeg") {
-        return PictureFormat::Jpeg;
+// "jpg, bmp or png", "jpg|bmp|png": the format words of the table.
+std::string formatWords(const char* join, const char* lastJoin) {
+    std::string words;
+    const auto& rows = PictureFormats::all();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            words += i + 1 == rows.size() ? lastJoin : join;
+        }
+        words += rows[i].name;
     }
-    if (name == "bmp") {
-        return PictureFormat::Bitmap;
+    return words;
+}
+
+// --- The options ----------------------------------------------------------------------------
+
+// What the options set while the command line is read.
+struct Parsing {
+    CommandLine cl;
+    std::set<std::string> given; // long names of the options given
+};
+
+struct Option {
+    std::string longName; ///< without "--"
+    char shortName = 0;   ///< 0: none
+    std::string alias;    ///< another long name for the same option; may be empty
+    std::string value;    ///< the value's placeholder; empty: a switch
+    std::string section;  ///< the --help section it is listed in
+    std::string help;     ///< lines separated by '\n'
+    /// Stores the option; name is the option as the messages spell it ("--quality").
+    void (*apply)(Parsing& p, const std::string& name, const std::string& value);
+};
+
+// Every option, in the order --help lists them. A new option is one row here.
+const std::vector<Option>& options() {
+    static const std::vector<Option> table{
+        // Format
+        {"format", 0, "", formatWords("|", "|"), "Format",
+         "picture format; without it OUTPUT's extension decides\n"
+         "(see Formats below), and -o and OUTPUT - write JPEG",
+         [](Parsing& p, const std::string&, const std::string& v) {
+             const PictureFormats::Row* row = PictureFormats::named(v);
+             if (row == nullptr) {
+                 throw UsageError{"--format takes " + formatWords(", ", " or ") + ", not '" + v +
+                                  "'"};
+             }
+             p.cl.format = row->format;
+         }},
+        {"compression", 0, "", "N", "Format",
+         "JPEG compression level 0-255, as in the options file;\n"
+         "the JPEG quality is (100 - N) modulo 256, libjpeg using\n"
+         "1 below 1 and 100 above 100 (default 0: quality 100)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.compression = int32_t(integerIn(n, v, 0, 255));
+         }},
+        {"quality", 0, "", "Q", "Format", "JPEG quality 1-100, the same as --compression 100-Q",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.compression = int32_t(100 - integerIn(n, v, 1, 100));
+         }},
+        {"progressive", 0, "", "", "Format", "write progressive JPEG instead of baseline",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.progressive = true; }},
+        {"options", 0, "", "FILE", "Format",
+         "take the pressed, progressive and compression settings\n"
+         "from a designer options file (tessaly2.opt); --pressed,\n"
+         "--progressive, --compression and --quality still apply\n"
+         "on top of it",
+         [](Parsing& p, const std::string&, const std::string& v) {
+             if (v.empty()) {
+                 throw UsageError{"--options needs a file name"};
+             }
+             p.cl.optionsFile = v;
+         }},
+        // Picture
+        {"pressed", 0, "", "", "Picture",
+         "also write the pressed picture beside each picture:\n"
+         "OUTPUT without its extension + \"pressed\" + extension,\n"
+         "e.g. ok.jpg and okpressed.jpg",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.pressed = true; }},
+        {"face-colour", 0, "face-color", "R,G,B", "Picture",
+         "button-face colour around the pressed drawing, seen in\n"
+         "the pressed JPEG of an odd width or height\n"
+         "(default 192,192,192)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             const DesignEdits::Colour c = colourIn(n, v);
+             p.cl.faceColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
+         }},
+        {"scale", 0, "", "N", "Picture",
+         "render at N times the size, bevel depth and caption\n"
+         "size, N from 1 to 4, for high-density screens; with\n"
+         "--sheet, OUTPUT.png stays 1x and OUTPUT@Nx.png is added",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.scale = uint32_t(integerIn(n, v, 1, 4));
+         }},
+        // Design
+        {"size", 0, "", "WxH", "Design",
+         "button width and height in pixels, each from " +
+             std::to_string(ButtonFile::kMinButtonSize) + " to " +
+             std::to_string(ButtonFile::kMaxButtonSize) +
+             "\n(the depth stays; see --depth-percent)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.size = pairIn(n, v, 'x', "two numbers WxH", ButtonFile::kMinButtonSize,
+                                      ButtonFile::kMaxButtonSize);
+         }},
+        {"colour", 0, "color", "R,G,B", "Design", "button colour, each channel 0-255",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.colour = colourIn(n, v);
+         }},
+        {"depth", 0, "", "N", "Design", "bevel depth in pixels",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.depth =
+                 int32_t(integerIn(n, v, -ButtonFile::kMaxDepth, ButtonFile::kMaxDepth));
+         }},
+        {"depth-percent", 0, "", "P", "Design",
+         "bevel depth as P percent (0-99) of half the height,\n"
+         "capped at half the width, as the Depth slider sets it",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.depthPercent = int32_t(integerIn(n, v, 0, 99));
+         }},
+        {"light", 0, "", "N", "Design", "light strength in percent, 0-99",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.light = int32_t(integerIn(n, v, 0, 99));
+         }},
+        {"caption", 0, "", "TEXT", "Design",
+         "caption text (UTF-8; every character must exist in\n"
+         "Windows-1252); an empty TEXT removes the caption",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.caption = designText(n, v);
+         }},
+        {"font", 0, "", "NAME", "Design", "caption font face, e.g. \"Liberation Sans\"",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (v.empty()) {
+                 throw UsageError{"--font needs a font name"};
+             }
+             p.cl.edits.font = designText(n, v);
+         }},
+        {"caption-size", 0, "", "W,H", "Design",
+         "caption font: average character width and cell height\n"
+         "in pixels, each from -" +
+             std::to_string(kCaptionSizeLimit) + " to " + std::to_string(kCaptionSizeLimit) +
+             "\n(width 0: the face's own)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.captionSize =
+                 pairIn(n, v, ',', "two numbers W,H", -kCaptionSizeLimit, kCaptionSizeLimit);
+         }},
+        {"caption-colour", 0, "caption-color", "R,G,B", "Design", "caption colour",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.captionColour = colourIn(n, v);
+         }},
+        {"caption-offset", 0, "", "H,V", "Design",
+         "caption position: percent of half the width and of\n"
+         "half the height, each from -99 to 99",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.edits.captionOffset = pairIn(n, v, ',', "two numbers H,V", -99, 99);
+         }},
+        {"bold", 0, "", "", "Design", "bold caption",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.bold = true; }},
+        {"italic", 0, "", "", "Design", "italic caption",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.italic = true; }},
+        {"underline", 0, "", "", "Design", "underlined caption",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.underline = true; }},
+        // Button sets
+        {"sheet", 0, "", "", "Button sets for web pages and games (PNG)",
+         "write OUTPUT.png as a sprite sheet: the states stacked\n"
+         "top to bottom, each the size of the button",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.set = CommandLine::Set::Sheet;
+         }},
+        {"nine-slice", 0, "", "", "Button sets for web pages and games (PNG)",
+         "write OUTPUT-STATE.png for each state, without the\n"
+         "caption, for CSS border-image or a nine-patch",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.set = CommandLine::Set::NineSlice;
+         }},
+        {"states", 0, "", "LIST", "Button sets for web pages and games (PNG)",
+         "the states in order (default normal,hover,pressed,\n"
+         "disabled): hover lightens the button colour, pressed\n"
+         "is the pressed bitmap, disabled greys the caption",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             try {
+                 p.cl.states = ButtonSet::parseStates(v);
+             } catch (const Error& e) {
+                 throw UsageError{n + ": " + e.what()};
+             }
+         }},
+        {"css", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.css, one class named after OUTPUT",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.css = true; }},
+        {"atlas", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.json: frames and 9-slice insets",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.atlas = true; }},
+        {"hover-colour", 0, "hover-color", "R,G,B", "Button sets for web pages and games (PNG)",
+         "button colour of the hover look (default: each\n"
+         "channel c becomes c + (255 - c) / 4)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             const DesignEdits::Colour c = colourIn(n, v);
+             p.cl.hoverColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
+         }},
+        // Other
+        {"output-dir", 'o', "", "DIR", "Other", "export many designs into the existing folder DIR",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (!p.cl.outputDir.empty()) {
+                 throw UsageError{n + " may be given only once"};
+             }
+             if (v.empty()) {
+                 throw UsageError{n + " needs a folder"};
+             }
+             p.cl.outputDir = v;
+         }},
+        {"quiet", 'q', "", "", "Other", "no progress line",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.quiet = true; }},
+        {"verbose", 'v', "", "", "Other", "name every file written",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.verbose = true; }},
+        {"help", 'h', "", "", "Other", "show this help and exit",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.action = CommandLine::Action::Help;
+         }},
+        {"version", 0, "", "", "Other", "show the version and exit",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.action = CommandLine::Action::Version;
+         }},
+    };
+    return table;
+}
+
+// The option a long name stands for, with the name as the messages spell it: an exact
+// name or alias, or else the one option that name is the start of.
+std::pair<const Option*, std::string> findLong(const std::string& name, const std::string& arg) {
+    std::vector<std::pair<const Option*, std::string>> candidates;
+    for (const Option& o : options()) {
+        for (const std::string& spelling : {o.longName, o.alias}) {
+            if (spelling.empty() || spelling.rfind(name, 0) != 0) {
+                continue;
+            }
+            if (spelling == name) {
+                return {&o, "--" + spelling};
+            }
+            if (candidates.empty() || candidates.back().first != &o) {
+                candidates.emplace_back(&o, "--" + spelling);
+            }
+        }
     }
-    if (name == "png") {
-        return PictureFormat::Png;
+    if (candidates.size() == 1 && !name.empty()) {
+        return candidates.front();
     }
-    throw UsageError{"--format takes jpg, bmp or png, not '" + text + "'"};
+    if (candidates.size() > 1 && !name.empty()) {
+        std::string list;
+        for (const auto& [option, spelling] : candidates) {
+            list += (list.empty() ? "" : ", ") + spelling;
+        }
+        throw UsageError{"option '--" + name + "' is ambiguous: " + list};
+    }
+    throw UsageError{"unknown option '" + arg + "'"};
+}
+
+const Option* findShort(char c) {
+    for (const Option& o : options()) {
+        if (o.shortName == c && c != 0) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+std::string helpLines(const std::string& left, const std::string& text) {
+    constexpr std::size_t kColumn = 26;
+    std::string out;
+    std::string first = "  " + left;
+    std::size_t start = 0;
+    bool firstLine = true;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string lead = firstLine ? first : std::string();
+        if (lead.size() + 1 > kColumn) {
+            out += lead + "\n";
+            lead.clear();
+        }
+        lead.resize(kColumn, ' ');
+        out += lead + text.substr(start, end - start) + "\n";
+        firstLine = false;
+        start = end + 1;
+    }
+    return out;
 }
 
 } // namespace
 
 std::optional<PictureFormat> CommandLine::formatOfName(const std::string& name) {
-    const std::size_t separator = name.find_last_of('/');
-    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < fileStart) {
+    const std::size_t dot = FileNames::extensionDot(name);
+    if (dot == std::string::npos) {
         return std::nullopt;
     }
-    const std::string ext = lower(name.substr(dot + 1));
-    if (ext == "jpg" || ext == "jpeg") {
-        return PictureFormat::Jpeg;
-    }
-    if (ext == "bmp") {
-        return PictureFormat::Bitmap;
-    }
-    if (ext == "png") {
-        return PictureFormat::Png;
+    const std::string ext = lower(name.substr(dot));
+    for (const PictureFormats::Row& row : PictureFormats::all()) {
+        if (std::find(row.extensions.begin(), row.extensions.end(), ext) != row.extensions.end()) {
+            return row.format;
+        }
     }
     return std::nullopt;
 }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
-    CommandLine cl;
+    Parsing p;
     std::vector<std::string> operands;
-    bool haveCompression = false;
-    bool haveQuality = false;
-    bool haveOutputDir = false;
+    // Stores one option; value() takes its value from inlineValue or the next argument.
+    auto take = [&](const Option& option, const std::string& name,
+                    const std::optional<std::string>& inlineValue, std::size_t& i) {
+        std::string value;
+        if (!option.value.empty()) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                throw UsageError{name + " needs a value"};
+            }
+        } else if (inlineValue) {
+            throw UsageError{name + " takes no value"};
+        }
+        option.apply(p, name, value);
+        p.given.insert(option.longName);
+    };
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
+    for (std::size_t i = 0; i < args.size() && p.cl.action == Action::Export; ++i) {
+        const std::string& arg = args[i];
         if (arg == "--") {
             operands.insert(operands.end(), args.begin() + long(i) + 1, args.end());
             break;
         }
-        if (arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-            continue;
-        }
-        // "--name=value" or "--name value"; "-o DIR" or "-oDIR".
-        std::string name = arg;
-        std::optional<std::string> inlineValue;
         if (arg.rfind("--", 0) == 0) {
-            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-                name = arg.substr(0, eq);
+            const std::size_t eq = arg.find('=');
+            const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
+            std::optional<std::string> inlineValue;
+            if (eq != std::string::npos) {
                 inlineValue = arg.substr(eq + 1);
             }
-        } else if (arg.size() > 2 && arg.rfind("-o", 0) == 0) {
-            name = "-o";
-            inlineValue = arg.substr(2);
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue) {
-                return *inlineValue;
+            const auto [option, spelling] = findLong(name, arg);
+            take(*option, spelling, inlineValue, i);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            // One or more short options; one that takes a value takes the rest of the
+            // argument, or the next argument when nothing is left.
+            for (std::size_t j = 1; j < arg.size(); ++j) {
+                const Option* option = findShort(arg[j]);
+                const std::string name = std::string("-") + arg[j];
+                if (option == nullptr) {
+                    throw UsageError{"unknown option '" + name + "'"};
+                }
+                std::optional<std::string> inlineValue;
+                if (!option->value.empty() && j + 1 < arg.size()) {
+                    inlineValue = arg.substr(j + 1);
+                }
+                take(*option, name, inlineValue, i);
+                if (!option->value.empty() || p.cl.action != Action::Export) {
+                    break;
+                }
             }
-            if (i + 1 >= args.size()) {
-                throw UsageError{name + " needs a value"};
-            }
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) {
-                throw UsageError{name + " takes no value"};
-            }
-        };
-
-        if (name == "--help" || name == "-h") {
-            noValue();
-            cl.action = Action::Help;
-            return cl;
-        }
-        if (name == "--version") {
-            noValue();
-            cl.action = Action::Version;
-            return cl;
-        }
-        if (name == "-o" || name == "--output-dir") {
-            if (haveOutputDir) {
-                throw UsageError{"-o may be given only once"};
-            }
-            cl.outputDir = value();
-            if (cl.outputDir.empty()) {
-                throw UsageError{"-o needs a folder"};
-            }
-            haveOutputDir = true;
-        } else if (name == "--format") {
-            cl.format = formatNamed(value());
-        } else if (name == "--compression") {
-            cl.compression = int32_t(integerIn(name, value(), 0, 255));
-            haveCompression = true;
-        } else if (name == "--quality") {
-            cl.compression = int32_t(100 - integerIn(name, value(), 1, 100));
-            haveQuality = true;
-        } else if (name == "--progressive") {
-            noValue();
-            cl.progressive = true;
-        } else if (name == "--pressed") {
-            noValue();
-            cl.pressed = true;
-        } else if (name == "--options") {
-            cl.optionsFile = value();
-            if (cl.optionsFile.empty()) {
-                throw UsageError{"--options needs a file name"};
-            }
-        } else if (name == "--face-colour" || name == "--face-color") {
-            cl.faceColour = colourOf(name, value());
-        } else if (name == "--scale") {
-            cl.scale = uint32_t(integerIn(name, value(), 1, 4));
-        } else if (name == "-q" || name == "--quiet") {
-            noValue();
-            cl.quiet = true;
         } else {
-            throw UsageError{"unknown option '" + arg + "'"};
+            operands.push_back(arg);
         }
     }
-    if (haveCompression && haveQuality) {
+    CommandLine& cl = p.cl;
+    if (cl.action != Action::Export) {
+        return cl;
+    }
+    auto both = [&](const char* a, const char* b) { return p.given.count(a) && p.given.count(b); };
+    if (both("compression", "quality")) {
         throw UsageError{"give either --compression or --quality, not both"};
     }
+    if (both("depth", "depth-percent")) {
+        throw UsageError{"give either --depth or --depth-percent, not both"};
+    }
+    if (both("quiet", "verbose")) {
+        throw UsageError{"give either -q or -v, not both"};
+    }
+    if (both("sheet", "nine-slice")) {
+        throw UsageError{"give either --sheet or --nine-slice, not both"};
+    }
+    if (cl.set == Set::None) {
+        for (const char* setOnly : {"states", "css", "atlas", "hover-colour"}) {
+            if (p.given.count(setOnly)) {
+                throw UsageError{std::string("--") + setOnly + " needs --sheet or --nine-slice"};
+            }
+        }
+    } else {
+        const std::string set = cl.set == Set::Sheet ? "--sheet" : "--nine-slice";
+        if (cl.pressed) {
+            throw UsageError{"--pressed cannot be combined with " + set +
+                             ": --states names the pressed look"};
+        }
+        if (cl.format && *cl.format != PictureFormat::Png) {
+            throw UsageError{set + " writes PNG pictures only"};
+        }
+        if (cl.set == Set::NineSlice && p.given.count("scale")) {
+            throw UsageError{"--scale cannot be combined with --nine-slice"};
+        }
+        cl.format = PictureFormat::Png;
+    }
+    if (std::find(operands.begin(), operands.end(), std::string()) != operands.end()) {
+        throw UsageError{"an empty argument is no file name (is a shell variable unset?)"};
+    }
 
-    if (haveOutputDir) {
+    if (!cl.outputDir.empty()) {
         if (operands.empty()) {
             throw UsageError{"-o needs at least one design file to export"};
+        }
+        if (std::find(operands.begin(), operands.end(), kStandardStream) != operands.end()) {
+            throw UsageError{"standard input (-) holds one design: it cannot be used with -o"};
         }
         cl.designs = operands;
         return cl;
@@ -207,66 +530,95 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (operands.size() == 2) {
         cl.designs.push_back(operands.front());
     }
-    if (!cl.format && !formatOfName(cl.output)) {
-        throw UsageError{"cannot tell the format from '" + cl.output +
-                         "': name it .jpg, .jpeg, .bmp or .png, or give --format"};
+    if (cl.set != Set::None &&
+        (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png)) {
+        throw UsageError{"a button set is written as PNG files beside each other: name the "
+                         "output '" +
+                         cl.output + "' .png"};
+    }
+    if (cl.output == kStandardStream) {
+        if (cl.pressed) {
+            throw UsageError{"--pressed needs a named OUTPUT: standard output (-) holds one "
+                             "picture"};
+        }
+    } else if (!cl.format && !formatOfName(cl.output)) {
+        std::string extensions;
+        for (const PictureFormats::Row& row : PictureFormats::all()) {
+            for (const std::string& ext : row.extensions) {
+                extensions += (extensions.empty() ? "" : ", ") + ext;
+            }
+        }
+        throw UsageError{"cannot tell the format from '" + cl.output + "': name it " + extensions +
+                         ", or give --format"};
     }
     return cl;
 }
 
 std::string CommandLine::helpText() {
-    return R"(Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT
+    std::string text =
+        R"(Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT
        tessaly-export [OPTIONS] -o DIR DESIGN.tl2...
+       tessaly-export --sheet|--nine-slice [OPTIONS] [DESIGN.tl2] OUTPUT.png
 
-Export Tessaly button designs as pictures: JPEG, Windows bitmap or PNG, with
-exactly the pixels the designer's Export writes.
+Export Tessaly button designs as pictures, with exactly the pixels the designer's
+Export writes.
 
 The first form writes one picture to OUTPUT, exactly as named. Without DESIGN it
 exports the design the designer shows at start-up (80 x 50, caption "text").
-The second form writes each DESIGN.tl2 into the folder DIR as DIR/DESIGN.jpg
-(or .bmp/.png with --format); a design that cannot be read is reported and the
-others are still exported.
-
-Format:
-  --format jpg|bmp|png   picture format; without it OUTPUT's extension decides
-                         (.jpg/.jpeg, .bmp, .png) and -o writes JPEG
-  --compression N        JPEG compression level 0-255, as in the options file;
-                         the JPEG quality is (100 - N) modulo 256, libjpeg using
-                         1 below 1 and 100 above 100 (default 0: quality 100)
-  --quality Q            JPEG quality 1-100, the same as --compression 100-Q
-  --progressive          write progressive JPEG instead of baseline
-  --options FILE         take the pressed, progressive and compression settings
-                         from a designer options file (tessaly2.opt); --pressed,
-                         --progressive, --compression and --quality still apply
-                         on top of it
-
-Picture:
-  --pressed              also write the pressed picture beside each picture:
-                         OUTPUT without its extension + "pressed" + extension,
-                         e.g. ok.jpg and okpressed.jpg
-  --face-colour R,G,B    button-face colour around the pressed drawing, seen in
-                         the pressed JPEG of an odd width or height
-                         (default 192,192,192)
-  --scale N              render at N times the size, bevel depth and caption
-                         size, N from 1 to 4, for high-density screens
-
-Other:
-  -o DIR                 export many designs into the existing folder DIR
-  -q, --quiet            print errors only: no status line, no progress
-  -h, --help             show this help and exit
-      --version          show the version and exit
-
-Messages go to standard error in the designer's own words, for example
-"Datei nicht gefunden." for a missing design file.
+DESIGN - reads the design from standard input; OUTPUT - writes the picture to
+standard output. The second form writes each DESIGN.tl2 into the folder DIR as
+DIR/DESIGN.jpg (or the extension of --format); a design that cannot be read is
+reported and the others are still exported. The design options below apply on
+top of each design. Long options may be abbreviated where that is unambiguous;
+-- ends the options.
+)";
+    std::string section;
+    for (const Option& o : options()) {
+        if (o.section != section) {
+            section = o.section;
+            text += "\n" + section + ":\n";
+        }
+        std::string left = o.shortName != 0 ? std::string("-") + o.shortName + ", " : "    ";
+        left += "--" + o.longName;
+        if (!o.value.empty()) {
+            left += " " + o.value;
+        }
+        std::string help = o.help;
+        if (!o.alias.empty()) {
+            help += " (or --" + o.alias + ")";
+        }
+        text += helpLines(left, help);
+    }
+    text += "\nFormats:\n";
+    for (const PictureFormats::Row& row : PictureFormats::all()) {
+        std::string extensions;
+        for (const std::string& ext : row.extensions) {
+            extensions += (extensions.empty() ? "" : " ") + ext;
+        }
+        text += helpLines(row.name + "  " + extensions, row.description);
+    }
+    text += R"(
+A single export prints nothing when it succeeds. Errors go to standard error in
+the designer's own words, followed by the system's reason where there is one,
+for example "missing.tl2: Datei nicht gefunden: No such file or directory".
 
 Exit status: 0 when every file was written, 1 when a design could not be read
-or a file could not be written, 2 when the command line is wrong.
+or a file could not be written, 2 when the command line is wrong or two pictures
+would be written to one file.
 
 Examples:
   tessaly-export ok.tl2 ok.jpg
   tessaly-export --pressed --quality 90 ok.tl2 web/ok.jpg
+  tessaly-export --size 120x40 --caption 'Weiter »' --bold next.png
   tessaly-export --format png --scale 2 -o icons designs/*.tl2
+  tessaly-export --sheet --css --atlas --scale 2 ok.tl2 web/ok.png
+      <link rel="stylesheet" href="ok.css">
+      <button class="ok" type="button" aria-label="OK"></button>
+  tessaly-export --nine-slice --css ok.tl2 web/wide.png
+      <link rel="stylesheet" href="wide.css">
+      <button class="wide" type="button" style="width: 300px">Any text</button>
 )";
+    return text;
 }
 
 } // namespace tessaly::cli

@@ -1,12 +1,15 @@
 #pragma once
-// The command line of tessaly-export, parsed into what one run does.
+// The command line of tessaly-export, parsed into what one run does. The options are
+// declared once, as a table in commandline.cpp that drives both the parsing and --help.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/buttonexporter.h"
+#include "cli/designedits.h"
+#include "core/buttonset.h"
+#include "core/pictureformats.h"
 #include "core/rgb.h"
 
 namespace tessaly::cli {
@@ -15,22 +18,40 @@ struct CommandLine {
     enum class Action { Export, Help, Version };
     Action action = Action::Export;
 
-    /// Without -o: at most one design (empty: the start-up design) and the output file.
+    /// Without -o: at most one design (none: the start-up design) and the output file.
     /// With -o: the designs, each written into outputDir.
-    std::vector<std::string> designs;
-    std::string output;    ///< the output file, exactly as named (single export)
-    std::string outputDir; ///< -o DIR; empty for a single export
+    std::vector<std::string> designs; ///< kStandardStream: read from standard input
+    std::string output;               ///< the output file, exactly as named; kStandardStream:
+                                      ///< standard output (single export)
+    std::string outputDir;            ///< -o DIR; empty for a single export
 
-    std::optional<PictureFormat> format; ///< --format; else from OUTPUT or JPEG with -o
+    std::optional<PictureFormat> format; ///< --format; else from OUTPUT, or JPEG
     std::optional<int32_t> compression;  ///< --compression or 100 - --quality
     bool progressive = false;            ///< --progressive
     bool pressed = false;                ///< --pressed
     std::string optionsFile;             ///< --options FILE; empty: none
     Rgb faceColour = kDefaultButtonFace; ///< --face-colour
     uint32_t scale = 1;                  ///< --scale, 1..4
-    bool quiet = false;                  ///< -q
+    bool quiet = false;                  ///< -q: no progress line
+    bool verbose = false;                ///< -v: a line for every design written
+    DesignEdits edits;                   ///< the design flags
 
-    /// Parses argv[1..]. Throws UsageError with a one-line English explanation.
+    /// A button set instead of single pictures: --sheet or --nine-slice.
+    enum class Set { None, Sheet, NineSlice };
+    Set set = Set::None;
+    std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
+    bool css = false;                                              ///< --css
+    bool atlas = false;                                            ///< --atlas
+    std::optional<Rgb> hoverColour;                                ///< --hover-colour
+
+    /// "-" as a design or the output: standard input or standard output.
+    static constexpr const char* kStandardStream = "-";
+
+    /// Parses argv[1..] with getopt_long's conventions: options and operands in any
+    /// order, "--" ends the options, short options bundle ("-qo DIR", "-oDIR"), a long
+    /// option may be abbreviated to any unambiguous prefix and takes its value as
+    /// "--name=value" or as the next argument. Throws UsageError with a one-line
+    /// English explanation.
     static CommandLine parse(const std::vector<std::string>& args);
     /// The format an output name's extension stands for (.jpg, .jpeg, .bmp, .png, in any
     /// case); empty for any other name.

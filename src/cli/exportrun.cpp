@@ -1,17 +1,24 @@
 #include "cli/exportrun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <future>
+#include <map>
 #include <memory>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/writerpool.h"
+#include "cli/exportbatch.h"
+#include "cli/interruptguard.h"
+#include "cli/terminaltext.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
-#include "core/exactmath.h"
 #include "core/exporterror.h"
+#include "core/filenames.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 
@@ -20,29 +27,81 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// Designs whose files are written at the same time in a batch, and the encoded bytes
-// they may hold before the next design waits.
-constexpr std::size_t kWritersInFlight = 16;
-constexpr std::size_t kMaxPendingBytes = std::size_t(8) << 20;
-// The depth percentage the depth slider starts at.
-constexpr int32_t kStartupDepthPercent = 30;
+// Threads that write a batch's temporary files while the next design renders and then
+// rename them into place, and the designs whose files share one durability barrier (it
+// also bounds the temporary files that exist at once).
+constexpr std::size_t kWriterThreads = 8;
+constexpr std::size_t kDesignsPerBarrier = 1024;
 
-std::size_t fileNameStart(const std::string& path) {
-    const std::size_t separator = path.find_last_of('/');
-    return separator == std::string::npos ? 0 : separator + 1;
+std::string readStandardInput() {
+    std::string bytes;
+    char buffer[65536];
+    // No further than a design file is read: the reader refuses more for twenty lines.
+    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
+        }
+        if (got == 0) {
+            break;
+        }
+        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        const std::size_t ctrlZ = chunk.find('\x1a'); // the end of a design's data
+        bytes.append(chunk.substr(0, ctrlZ));
+        if (ctrlZ != std::string_view::npos) {
+            break;
+        }
+    }
+    return bytes;
 }
+
+// What a path stands for when two paths are compared: the file itself (device and inode)
+// when it exists, so links and different spellings of one file compare equal; otherwise
+// its folder resolved (absolute, "." and ".." and symbolic links resolved) and its name.
+// Folders are resolved once each (a batch writes every picture into one).
+class PathIdentity {
+public:
+    std::string operator()(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+        }
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return "path " + resolved(p);
+        }
+        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        if (added) {
+            folder->second = resolved(p.parent_path());
+        }
+        return "path " + folder->second + "/" + name;
+    }
+
+private:
+    static std::string resolved(const std::filesystem::path& folder) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+        if (!ec) {
+            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+            if (!ec) {
+                p = canonical;
+            }
+        }
+        return p.lexically_normal().string();
+    }
+
+    std::map<std::string, std::string> folders_;
+};
 
 } // namespace
 
 ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
-
-ButtonDesign ExportRun::startupDesign() {
-    ButtonDesign d;
-    d.depth = depthFromPercent(d.buttonheight, kStartupDepthPercent);
-    d.buttontext = "text"; // the caption switch is on
-    return d;
-}
 
 ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
     d.buttonwidth *= n;
@@ -54,51 +113,157 @@ ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
 }
 
 std::string ExportRun::pressedOutputName(const std::string& output) {
-    const std::size_t dot = output.rfind('.');
-    if (dot == std::string::npos || dot < fileNameStart(output)) {
-        return output + "pressed";
-    }
-    return output.substr(0, dot) + "pressed" + output.substr(dot);
+    return FileNames::pressedOutputName(output);
 }
 
 std::string ExportRun::batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format) {
-    std::string name = design.substr(fileNameStart(design));
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    std::string folder = dir;
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + name + ButtonExporter::extension(format);
+    return FileNames::batchOutputName(dir, design, ButtonExporter::extension(format));
 }
 
 ButtonDesign ExportRun::readDesign(const std::string& path) {
-    ButtonDesign d = startupDesign();
-    ButtonFile::open(path, d, [&d](bool on) {
-        // What the caption box's handler does when the file switches it.
-        d.buttontext = on ? "text" : "";
-    });
+    ButtonDesign d = ButtonDesign::startup();
+    // What the caption box's handler does when the file switches it.
+    const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
+    if (path == CommandLine::kStandardStream) {
+        ButtonFile::read(readStandardInput(), d, captionSwitch);
+    } else {
+        ButtonFile::open(path, d, captionSwitch);
+    }
     return d;
 }
 
-void ExportRun::report(const std::string& subject, const std::string& text) {
-    clearProgress();
-    std::string line = "tessaly-export: ";
-    // A text that names its file needs no subject in front.
-    if (!subject.empty() && text.find(subject) == std::string::npos) {
-        line += subject + ": ";
+ButtonDesign ExportRun::baseDesign(const std::string& path) const {
+    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
+    cl_.edits.applyTo(design);
+    return design;
+}
+
+ButtonDesign ExportRun::designFor(const std::string& path) const {
+    return scaled(baseDesign(path), cl_.scale);
+}
+
+SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
+    SetExport::Request r;
+    r.kind =
+        cl.set == CommandLine::Set::NineSlice ? SetExport::Kind::NineSlice : SetExport::Kind::Sheet;
+    r.states = cl.states;
+    r.css = cl.css;
+    r.atlas = cl.atlas;
+    r.hover = cl.hoverColour;
+    r.scale = cl.scale;
+    return r;
+}
+
+std::vector<std::pair<std::string, bool>> ExportRun::filesFor(const std::string& output,
+                                                              bool withPressed) const {
+    std::vector<std::pair<std::string, bool>> files;
+    if (cl_.set != CommandLine::Set::None) {
+        for (std::string& file : SetExport::paths(setRequest(cl_), output)) {
+            files.emplace_back(std::move(file), false);
+        }
+        return files;
     }
-    line += messageBoxText(text);
-    std::fprintf(err_, "%s\n", line.c_str());
+    files.emplace_back(output, false);
+    if (withPressed) {
+        files.emplace_back(pressedOutputName(output), true);
+    }
+    return files;
+}
+
+void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
+    // Every file this run reads and every file it writes, by identity(): a written one
+    // must be none of the others.
+    struct Use {
+        std::string design; // the design it belongs to
+        std::string file;   // as the user will see it named
+        bool written;
+        bool pressed;
+    };
+    std::map<std::string, Use> uses;
+    PathIdentity identity;
+    auto picture = [](const Use& u) {
+        return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
+    };
+    auto add = [&](const Use& use) {
+        const auto [it, added] = uses.emplace(identity(use.file), use);
+        const Use& other = it->second;
+        if (added || (!other.written && !use.written)) {
+            return; // a file read twice is no harm; its pictures will collide below
+        }
+        if (!other.written || !use.written) {
+            const Use& input = other.written ? use : other;
+            const Use& output = other.written ? other : use;
+            const std::string by = output.design != input.design ? picture(output) + ", "
+                                   : output.pressed              ? "its own pressed picture "
+                                                                 : "its own picture ";
+            throw UsageError{input.design + " would be overwritten by " + by + output.file};
+        }
+        throw UsageError{
+            (other.design == use.design && other.pressed == use.pressed
+                 ? use.design + " is given twice, its pictures"
+                 : (other.pressed || use.pressed ? picture(other) + " and " + picture(use)
+                                                 : other.design + " and " + use.design)) +
+            " would both be written to " + use.file};
+    };
+    const std::string startup = "the start-up design";
+    for (const std::string& design : cl_.designs) {
+        if (design != CommandLine::kStandardStream) {
+            add({design, design, false, false});
+        }
+    }
+    if (!cl_.optionsFile.empty()) {
+        add({"the options file " + cl_.optionsFile, cl_.optionsFile, false, false});
+    }
+    if (cl_.outputDir.empty()) {
+        if (cl_.output != CommandLine::kStandardStream) {
+            const std::string design = cl_.designs.empty() ? startup : cl_.designs.front();
+            for (const auto& [file, pressed] : filesFor(cl_.output, withPressed)) {
+                add({design, file, true, pressed});
+            }
+        }
+        return;
+    }
+    for (const std::string& design : cl_.designs) {
+        const std::string output = batchOutputName(cl_.outputDir, design, format);
+        for (const auto& [file, pressed] : filesFor(output, withPressed)) {
+            add({design, file, true, pressed});
+        }
+    }
+}
+
+void ExportRun::report(const std::string& design, const std::string& file, const Error& error) {
+    report(design, file, error.what(), error.systemError());
+}
+
+void ExportRun::report(const std::string& design, const std::string& file, const std::string& text,
+                       int systemError) {
+    clearProgress();
+    std::string line;
+    // Always, even when the text names it too: a design named like a word of the text
+    // ("Line") would otherwise lose its name.
+    if (!design.empty()) {
+        line += design + ": ";
+    }
+    // A text that names its file ("Datei FILE kann nicht ...") needs no file in front.
+    if (!file.empty() && file != design && text.find("Datei " + file + " ") == std::string::npos) {
+        line += file + ": ";
+    }
+    line += systemError != 0 ? text + ": " + std::strerror(systemError) : messageBoxText(text);
+    std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
+}
+
+void ExportRun::tell(const std::string& text) {
+    clearProgress();
+    std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(text).c_str());
 }
 
 void ExportRun::progress(std::size_t done, std::size_t total, const std::string& name) {
     if (!showProgress_) {
         return;
     }
-    std::fprintf(err_, "\r\x1b[Ktessaly-export: %zu/%zu %s", done, total, name.c_str());
+    std::fprintf(err_, "\r\x1b[Ktessaly-export: %zu/%zu %s", done, total,
+                 TerminalText::escaped(name).c_str());
     std::fflush(err_);
     progressShown_ = true;
 }
@@ -110,13 +275,24 @@ void ExportRun::clearProgress() {
     }
 }
 
+std::string ExportRun::interruptedText(int signal) const {
+    // Runs where the signal is taken: it reads only atomics and the command line.
+    std::string line = ::isatty(::fileno(err_)) == 1 ? "\r\x1b[K" : "";
+    line += "tessaly-export: interrupted by ";
+    line += signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+    line += " after " + std::to_string(finished_.load()) + " of " +
+            std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
+            " designs; the files in progress were removed\n";
+    return line;
+}
+
 int ExportRun::run() {
     Options options;
     if (!cl_.optionsFile.empty()) {
         try {
             OptionsFile::apply(OptionsFile::read(cl_.optionsFile), options);
         } catch (const Error& e) {
-            report(cl_.optionsFile, e.what());
+            report({}, cl_.optionsFile, e);
             return kFailed;
         }
     }
@@ -127,25 +303,48 @@ int ExportRun::run() {
     }
 
     const bool batch = !cl_.outputDir.empty();
-    if (batch && !std::filesystem::is_directory(cl_.outputDir)) {
+    auto usage = [this](const std::string& message) {
         std::fprintf(err_,
-                     "tessaly-export: the output folder '%s' does not exist\n"
+                     "tessaly-export: %s\n"
                      "Try 'tessaly-export --help' for more information.\n",
-                     cl_.outputDir.c_str());
+                     TerminalText::escaped(message).c_str());
         return kUsage;
+    };
+    if (batch) {
+        std::error_code ec;
+        const auto type = std::filesystem::status(cl_.outputDir, ec).type();
+        const std::string folder = "the output folder '" + cl_.outputDir + "'";
+        if (type == std::filesystem::file_type::not_found) {
+            return usage(folder + " does not exist");
+        }
+        if (ec) {
+            return usage(folder + " cannot be used: " + ec.message());
+        }
+        if (type != std::filesystem::file_type::directory) {
+            return usage(folder + " is not a folder");
+        }
     }
     const PictureFormat format = cl_.format ? *cl_.format
-                                 : batch    ? PictureFormat::Jpeg
-                                            : *CommandLine::formatOfName(cl_.output);
+                                 : batch || cl_.output == CommandLine::kStandardStream
+                                     ? PictureFormat::Jpeg
+                                     : *CommandLine::formatOfName(cl_.output);
+    try {
+        refuseCollisions(format, options.exportpressed);
+    } catch (const UsageError& e) {
+        return usage(e.message);
+    }
 
     std::unique_ptr<FontTextRenderer> fonts;
     try {
         fonts = std::make_unique<FontTextRenderer>();
     } catch (const Error& e) {
-        report({}, e.what());
+        report({}, {}, e);
         return kFailed;
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
+    if (cl_.set != CommandLine::Set::None) {
+        sets_ = std::make_unique<SetExport>(*fonts, cl_.faceColour);
+    }
 
     showProgress_ =
         !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
@@ -160,99 +359,174 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     const std::string designPath = cl_.designs.empty() ? std::string() : cl_.designs.front();
     ButtonDesign design;
     try {
-        design = designPath.empty() ? startupDesign() : readDesign(designPath);
+        design = sets_ ? baseDesign(designPath) : designFor(designPath);
     } catch (const Error& e) {
-        report(designPath, e.what());
+        report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
     }
-    design = scaled(design, cl_.scale);
+    if (sets_) {
+        std::string failed;
+        try {
+            const SetExport::Request request = setRequest(cl_);
+            const auto result =
+                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
+                    .write(&failed);
+            if (cl_.verbose) {
+                std::string files;
+                for (const std::string& file : result.files) {
+                    files += (files.empty() ? "" : ", ") + file;
+                }
+                tell(result.statusText + ": " + files);
+            }
+        } catch (const ExportError& e) {
+            report({}, failed.empty() ? cl_.output : failed, e);
+            return kFailed;
+        }
+        return kOk;
+    }
+    if (cl_.output == CommandLine::kStandardStream) {
+        const std::string where = "standard output";
+        std::string bytes;
+        try {
+            bytes = exporter.prepareFiles(design, options, format, where, {}).normalBytes;
+        } catch (const ExportError& e) {
+            report({}, where, e);
+            return kFailed;
+        }
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+            std::fflush(stdout) != 0) {
+            const int reason = errno;
+            report({}, where, kStreamWriteError, reason);
+            return kFailed;
+        }
+        if (cl_.verbose) {
+            tell(ButtonExporter::statusText(format, false) + ": " + where);
+        }
+        return kOk;
+    }
     const std::string pressed =
         options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+    // Signals wait until the files are in place or removed (nothing here waits on
+    // anything but the disk); until a temporary file exists they end the run as usual.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
+    // Rendered as the window's Export renders; the files are written as a batch of one,
+    // flushed once (fdatasync) before the rename.
+    ExportBatch files(temporaries_, 0, finished_);
+    std::string done;
     try {
-        // The same call as the window's Export, with the names chosen here.
-        const auto result = exporter.exportFiles(design, options, format, cl_.output, pressed);
-        if (!cl_.quiet) {
-            std::fprintf(err_, "%s\n", result.statusText.c_str());
-        }
+        ButtonExporter::Prepared prepared =
+            exporter.prepareFiles(design, options, format, cl_.output, pressed);
+        done = prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
+        files.add(std::move(prepared));
     } catch (const ExportError& e) {
-        report(e.picture() == ExportError::Picture::Pressed ? pressed : cl_.output, e.what());
+        report({}, cl_.output, e);
         return kFailed;
     }
-    return kOk;
+    int status = kOk;
+    files.finish([&](const ExportBatch::Outcome& outcome) {
+        if (!outcome.text.empty()) {
+            report({}, outcome.subject, outcome.text, outcome.systemError);
+            status = kFailed;
+        } else if (cl_.verbose) {
+            tell(done);
+        }
+    });
+    return status;
 }
 
 int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
     // Designs are read, rendered and encoded here, one after the other (the text renderer
-    // is single-threaded); writing a file waits for the disk (the data is synced before
-    // it replaces anything), so up to kWritersInFlight designs are written at once.
-    // Messages still appear in the order of the designs.
-    struct Message {
-        std::string subject;
-        std::string text; // empty: success
+    // is single-threaded), while writer threads write the temporary files; then one
+    // barrier makes them durable and the threads rename them into place. Messages appear
+    // in the order of the designs.
+    // Before the writer threads start: they inherit the blocked signals.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Thread);
+    ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
+    struct Label {
+        std::string design; // named in every line about it
+        std::string done;   // the --verbose line
     };
-    struct Pending {
-        std::future<Message> written; // not valid when message already holds the outcome
-        Message message;
-        std::size_t bytes = 0;
-    };
-    std::deque<Pending> inFlight;
-    std::size_t pendingBytes = 0;
-    // Declared after inFlight: ended (its jobs done) before the futures go away.
-    WriterPool pool(std::min(kWritersInFlight, cl_.designs.size()));
+    std::deque<Label> labels; // one per design in the batch, in its order
     int status = kOk;
-    auto finishFront = [&] {
-        Pending p = std::move(inFlight.front());
-        inFlight.pop_front();
-        const Message m = p.written.valid() ? p.written.get() : p.message;
-        pendingBytes -= p.bytes;
-        if (!m.text.empty()) {
-            report(m.subject, m.text);
-            status = kFailed;
-        }
+    auto finishFiles = [&] {
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            const Label label = std::move(labels.front());
+            labels.pop_front();
+            if (!outcome.text.empty()) {
+                report(label.design, outcome.subject, outcome.text, outcome.systemError);
+                status = kFailed;
+            } else if (cl_.verbose) {
+                tell(label.done);
+            }
+        });
     };
 
     const std::size_t total = cl_.designs.size();
     for (std::size_t i = 0; i < total; ++i) {
-        while (!inFlight.empty() &&
-               (inFlight.size() >= kWritersInFlight || pendingBytes > kMaxPendingBytes)) {
-            finishFront();
-        }
         const std::string& designPath = cl_.designs[i];
         progress(i + 1, total, designPath);
-        Pending pending;
+        Label& label = labels.emplace_back();
+        label.design = designPath;
         try {
-            const ButtonDesign design = scaled(readDesign(designPath), cl_.scale);
+            if (sets_) {
+                // A button set: all its files rendered and encoded here, written on the pool.
+                const ButtonDesign design = baseDesign(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const SetExport::Request request = setRequest(cl_);
+                SetExport::Prepared prepared =
+                    sets_->prepare(design, scaled(design, request.scale), request, output);
+                pending.done = prepared.statusText + ":";
+                for (const SetExport::File& f : prepared.files) {
+                    pending.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+                    pending.bytes += f.bytes.size();
+                }
+                auto promise = std::make_shared<std::promise<Message>>();
+                pending.written = promise->get_future();
+                pool.submit([promise, prepared = std::move(prepared)] {
+                    Message m;
+                    std::string failed;
+                    try {
+                        prepared.write(&failed);
+                    } catch (const ExportError& e) {
+                        m = {failed, e.what(), e.systemError()};
+                    } catch (const std::exception& e) {
+                        m = {failed, e.what()};
+                    }
+                    promise->set_value(std::move(m));
+                });
+                pendingBytes += pending.bytes;
+                inFlight.push_back(std::move(pending));
+                continue;
+            }
+            const ButtonDesign design = designFor(designPath);
             const std::string output = batchOutputName(cl_.outputDir, designPath, format);
             const std::string pressed =
                 options.exportpressed ? pressedOutputName(output) : std::string();
             ButtonExporter::Prepared prepared =
                 exporter.prepareFiles(design, options, format, output, pressed);
-            pending.bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
-            auto promise = std::make_shared<std::promise<Message>>();
-            pending.written = promise->get_future();
-            pool.submit([promise, prepared = std::move(prepared)] {
-                Message m;
-                try {
-                    prepared.write();
-                } catch (const ExportError& e) {
-                    const bool pressedFailed = e.picture() == ExportError::Picture::Pressed;
-                    m = {pressedFailed ? prepared.pressedPath : prepared.normalPath, e.what()};
-                } catch (const std::exception& e) {
-                    m = {prepared.normalPath, e.what()};
-                }
-                promise->set_value(std::move(m));
-            });
+            label.done =
+                prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
+            files.add(std::move(prepared));
         } catch (const ExportError& e) {
-            pending.message = {batchOutputName(cl_.outputDir, designPath, format), e.what()};
+            files.addOutcome(
+                {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});
         } catch (const Error& e) {
-            pending.message = {designPath, e.what()};
+            files.addOutcome({{}, e.what(), e.systemError()});
+        } catch (const std::bad_alloc&) {
+            files.addOutcome({{}, kOutOfMemory});
+        } catch (const std::exception& e) {
+            files.addOutcome({{}, e.what()});
         }
-        pendingBytes += pending.bytes;
-        inFlight.push_back(std::move(pending));
+        if (files.size() >= kDesignsPerBarrier) {
+            finishFiles();
+        }
     }
-    while (!inFlight.empty()) {
-        finishFront();
-    }
+    finishFiles();
     clearProgress();
     return status;
 }

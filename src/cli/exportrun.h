@@ -2,13 +2,21 @@
 // One run of tessaly-export: reads the designs, exports each through the core's
 // ButtonExporter, reports on standard error and gives the exit status.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
+#include "core/error.h"
 #include "core/options.h"
+#include "core/setexport.h"
+#include "core/temporaryfiles.h"
 
 namespace tessaly::cli {
 
@@ -22,37 +30,67 @@ public:
     /// Messages go to err; the progress line only when err is a terminal.
     ExportRun(const CommandLine& commandLine, std::FILE* err);
 
-    /// Exports everything the command line names. Returns kOk or kFailed (kUsage when the
-    /// output folder of -o does not exist).
+    /// Exports everything the command line names. Returns kOk or kFailed; kUsage when
+    /// the output folder of -o cannot be used, or when two pictures would be written to
+    /// one file or over a design (then nothing is written). Catches every exception: a
+    /// design that fails, even for want of memory, is reported and the others go on.
     int run();
 
-    /// The design a normal start-up of the designer shows: 80 x 50, depth 8 (30 % of half
-    /// the height), caption "text".
-    static ButtonDesign startupDesign();
     /// The design at n times its size: width, height, depth and caption cell; the caption
     /// offsets are percentages and scale by themselves.
     static ButtonDesign scaled(ButtonDesign design, uint32_t n);
-    /// OUTPUT without its extension (from the last dot of its file-name part), then
-    /// "pressed" and that extension: "web/ok.jpeg" gives "web/okpressed.jpeg".
+    /// FileNames::pressedOutputName: "web/ok.jpeg" gives "web/okpressed.jpeg".
     static std::string pressedOutputName(const std::string& output);
-    /// DIR/DESIGN.EXT for -o: the design's file name without its extension.
+    /// FileNames::batchOutputName with the format's extension: DIR/STEM.EXT for -o.
     static std::string batchOutputName(const std::string& dir, const std::string& design,
                                        PictureFormat format);
     /// Reads a design file as the designer's Open does (the caption switch sets or
-    /// empties the caption before line 9 is read). Throws Error.
+    /// empties the caption before line 9 is read); kStandardStream reads standard input.
+    /// Throws Error.
     static ButtonDesign readDesign(const std::string& path);
 
+    /// What --sheet or --nine-slice and their options ask each design's set to be.
+    static SetExport::Request setRequest(const CommandLine& commandLine);
+
 private:
+    /// The design for a design operand (empty: the start-up design) with the design flags
+    /// applied. Throws Error.
+    ButtonDesign baseDesign(const std::string& path) const;
+    /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
+    ButtonDesign designFor(const std::string& path) const;
+    /// Every file written for one output name, each with whether it is a pressed picture:
+    /// the picture and its pressed companion, or the files of a button set.
+    std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,
+                                                       bool withPressed) const;
+    /// Throws UsageError naming both inputs when two pictures of this run would go to one
+    /// file, or a picture over a design or the options file.
+    void refuseCollisions(PictureFormat format, bool withPressed) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
     int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
-    void report(const std::string& subject, const std::string& text);
+    /// One error line: "tessaly-export: DESIGN: FILE: text: reason". design may be empty;
+    /// file is left out when empty or when text names it already ("Datei FILE kann ...");
+    /// the reason is the system's text for systemError, and without one the text ends as
+    /// the error box ends it.
+    void report(const std::string& design, const std::string& file, const std::string& text,
+                int systemError = 0);
+    /// report() for an Error.
+    void report(const std::string& design, const std::string& file, const Error& error);
+    /// A --verbose line.
+    void tell(const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();
+    /// The line written when SIGINT or SIGTERM ends the run.
+    std::string interruptedText(int signal) const;
 
     const CommandLine& cl_;
     std::FILE* err_;
+    std::unique_ptr<SetExport> sets_; ///< with --sheet or --nine-slice
     bool showProgress_ = false;
     bool progressShown_ = false;
+    /// The temporary files in flight, removed when a signal ends the run.
+    TemporaryFiles temporaries_;
+    /// Designs whose files are all in place (or that failed and are done with).
+    std::atomic<std::size_t> finished_{0};
 };
 
 } // namespace tessaly::cli

@@ -1,22 +1,28 @@
 // tessaly-export: Tessaly button designs exported as pictures from the command line.
 
+#include <clocale>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/commandline.h"
 #include "cli/exportrun.h"
+#include "cli/terminaltext.h"
+#include "core/errortext.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(const std::vector<std::string>& args) {
     using namespace tessaly::cli;
-    const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cl;
     try {
         cl = CommandLine::parse(args);
     } catch (const UsageError& e) {
         std::fprintf(stderr,
                      "tessaly-export: %s\nTry 'tessaly-export --help' for more information.\n",
-                     e.message.c_str());
+                     TerminalText::escaped(e.message).c_str());
         return ExportRun::kUsage;
     }
     switch (cl.action) {
@@ -30,4 +36,24 @@ int main(int argc, char** argv) {
         break;
     }
     return ExportRun(cl, stderr).run();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The system's reasons (strerror) in the user's language; numbers and character
+    // classes stay those of the C locale.
+    std::setlocale(LC_MESSAGES, "");
+    // Whatever escapes the run ends it with a message and status 1, never with abort():
+    // the run itself reports each design's failure and goes on with the others.
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tessaly-export: %s\n",
+                     tessaly::messageBoxText(tessaly::kOutOfMemory).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessaly-export: %s\n",
+                     tessaly::cli::TerminalText::escaped(e.what()).c_str());
+    }
+    return tessaly::cli::ExportRun::kFailed;
 }

@@ -7,12 +7,23 @@ namespace tessaly::cli {
 WriterPool::WriterPool(std::size_t threads) {
     threads = std::max<std::size_t>(threads, 1);
     threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { work(); });
+    try {
+        for (std::size_t i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { work(); });
+        }
+    } catch (...) {
+        // A thread that cannot be started (no memory, no more threads): end the ones
+        // already running, since a joinable thread destroyed would terminate the program.
+        stop();
+        throw;
     }
 }
 
 WriterPool::~WriterPool() {
+    stop();
+}
+
+void WriterPool::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -21,6 +32,7 @@ WriterPool::~WriterPool() {
     for (std::thread& t : threads_) {
         t.join();
     }
+    threads_.clear();
 }
 
 void WriterPool::submit(std::function<void()> job) {

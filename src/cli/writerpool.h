@@ -1,7 +1,7 @@
 #pragma once
 // A fixed set of threads that run jobs in the order they were handed in, so a batch can
-// keep several file writes (each waiting for the disk) going at once without starting a
-// thread per file.
+// keep several file operations (some of them waiting for the disk) going at once without
+// starting a thread per file.
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,7 +15,8 @@ namespace tessaly::cli {
 
 class WriterPool {
 public:
-    /// Starts threads threads (at least one).
+    /// Starts threads threads (at least one). Throws std::system_error when a thread
+    /// cannot be started; the ones already started are ended first.
     explicit WriterPool(std::size_t threads);
     /// Runs the jobs still queued, then ends the threads.
     ~WriterPool();
@@ -27,6 +28,8 @@ public:
 
 private:
     void work();
+    /// Runs the jobs still queued and ends the threads.
+    void stop();
 
     std::mutex mutex_;
     std::condition_variable wake_;

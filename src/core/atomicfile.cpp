@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/temporaryfiles.h"
 
 namespace tessaly {
 
@@ -79,15 +81,14 @@ std::optional<Failure> writeInPlace(const std::string& path, std::string_view by
     return std::nullopt;
 }
 
-/// A name for the temporary file that no other writer picks: process id, a per-process
-/// counter and the clock. The file is created with O_EXCL, so a clash only costs a retry.
-std::string temporaryName(const std::string& folder, const std::string& base, unsigned attempt) {
+/// A name for the temporary file that no other writer picks: process id and a per-process
+/// counter, with the fixed ending that marks it. The file is created with O_EXCL, so a
+/// clash (a stale file of a process with the same id) only costs a retry.
+std::string temporaryName(const std::string& folder, const std::string& base) {
     static std::atomic<unsigned long> counter{0};
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%lu.%llx.%u.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1), ticks & 0xffffffffULL, attempt);
+    std::snprintf(suffix, sizeof suffix, ".%ld-%lu%s", static_cast<long>(::getpid()),
+                  counter.fetch_add(1), AtomicFile::kTemporarySuffix);
     // Keep the name well inside NAME_MAX (255) however long the target's name is.
     return folder + "/." + base.substr(0, 120) + suffix;
 }
@@ -102,25 +103,33 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-} // namespace
+/// What a replacement of path needs to know, found before anything is written.
+struct Plan {
+    std::string target; ///< path with a symbolic link resolved
+    std::string folder;
+    std::string base;
+    bool exists = false;
+    bool inPlace = false; ///< an existing device or FIFO: write it directly
+    struct stat existing {};
+};
 
-std::optional<AtomicFile::Failure> AtomicFile::write(const std::string& path,
-                                                     std::string_view bytes) {
+/// The checks of write() before the temporary file is made.
+std::optional<Failure> plan(const std::string& path, Plan& p) {
     if (path.empty()) {
         return Failure{Stage::Create, ENOENT};
     }
-    std::string target = path;
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT) {
+    p.target = path;
+    p.exists = ::stat(path.c_str(), &p.existing) == 0;
+    if (!p.exists && errno != ENOENT) {
         return Failure{Stage::Create, errno}; // ENOTDIR, ELOOP, EACCES on a folder, ...
     }
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) {
+    if (p.exists) {
+        if (S_ISDIR(p.existing.st_mode)) {
             return Failure{Stage::Create, EISDIR};
         }
-        if (!S_ISREG(existing.st_mode)) {
-            return writeInPlace(path, bytes);
+        if (!S_ISREG(p.existing.st_mode)) {
+            p.inPlace = true;
+            return std::nullopt;
         }
         // A link stays a link: replace the file it points to.
         std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -128,73 +137,258 @@ std::optional<AtomicFile::Failure> AtomicFile::write(const std::string& path,
         if (!resolved) {
             return Failure{Stage::Create, errno};
         }
-        target = resolved.get();
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        p.target = resolved.get();
+        if ((p.existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             return Failure{Stage::Create, EACCES};
         }
-        Descriptor probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        Descriptor probe(::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
         if (probe.get() < 0) {
             return Failure{Stage::Create, errno};
         }
     }
 
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) {
+    const std::size_t slash = p.target.find_last_of('/');
+    p.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.target.substr(0, slash);
+    p.base = slash == std::string::npos ? p.target : p.target.substr(slash + 1);
+    if (p.base.empty()) {
         return Failure{Stage::Create, EISDIR}; // "folder/" names no file
     }
+    return std::nullopt;
+}
 
-    std::string temporary;
-    int rawFd = -1;
-    for (unsigned attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temporary = temporaryName(folder, base, attempt);
+/// Creates the temporary file for a plan and writes bytes to it, unflushed and still open
+/// in fd. registry, when given, notes the name before the file exists. On failure nothing
+/// is left behind.
+std::optional<Failure> createAndWrite(const Plan& p, std::string_view bytes,
+                                      TemporaryFiles* registry, std::string& temporary, int& fd) {
+    fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(p.folder, p.base);
+        std::unique_lock<std::mutex> held;
+        if (registry != nullptr) {
+            held = registry->lock();
+            registry->addLocked(temporary);
+        }
         // New files: 0666 and the kernel applies the umask. Replacements get the old
         // file's bits below; until then only the owner can read the temporary file.
-        rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                       exists ? 0600 : 0666);
-        if (rawFd < 0 && errno != EEXIST) {
-            return Failure{Stage::Create, errno};
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                    p.exists ? 0600 : 0666);
+        const int error = errno;
+        if (fd < 0 && registry != nullptr) {
+            registry->forgetLocked(temporary);
+        }
+        if (fd < 0 && error != EEXIST) {
+            return Failure{Stage::Create, error};
         }
     }
-    if (rawFd < 0) {
+    if (fd < 0) {
         return Failure{Stage::Create, EEXIST};
     }
-    Descriptor fd(rawFd);
     auto fail = [&](Stage stage, int error) {
-        if (fd.get() >= 0) {
-            fd.close();
+        ::close(fd);
+        fd = -1;
+        std::unique_lock<std::mutex> held;
+        if (registry != nullptr) {
+            held = registry->lock();
+            registry->forgetLocked(temporary);
         }
         ::unlink(temporary.c_str());
         return Failure{stage, error};
     };
-
-    if (exists) {
+    if (p.exists) {
         // Owner and group only succeed for root or when unchanged; either way the
         // permission bits below are what decides who may use the file.
-        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+        if (::fchown(fd, p.existing.st_uid, p.existing.st_gid) != 0) {
             // Not an error: an ordinary user cannot give files away.
         }
-        if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+        if (::fchmod(fd, p.existing.st_mode & 07777) != 0) {
             return fail(Stage::Create, errno);
         }
     }
-    if (const int error = writeAll(fd.get(), bytes); error != 0) {
+    if (const int error = writeAll(fd, bytes); error != 0) {
         return fail(Stage::Write, error);
     }
+    return std::nullopt;
+}
+
+/// Removes a temporary file that will not be renamed.
+void removeTemporary(const std::string& temporary, TemporaryFiles* registry) {
+    std::unique_lock<std::mutex> held;
+    if (registry != nullptr) {
+        held = registry->lock();
+        registry->forgetLocked(temporary);
+    }
+    ::unlink(temporary.c_str());
+}
+
+/// fdatasync on a file by its name; 0 or errno.
+int syncData(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        return errno;
+    }
+    if (::fdatasync(fd.get()) != 0) {
+        return errno;
+    }
+    return fd.close();
+}
+
+} // namespace
+
+std::optional<AtomicFile::Failure> AtomicFile::write(const std::string& path,
+                                                     std::string_view bytes) {
+    Plan p;
+    if (auto failure = plan(path, p)) {
+        return failure;
+    }
+    if (p.inPlace) {
+        return writeInPlace(path, bytes);
+    }
+    std::string temporary;
+    int rawFd = -1;
+    if (auto failure = createAndWrite(p, bytes, nullptr, temporary, rawFd)) {
+        return failure;
+    }
+    Descriptor fd(rawFd);
+    auto fail = [&](int error) {
+        if (fd.get() >= 0) {
+            fd.close();
+        }
+        ::unlink(temporary.c_str());
+        return Failure{Stage::Write, error};
+    };
+    // Full durability, one file at a time: the designer's Save has nothing else to wait for.
     if (::fsync(fd.get()) != 0) {
-        return fail(Stage::Write, errno);
+        return fail(errno);
     }
     if (const int error = fd.close(); error != 0) {
-        return fail(Stage::Write, error);
+        return fail(error);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return fail(Stage::Write, errno);
+    if (::rename(temporary.c_str(), p.target.c_str()) != 0) {
+        return fail(errno);
     }
-    syncFolder(folder);
+    syncFolder(p.folder);
     return std::nullopt;
+}
+
+AtomicFile::Batch::Batch(TemporaryFiles* registry) : registry_(registry) {}
+
+AtomicFile::Batch::~Batch() {
+    for (const auto& [device, fd] : fileSystems_) {
+        ::close(fd);
+    }
+}
+
+std::optional<AtomicFile::Failure> AtomicFile::Batch::stage(const std::string& path,
+                                                            std::string_view bytes, File& file) {
+    file = File{};
+    Plan p;
+    if (auto failure = plan(path, p)) {
+        return failure;
+    }
+    if (p.inPlace) {
+        file.target = path;
+        return writeInPlace(path, bytes);
+    }
+    struct stat folder {};
+    if (::stat(p.folder.c_str(), &folder) != 0) {
+        return Failure{Stage::Create, errno};
+    }
+    const auto device = static_cast<unsigned long long>(folder.st_dev);
+    {
+        std::lock_guard lock(mutex_);
+        if (fileSystems_.find(device) == fileSystems_.end()) {
+            const int fd = ::open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                fileSystems_.emplace(device, fd);
+            }
+        }
+    }
+    std::string temporary;
+    int rawFd = -1;
+    if (auto failure = createAndWrite(p, bytes, registry_, temporary, rawFd)) {
+        return failure;
+    }
+    if (::close(rawFd) != 0) {
+        const int error = errno;
+        removeTemporary(temporary, registry_);
+        return Failure{Stage::Write, error};
+    }
+    file.target = p.target;
+    file.temporary = std::move(temporary);
+    file.device = device;
+    return std::nullopt;
+}
+
+std::vector<std::optional<AtomicFile::Failure>>
+AtomicFile::Batch::barrier(const std::vector<const File*>& files) {
+    std::vector<std::optional<Failure>> results(files.size());
+    std::size_t staged = 0;
+    for (const File* f : files) {
+        staged += f->temporary.empty() ? 0 : 1;
+    }
+    if (staged == 0) {
+        return results;
+    }
+    if (staged >= kSyncfsFrom) {
+        // One flush of each file system the files are on: far cheaper than a journal
+        // commit per file, and the kernel reports any write-back error since the folder
+        // was opened, which was before the first temporary file on it was written.
+        bool allSynced = true;
+        std::map<unsigned long long, bool> synced;
+        for (const File* f : files) {
+            if (f->temporary.empty() || synced.count(f->device) != 0) {
+                continue;
+            }
+            const auto it = fileSystems_.find(f->device);
+            const bool ok = it != fileSystems_.end() && ::syncfs(it->second) == 0;
+            synced[f->device] = ok;
+            allSynced = allSynced && ok;
+        }
+        if (allSynced) {
+            return results;
+        }
+    }
+    // Few files, or syncfs reported an error: each file on its own, so that the ones that
+    // failed are known.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->temporary.empty()) {
+            continue;
+        }
+        if (const int error = syncData(files[i]->temporary); error != 0) {
+            results[i] = Failure{Stage::Write, error};
+        }
+    }
+    return results;
+}
+
+std::optional<AtomicFile::Failure> AtomicFile::Batch::commit(const File& file) {
+    if (file.temporary.empty()) {
+        return std::nullopt;
+    }
+    int error = 0;
+    {
+        std::unique_lock<std::mutex> held;
+        if (registry_ != nullptr) {
+            held = registry_->lock();
+        }
+        if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+            error = errno;
+        } else if (registry_ != nullptr) {
+            registry_->forgetLocked(file.temporary);
+        }
+    }
+    if (error != 0) {
+        removeTemporary(file.temporary, registry_);
+        return Failure{Stage::Write, error};
+    }
+    return std::nullopt;
+}
+
+void AtomicFile::Batch::discard(const File& file) {
+    if (!file.temporary.empty()) {
+        removeTemporary(file.temporary, registry_);
+    }
 }
 
 } // namespace tessaly

@@ -1,11 +1,16 @@
 #pragma once
 // Replacing a file so that a failed write never costs the previous content.
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
+
+class TemporaryFiles;
 
 class AtomicFile {
 public:
@@ -34,6 +39,57 @@ public:
     ///   (EACCES at Stage::Create) even if the file itself is writable, rather than rewrite
     ///   the file in place where a failure could lose it.
     static std::optional<Failure> write(const std::string& path, std::string_view bytes);
+
+    /// Every temporary file is named ".<file name>.<process id>-<number>" followed by this
+    /// ending, in the target's folder: a process killed before it could clean up (SIGKILL,
+    /// a power loss) leaves only such names behind, easy to find and safe to delete.
+    static constexpr const char* kTemporarySuffix = ".tessaly-tmp";
+
+    /// Many files replaced with one durability barrier instead of a flush each, for a batch:
+    /// stage() every file (its temporary file written, nothing replaced yet), barrier() once,
+    /// then commit() each file (renamed over its target) or discard() it. Until its commit a
+    /// target keeps its previous content, after it the complete new one; with the barrier
+    /// between, that also holds after a crash or power loss. The renames themselves are not
+    /// flushed (no folder fsync): after a power loss a target may still be its previous file.
+    /// The checks and failures of stage() are those of write(). The caller commits or
+    /// discards every staged file.
+    class Batch {
+    public:
+        /// registry, when given, holds every temporary file between its creation and its
+        /// rename or removal (see TemporaryFiles) and must outlive the batch.
+        explicit Batch(TemporaryFiles* registry = nullptr);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        struct File {
+            std::string target;    ///< what the rename replaces (a symbolic link resolved)
+            std::string temporary; ///< empty: written in place (a device, a FIFO), done
+            unsigned long long device = 0;
+        };
+        /// Writes bytes to a new temporary file for path without flushing it. Safe to call
+        /// from several threads at once.
+        std::optional<Failure> stage(const std::string& path, std::string_view bytes, File& file);
+        /// Makes the temporary files durable: one syncfs per file system from
+        /// kSyncfsFrom files on, else one fdatasync per file; when syncfs reports an error,
+        /// one fdatasync per file names the files that failed. Result i is files[i]'s
+        /// failure (Stage::Write), nullopt when it is durable. Call after the stage() calls.
+        std::vector<std::optional<Failure>> barrier(const std::vector<const File*>& files);
+        /// Renames the temporary file over its target; on failure the temporary is removed.
+        std::optional<Failure> commit(const File& file);
+        /// Removes the temporary file; the target keeps its previous content.
+        void discard(const File& file);
+
+        /// From this many files on, the barrier is one syncfs per file system.
+        static constexpr std::size_t kSyncfsFrom = 8;
+
+    private:
+        TemporaryFiles* registry_;
+        std::mutex mutex_;
+        /// One open folder per file system written to, opened before its first temporary
+        /// file was written so that syncfs reports every write-back error since then.
+        std::map<unsigned long long, int> fileSystems_;
+    };
 };
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/errortext.h"
 
 namespace tessaly {
 namespace {
@@ -29,7 +30,7 @@ std::string BmpWriter::encode(const Picture& picture) {
         picture.width > uint32_t(std::numeric_limits<int32_t>::max()) ||
         picture.height > uint32_t(std::numeric_limits<int32_t>::max())) {
         // The header cannot describe such a picture; the stream would refuse the write.
-        throw Error("Stream-Write-Fehler");
+        throw Error(kStreamWriteError);
     }
 
     std::string out;

@@ -30,6 +30,15 @@ struct ButtonDesign {
     uint8_t fontitalic = 0;
     uint8_t fontunderline = 0;
 
+    /// The depth slider's position at start-up; the start-up depth derives from it.
+    static constexpr int32_t kStartupDepthPercent = 30;
+    /// The caption switch at start-up: on, so the caption is "text".
+    static constexpr bool kStartupCaptionOn = true;
+    /// The design a normal start-up shows and a save right after it writes: the initial
+    /// values above with the depth derived from kStartupDepthPercent (8 for 80 x 50) and
+    /// the caption switched on.
+    static ButtonDesign startup();
+
     bool operator==(const ButtonDesign&) const = default;
 };
 

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/atomicfile.h"
-#include "core/bmpwriter.h"
 #include "core/buttonrenderer.h"
+#include "core/errortext.h"
 #include "core/exporterror.h"
-#include "core/jpegwriter.h"
-#include "core/pngwriter.h"
+#include "core/filenames.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
 
 namespace tessaly {
 namespace {
-
-// The run-time's text for an allocation that cannot be made.
-constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 struct Bounds64 {
     int64_t left, top, right, bottom;
@@ -92,22 +89,20 @@ template <typename Step> auto guarded(ExportError::Picture picture, Step&& step)
     } catch (const ExportError&) {
         throw;
     } catch (const Error& e) {
-        throw ExportError(e.what(), picture);
+        throw ExportError(e.what(), picture, e.systemError());
     } catch (const std::bad_alloc&) {
         throw ExportError(kOutOfMemory, picture);
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes, ExportError::Picture picture) {
+} // namespace
+
+void ButtonExporter::writeFile(const std::string& path, const std::string& bytes,
+                               ExportError::Picture picture) {
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        if (failure->stage == AtomicFile::Stage::Create) {
-            throw ExportError("Datei " + path + " kann nicht erstellt werden", picture);
-        }
-        throw ExportError("Stream-Write-Fehler", picture);
+        throw ButtonExporter::writeError(path, *failure, picture);
     }
 }
-
-} // namespace
 
 ButtonExporter::ButtonExporter(TextRenderer& text, Rgb buttonFace)
     : text_(text), buttonFace_(buttonFace) {}
@@ -123,74 +118,44 @@ Rect ButtonExporter::surfaceBounds(uint32_t width, uint32_t height) {
 Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat format, bool pressed) {
     // Normal picture and pressed JPEG: the button rectangle, from (241 - W div 2,
     // 91 - H div 2). Pressed bitmap: from (240 - W div 2, 90 - H div 2).
-    const int32_t shift = pressed && format != PictureFormat::Jpeg ? 1 : 0;
+    const int32_t shift = pressed && PictureFormats::of(format).pressedOneUpLeft ? 1 : 0;
     const int32_t left = 241 - int32_t(width / 2) - shift;
     const int32_t top = 91 - int32_t(height / 2) - shift;
     return Rect{left, top, int32_t(int64_t(left) + width), int32_t(int64_t(top) + height)};
 }
 
 void ButtonExporter::cutextension(std::string& name) {
-    const std::size_t separator = name.find_last_of("/\\");
-    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = name.find('.', fileStart);
-    if (dot != std::string::npos) {
-        name.erase(dot);
+    name = FileNames::cutextension(std::move(name));
+}
+
+ExportError ButtonExporter::writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                       ExportError::Picture picture) {
+    if (failure.stage == AtomicFile::Stage::Create) {
+        return ExportError(cannotCreateText(path), picture, failure.errnoValue);
     }
+    return ExportError(kStreamWriteError, picture, failure.errnoValue);
 }
 
 std::string ButtonExporter::extension(PictureFormat format) {
-    switch (format) {
-    case PictureFormat::Jpeg:
-        return ".jpg";
-    case PictureFormat::Bitmap:
-        return ".bmp";
-    case PictureFormat::Png:
-        return ".png";
-    }
-    return {};
+    return PictureFormats::of(format).extensions.front();
 }
 
 std::string ButtonExporter::exportName(std::string fileName, PictureFormat format) {
-    cutextension(fileName);
-    return fileName + extension(format);
+    return FileNames::exportName(std::move(fileName), extension(format));
 }
 
 std::string ButtonExporter::pressedName(const std::string& exportName, PictureFormat format) {
-    const std::string ext = extension(format);
-    const std::size_t keep = exportName.size() >= ext.size() ? exportName.size() - ext.size() : 0;
-    return exportName.substr(0, keep) + "pressed" + ext;
+    return FileNames::pressedName(exportName, extension(format));
 }
 
 std::string ButtonExporter::statusText(PictureFormat format, bool withPressed) {
-    std::string name;
-    switch (format) {
-    case PictureFormat::Jpeg:
-        name = "JPEG";
-        break;
-    case PictureFormat::Bitmap:
-        name = "Bitmap";
-        break;
-    case PictureFormat::Png:
-        name = "PNG";
-        break;
-    }
     return std::string(withPressed ? "Button and pressed Button" : "Button") + " exported in " +
-           name + " format";
+           PictureFormats::of(format).statusName + " format";
 }
 
 std::string ButtonExporter::encode(const Picture& picture, PictureFormat format,
                                    const Options& options) {
-    switch (format) {
-    case PictureFormat::Jpeg:
-        return JpegWriter::encode(
-            picture, JpegWriter::Settings{JpegWriter::qualityFromCompression(options.compression),
-                                          options.progressive});
-    case PictureFormat::Bitmap:
-        return BmpWriter::encode(picture);
-    case PictureFormat::Png:
-        return PngWriter::encode(picture);
-    }
-    return {};
+    return PictureFormats::of(format).encode(picture, options);
 }
 
 ButtonExporter::Pictures ButtonExporter::render(const ButtonDesign& design, PictureFormat format,
@@ -296,18 +261,9 @@ ButtonExporter::Result ButtonExporter::Prepared::write() const {
 }
 
 ButtonExporter::Result ButtonExporter::exportButton(const ButtonDesign& design,
-                                                    const Options& options, int filterIndex,
+                                                    const Options& options, PictureFormat format,
                                                     const std::string& fileName,
                                                     const Hooks& hooks) {
-    // The bitmap filter is tested first; an index that is neither writes nothing.
-    PictureFormat format;
-    if (filterIndex == 2) {
-        format = PictureFormat::Bitmap;
-    } else if (filterIndex == 1) {
-        format = PictureFormat::Jpeg;
-    } else {
-        return {};
-    }
     const std::string name = exportName(fileName, format);
     const std::string pressed = options.exportpressed ? pressedName(name, format) : std::string();
     return exportFiles(design, options, format, name, pressed, hooks);

@@ -9,21 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/atomicfile.h"
 #include "core/buttondesign.h"
+#include "core/exporterror.h"
 #include "core/options.h"
 #include "core/picture.h"
+#include "core/pictureformats.h"
 #include "core/rect.h"
 #include "core/rgb.h"
 
 namespace tessaly {
 
 class TextRenderer;
-
-enum class PictureFormat {
-    Jpeg,   ///< export dialog filter 1
-    Bitmap, ///< export dialog filter 2
-    Png,    ///< command-line exporter only; lossless, the bitmap's rectangles
-};
 
 class ButtonExporter {
 public:
@@ -50,11 +47,10 @@ public:
     /// colour the preview is cleared with; it shows in the pressed JPEG of an odd size.
     explicit ButtonExporter(TextRenderer& text, Rgb buttonFace = kDefaultButtonFace);
 
-    /// The window's export: format by the dialog's filter index (1 JPEG, 2 bitmap; any
-    /// other index writes nothing), names from the dialog's file name by cutextension
-    /// and the format's extension, the pressed file only with options.exportpressed.
-    /// Throws ExportError (see exportFiles).
-    Result exportButton(const ButtonDesign& design, const Options& options, int filterIndex,
+    /// The window's export in the format its dialog's filter stands for: names from the
+    /// dialog's file name by cutextension and the format's extension, the pressed file
+    /// only with options.exportpressed. Throws ExportError (see exportFiles).
+    Result exportButton(const ButtonDesign& design, const Options& options, PictureFormat format,
                         const std::string& fileName, const Hooks& hooks = {});
 
     /// Renders, encodes and writes the normal picture to normalPath and then, when
@@ -104,23 +100,29 @@ public:
     /// The file's bytes for one picture in one format.
     static std::string encode(const Picture& picture, PictureFormat format, const Options& options);
 
-    /// Cuts name just before the first dot of its file-name part (what follows the last
-    /// '/' or '\\'); a file-name part without a dot leaves name whole.
+    /// FileNames::cutextension in place.
     static void cutextension(std::string& name);
-    /// The file extension of a format: ".jpg", ".bmp", ".png".
+    /// The error box text of a file that could not be written: "Datei <path> kann nicht
+    /// erstellt werden" when it could not be created, else "Stream-Write-Fehler".
+    static ExportError writeError(const std::string& path, const AtomicFile::Failure& failure,
+                                  ExportError::Picture picture);
+    /// The file extension a format is written with: ".jpg", ".bmp", ".png".
     static std::string extension(PictureFormat format);
-    /// cutextension(fileName) followed by the format's extension.
+    /// FileNames::exportName with the format's extension.
     static std::string exportName(std::string fileName, PictureFormat format);
-    /// The export name without its extension, then "pressed" and the extension:
-    /// "C:\pics\ok.bmp" gives "C:\pics\okpressed.bmp".
+    /// FileNames::pressedName with the format's extension.
     static std::string pressedName(const std::string& exportName, PictureFormat format);
     /// "Button exported in JPEG format", "Button and pressed Button exported in Bitmap
     /// format", ...
     static std::string statusText(PictureFormat format, bool withPressed);
+    /// Writes bytes to path through a temporary file (AtomicFile). Throws ExportError of
+    /// picture: "Datei <path> kann nicht erstellt werden" or "Stream-Write-Fehler".
+    static void writeFile(const std::string& path, const std::string& bytes,
+                          ExportError::Picture picture);
 
     /// The W x H rectangle (preview coordinates) a picture is copied from: the button
     /// rectangle for the normal picture and the pressed JPEG; one pixel left and up of it
-    /// for the pressed bitmap (and PNG).
+    /// for the pressed bitmap and every format whose row says so.
     static Rect copyRect(uint32_t width, uint32_t height, PictureFormat format, bool pressed);
     /// The off-screen surface in preview coordinates: everything either look of a W x H
     /// button draws or erases (the erase rectangle of that size), however large the

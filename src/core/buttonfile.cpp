@@ -1,15 +1,14 @@
 #include "core/buttonfile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
+#include <functional>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 #include "core/atomicfile.h"
 #include "core/error.h"
 #include "core/errortext.h"
+#include "core/inputfile.h"
 
 namespace tessaly {
 
@@ -79,39 +78,55 @@ std::optional<int32_t> convertToken(std::string_view token) {
     return static_cast<int32_t>(value);
 }
 
-/// The reader over a file's bytes. End of data is the end of the bytes or the first
-/// Ctrl-Z; nothing past it is ever looked at.
+constexpr std::size_t kChunk = 64 * 1024; // bytes taken from the source at a time
+
+/// The next chunk of a file's bytes; an empty view at the end of the file.
+using NextChunk = std::function<std::string_view()>;
+
+/// The reader over a file's bytes, taken chunk by chunk as the reads need them. End of
+/// data is the end of the bytes or the first Ctrl-Z; nothing past it is ever looked at.
+/// Needing a byte beyond the first ButtonFile::kMaxReadBytes throws.
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+    /// Over bytes taken chunk by chunk from a file.
+    explicit LineReader(NextChunk next) : next_(std::move(next)) {}
+
+    /// Over bytes all in memory: one view, the same end of data and the same limit.
+    explicit LineReader(std::string_view bytes) : ended_(true) {
+        bytes = bytes.substr(0, ButtonFile::kMaxReadBytes + 1);
+        bytes = bytes.substr(0, bytes.find(kCtrlZ));
+        beyondLimit_ = bytes.size() > ButtonFile::kMaxReadBytes;
+        view_ = bytes.substr(0, ButtonFile::kMaxReadBytes);
+    }
 
     /// Moves past the next line end (CR, and one LF directly after it), or to the end.
     void skipLine() {
-        while (pos_ < data_.size() && data_[pos_] != kCR) {
-            ++pos_;
-        }
-        if (pos_ < data_.size()) {
-            ++pos_;
-            if (pos_ < data_.size() && data_[pos_] == kLF) {
+        bool sawLf = false;
+        while (!atEnd()) {
+            const std::string_view rest = view_.substr(pos_);
+            const std::size_t cr = rest.find(kCR);
+            if (cr == std::string_view::npos) {
+                sawLf = sawLf || rest.find(kLF) != std::string_view::npos;
+                pos_ = view_.size();
+                continue;
+            }
+            pos_ += cr + 1;
+            if (!atEnd() && view_[pos_] == kLF) {
                 ++pos_;
             }
+            return;
         }
+        lfLineEnds_ = lfLineEnds_ || sawLf;
     }
 
     /// Skips bytes 0 to 32, then converts a token of at most 32 bytes ending before the
     /// next byte 0 to 32. 0 at the end of data. The rest of the line stays unread.
     int32_t readInteger() {
-        while (pos_ < data_.size() && isBlank(data_[pos_])) {
-            ++pos_;
-        }
-        if (pos_ >= data_.size()) {
+        const std::string token = takeToken();
+        if (token.empty()) {
             return 0;
         }
-        const std::size_t start = pos_;
-        while (pos_ < data_.size() && !isBlank(data_[pos_]) && pos_ - start < kMaxToken) {
-            ++pos_;
-        }
-        const std::optional<int32_t> value = convertToken(data_.substr(start, pos_ - start));
+        const std::optional<int32_t> value = convertToken(token);
         if (!value) {
             throw Error(kInvalidNumericInput);
         }
@@ -120,36 +135,160 @@ public:
 
     /// All bytes up to the next CR or the end of data; the CR stays unread.
     std::string readText() {
-        const std::size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != kCR) {
-            ++pos_;
+        std::string text;
+        while (!atEnd()) {
+            const std::string_view rest = view_.substr(pos_);
+            const std::size_t cr = rest.find(kCR);
+            text.append(rest.substr(0, cr));
+            if (cr != std::string_view::npos) {
+                pos_ += cr;
+                break;
+            }
+            pos_ = view_.size();
         }
-        return std::string(data_.substr(start, pos_ - start));
+        return text;
     }
+
+    /// Moves past a text line's bytes as readText() does, keeping none of them.
+    void skipText() {
+        while (!atEnd()) {
+            const std::size_t cr = view_.find(kCR, pos_);
+            if (cr != std::string_view::npos) {
+                pos_ = cr;
+                return;
+            }
+            pos_ = view_.size();
+        }
+    }
+
+    /// Moves past a number line's token as readInteger() does, without converting it.
+    void skipInteger() { takeToken(); }
+
+    /// A line end searched for by skipLine() was not found before the end of data, and
+    /// LF bytes were passed on the way: the file's lines end in LF alone.
+    bool lfLineEnds() const { return lfLineEnds_; }
 
 private:
     static bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-    std::string_view data_;
-    std::size_t pos_ = 0;
+    /// Skips blanks, then takes at most kMaxToken bytes up to the next blank; empty at
+    /// the end of data.
+    std::string takeToken() {
+        while (!atEnd() && isBlank(view_[pos_])) {
+            ++pos_;
+        }
+        std::string token;
+        while (token.size() < kMaxToken && !atEnd() && !isBlank(view_[pos_])) {
+            token.push_back(view_[pos_++]);
+        }
+        return token;
+    }
+
+    bool atEnd() { return pos_ >= view_.size() && !nextChunk(); }
+
+    bool nextChunk() {
+        if (ended_) {
+            if (beyondLimit_) {
+                throw Error(designTooLongText(ButtonFile::kMaxReadBytes));
+            }
+            return false;
+        }
+        consumed_ += view_.size();
+        view_ = next_();
+        pos_ = 0;
+        const std::size_t ctrlZ = view_.find(kCtrlZ);
+        if (ctrlZ != std::string_view::npos) {
+            view_ = view_.substr(0, ctrlZ);
+            ended_ = true;
+        } else if (view_.empty()) {
+            ended_ = true;
+        }
+        if (view_.empty()) {
+            return false;
+        }
+        if (consumed_ >= ButtonFile::kMaxReadBytes) {
+            throw Error(designTooLongText(ButtonFile::kMaxReadBytes));
+        }
+        return true;
+    }
+
+    NextChunk next_;
+    std::string_view view_;    ///< the current chunk, up to a Ctrl-Z in it
+    std::size_t pos_ = 0;      ///< next byte of view_
+    std::size_t consumed_ = 0; ///< bytes of the chunks before view_
+    bool ended_ = false;
+    bool beyondLimit_ = false; ///< in memory: data follows the limit
+    bool lfLineEnds_ = false;
 };
 
-/// A field's value in the allowed range, or the English text that refuses it.
-int32_t checked(int32_t value, int line, const char* field, int32_t low, int32_t high) {
+// The lines that hold texts; every other line holds a number.
+constexpr int kCaptionLine = 9;
+constexpr int kFontNameLine = 10;
+constexpr int kLines = 20;
+
+/// A field's value in the allowed range, or the text that refuses it.
+int32_t checked(const LineReader& in, int32_t value, int line, const char* field, int32_t low,
+                int32_t high) {
     if (value < low || value > high) {
-        throw Error("Line " + std::to_string(line) + ": " + field + " " + std::to_string(value) +
-                    " is outside the allowed range " + std::to_string(low) + " to " +
-                    std::to_string(high));
+        throw Error(in.lfLineEnds() ? kLfLineEnds : outOfRangeText(line, field, value, low, high));
     }
     return value;
 }
 
 void checkStorable(const std::string& text, const char* what) {
     if (text.find_first_of(std::string_view("\r\x1a", 2)) != std::string::npos) {
-        throw Error(std::string("The ") + what +
-                    " contains a carriage return or Ctrl-Z character, which a button file "
-                    "cannot hold; the design was not saved");
+        throw Error(unstorableText(what));
     }
+}
+
+bool readFields(LineReader& in, ButtonDesign& design,
+                const ButtonFile::CaptionSwitch& onCaptionSwitch) {
+    // Each field is assigned as soon as its line is read and checked, so an error on a
+    // later line leaves the earlier ones in the design.
+    auto integer = [&in]() {
+        const int32_t value = in.readInteger();
+        in.skipLine();
+        return value;
+    };
+    auto text = [&in]() {
+        std::string value = in.readText();
+        in.skipLine();
+        return value;
+    };
+    auto lowByte = [](int32_t value) { return static_cast<uint8_t>(value & 0xff); };
+    auto flag = [&](int32_t value) { return lowByte(value) == 1; };
+    constexpr int32_t kMinSize = ButtonFile::kMinButtonSize;
+    constexpr int32_t kMaxSize = ButtonFile::kMaxButtonSize;
+    constexpr int32_t kMaxDepth = ButtonFile::kMaxDepth;
+
+    design.buttonwidth =
+        static_cast<uint32_t>(checked(in, integer(), 1, "button width", kMinSize, kMaxSize));
+    design.buttonheight =
+        static_cast<uint32_t>(checked(in, integer(), 2, "button height", kMinSize, kMaxSize));
+    design.red = integer();
+    design.green = integer();
+    design.blue = integer();
+    // Within kMaxDepth the percentage derived back (percentFromDepth) exists for every
+    // height from kMinButtonSize on.
+    design.depth = checked(in, integer(), 6, "depth", -kMaxDepth, kMaxDepth);
+    design.light = integer();
+    const bool captionOn = flag(integer());
+    if (onCaptionSwitch) {
+        onCaptionSwitch(captionOn);
+    }
+    design.buttontext = text();
+    design.fontname = text();
+    design.textwidth = integer();
+    design.textheight = integer();
+    design.textred = lowByte(integer());
+    design.textgreen = lowByte(integer());
+    design.textblue = lowByte(integer());
+    design.texthorz = integer();
+    design.textvert = integer();
+    design.fontbold = flag(integer()) ? 1 : 0;
+    design.fontitalic = flag(integer()) ? 1 : 0;
+    design.fontunderline = flag(integer()) ? 1 : 0;
+    return captionOn;
 }
 
 } // namespace
@@ -194,104 +333,35 @@ std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn) {
 void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool captionOn) {
     const std::string bytes = serialize(design, captionOn);
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        throw Error(failure->stage == AtomicFile::Stage::Create
-                        ? pathErrorText(failure->errnoValue, path)
-                        : fileErrorText(failure->errnoValue));
+        throw Error(saveErrorText(*failure, path));
     }
 }
 
 bool ButtonFile::read(std::string_view bytes, ButtonDesign& design,
                       const CaptionSwitch& onCaptionSwitch) {
     LineReader in(bytes);
-    // Each field is assigned as soon as its line is read and checked, so an error on a
-    // later line leaves the earlier ones in the design.
-    auto integer = [&in]() {
-        const int32_t value = in.readInteger();
-        in.skipLine();
-        return value;
-    };
-    auto text = [&in]() {
-        std::string value = in.readText();
-        in.skipLine();
-        return value;
-    };
-    auto lowByte = [](int32_t value) { return static_cast<uint8_t>(value & 0xff); };
-    auto flag = [&](int32_t value) { return lowByte(value) == 1; };
-
-    design.buttonwidth = static_cast<uint32_t>(
-        checked(integer(), 1, "button width", kMinButtonSize, kMaxButtonSize));
-    design.buttonheight = static_cast<uint32_t>(
-        checked(integer(), 2, "button height", kMinButtonSize, kMaxButtonSize));
-    design.red = integer();
-    design.green = integer();
-    design.blue = integer();
-    // Within kMaxDepth the percentage derived back (percentFromDepth) exists for every
-    // height 1 to kMaxButtonSize.
-    design.depth = checked(integer(), 6, "depth", -kMaxDepth, kMaxDepth);
-    design.light = integer();
-    const bool captionOn = flag(integer());
-    if (onCaptionSwitch) {
-        onCaptionSwitch(captionOn);
-    }
-    design.buttontext = text();
-    design.fontname = text();
-    design.textwidth = checked(integer(), 11, "caption width", -kMaxCaptionSize, kMaxCaptionSize);
-    design.textheight = checked(integer(), 12, "caption height", -kMaxCaptionSize, kMaxCaptionSize);
-    design.textred = lowByte(integer());
-    design.textgreen = lowByte(integer());
-    design.textblue = lowByte(integer());
-    design.texthorz = integer();
-    design.textvert = integer();
-    design.fontbold = flag(integer()) ? 1 : 0;
-    design.fontitalic = flag(integer()) ? 1 : 0;
-    design.fontunderline = flag(integer()) ? 1 : 0;
-    return captionOn;
+    return readFields(in, design, onCaptionSwitch);
 }
 
 bool ButtonFile::open(const std::string& path, ButtonDesign& design,
                       const CaptionSwitch& onCaptionSwitch) {
-    // O_NONBLOCK only so that opening a FIFO cannot hang; reads below block as usual.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        throw Error(pathErrorText(errno, path));
-    }
+    InputFile file(path);
+    // First the bytes the twenty lines take, read and kept chunk by chunk, so that a read
+    // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
-    int error = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) {
-            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::string chunk(kChunk, '\0');
+    LineReader scan([&]() {
+        const std::size_t got = file.read(chunk.data(), chunk.size());
+        bytes.append(chunk, 0, got);
+        return std::string_view(chunk.data(), got);
+    });
+    for (int line = 1; line <= kLines; ++line) {
+        if (line == kCaptionLine || line == kFontNameLine) {
+            scan.skipText();
+        } else {
+            scan.skipInteger();
         }
-        // Everything up to the first Ctrl-Z: the reader never looks further.
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                error = errno;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-            const std::size_t end = chunk.find(kCtrlZ);
-            bytes.append(chunk.substr(0, end));
-            if (end != std::string_view::npos) {
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (error != 0) {
-        throw Error(fileErrorText(error));
+        scan.skipLine();
     }
     return read(bytes, design, onCaptionSwitch);
 }

@@ -32,7 +32,56 @@ bool isContinuation(uint8_t b) {
     return (b & 0xC0) == 0x80;
 }
 
+Utf8Char decodeCharacter(std::string_view utf8, std::size_t i) {
+    const std::size_t n = utf8.size();
+    const uint8_t lead = static_cast<uint8_t>(utf8[i]);
+    if (lead < 0x80) {
+        return {lead, 1, true};
+    }
+    // Length and the allowed range of the first continuation byte (which rules out
+    // overlong forms, surrogates and code points above U+10FFFF).
+    std::size_t length = 0;
+    uint8_t lo = 0x80;
+    uint8_t hi = 0xBF;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        lo = lead == 0xE0 ? 0xA0 : 0x80;
+        hi = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        lo = lead == 0xF0 ? 0x90 : 0x80;
+        hi = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {0, 1, false}; // stray continuation byte or invalid lead byte
+    }
+    std::size_t used = 1;
+    for (; used < length; ++used) {
+        if (i + used >= n) {
+            return {0, used, false};
+        }
+        const uint8_t b = static_cast<uint8_t>(utf8[i + used]);
+        const bool inRange = used == 1 ? (b >= lo && b <= hi) : isContinuation(b);
+        if (!inRange) {
+            return {0, used, false};
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {cp, used, true};
+}
+
 } // namespace
+
+Utf8Char decodeUtf8(std::string_view utf8, std::size_t i) {
+    Utf8Char c = decodeCharacter(utf8, i);
+    c.offset = i;
+    return c;
+}
 
 char32_t cp1252ToUnicode(uint8_t byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
@@ -65,56 +114,28 @@ std::string cp1252ToUtf8(std::string_view bytes) {
 std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    const std::size_t n = utf8.size();
-    while (i < n) {
-        const uint8_t lead = static_cast<uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // Length and the allowed range of the first continuation byte (which rules out
-        // overlong forms, surrogates and code points above U+10FFFF).
-        std::size_t length = 0;
-        uint8_t lo = 0x80;
-        uint8_t hi = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            lo = lead == 0xE0 ? 0xA0 : 0x80;
-            hi = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            lo = lead == 0xF0 ? 0x90 : 0x80;
-            hi = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            out.push_back('?'); // stray continuation byte or invalid lead byte
-            ++i;
-            continue;
-        }
-        std::size_t used = 1;
-        bool valid = true;
-        for (; used < length; ++used) {
-            if (i + used >= n) {
-                valid = false;
-                break;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = decodeUtf8(utf8, i);
+        out.push_back(c.valid ? static_cast<char>(unicodeToCp1252(c.codePoint)) : '?');
+        i += c.length;
+    }
+    return out;
+}
+
+std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8, Utf8Char* refused) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = decodeUtf8(utf8, i);
+        const uint8_t byte = c.valid ? unicodeToCp1252(c.codePoint) : uint8_t('?');
+        if (!c.valid || (byte == '?' && c.codePoint != U'?')) {
+            if (refused != nullptr) {
+                *refused = c;
             }
-            const uint8_t b = static_cast<uint8_t>(utf8[i + used]);
-            const bool inRange = used == 1 ? (b >= lo && b <= hi) : isContinuation(b);
-            if (!inRange) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (b & 0x3F);
+            return std::nullopt;
         }
-        out.push_back(valid ? static_cast<char>(unicodeToCp1252(cp)) : '?');
-        i += used;
+        out.push_back(static_cast<char>(byte));
+        i += c.length;
     }
     return out;
 }

@@ -16,6 +16,7 @@
 //   saved button file will also hold.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,24 @@ std::string cp1252ToUtf8(std::string_view bytes);
 /// UTF-8 to Windows-1252 bytes; characters without a Windows-1252 form and malformed
 /// sequences become '?'. Never fails.
 std::string utf8ToCp1252(std::string_view utf8);
+
+/// One character of UTF-8 text.
+struct Utf8Char {
+    char32_t codePoint = 0; ///< 0 when not valid
+    std::size_t length = 1; ///< its bytes; for a malformed sequence the maximal invalid part
+    bool valid = false;
+    std::size_t offset = 0; ///< where it starts in the text
+};
+
+/// The character at utf8[i] (i < utf8.size()). Overlong forms, surrogates, code points
+/// above U+10FFFF and cut sequences are not valid; each maximal invalid subsequence is
+/// taken as one.
+Utf8Char decodeUtf8(std::string_view utf8, std::size_t i);
+
+/// UTF-8 to Windows-1252 bytes with no replacement, for text that must arrive exactly
+/// (the command line's): empty when a character has no Windows-1252 form or a sequence
+/// is malformed; refused (when given) then holds the first such character, its offset
+/// in utf8 included.
+std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8, Utf8Char* refused = nullptr);
 
 } // namespace tessaly

@@ -97,6 +97,53 @@ std::string pathErrorText(int errnoValue, const std::string& path) {
     return fileErrorText(errnoValue);
 }
 
+std::string saveErrorText(const AtomicFile::Failure& failure, const std::string& path) {
+    return failure.stage == AtomicFile::Stage::Create ? pathErrorText(failure.errnoValue, path)
+                                                      : fileErrorText(failure.errnoValue);
+}
+
+std::string notAFileText(const std::string& path, FileKind kind) {
+    switch (kind) {
+    case FileKind::Fifo:
+        return path + " is a FIFO (named pipe), not a file";
+    case FileKind::Device:
+        return path + " is a device, not a file";
+    case FileKind::Socket:
+        return path + " is a socket, not a file";
+    case FileKind::Other:
+        break;
+    }
+    return path + " is not a file";
+}
+
+std::string outOfRangeText(int line, const char* field, int32_t value, int32_t low, int32_t high) {
+    return "Line " + std::to_string(line) + ": " + field + " " + std::to_string(value) +
+           " is outside the allowed range " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string designTooLongText(std::size_t maxBytes) {
+    return "The design cannot be read: its twenty lines do not end within the first " +
+           std::to_string(maxBytes) + " bytes";
+}
+
+std::string unstorableText(const char* what) {
+    return std::string("The ") + what +
+           " contains a carriage return or Ctrl-Z character, which a button file cannot hold; "
+           "the design was not saved";
+}
+
+std::string cannotCreateText(const std::string& path) {
+    return "Datei " + path + " kann nicht erstellt werden";
+}
+
+std::string jpegErrorText(int code) {
+    return "JPEG-Fehler #" + std::to_string(code);
+}
+
+std::string pngErrorText(const std::string& message) {
+    return "PNG-Fehler: " + message;
+}
+
 std::string messageBoxText(std::string text) {
     if (!text.empty() &&
         static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {

@@ -1,14 +1,30 @@
 #pragma once
-// The texts of the error box: file errors of the operating system turned into the
-// run-time library's German texts, the number-conversion error, and the box's own
-// full-stop rule. Shared by the designer window and the command-line tool.
+// Every text an error box or the exporter's error line shows for a failure of the core:
+// file errors of the operating system turned into the run-time library's German texts,
+// the run-time's own texts (number conversion, memory, streams, JPEG, PNG), and the
+// program's English texts about what a file holds. Shared by the designer window and the
+// command-line tool; nothing else in the core spells an error text.
 
+#include <cstdint>
 #include <string>
+
+#include "core/atomicfile.h"
 
 namespace tessaly {
 
 /// The run-time text of a token that is not a valid number.
 inline constexpr const char* kInvalidNumericInput = "Ungültige numerische Eingabe";
+/// The run-time text of an allocation that cannot be made.
+inline constexpr const char* kOutOfMemory = "Zu wenig Arbeitsspeicher";
+/// The run-time text of a picture stream that could not be written.
+inline constexpr const char* kStreamWriteError = "Stream-Write-Fehler";
+
+/// The caption's font texts (the program's own, in English).
+inline constexpr const char* kFontConfigurationFailed =
+    "The font configuration could not be loaded";
+inline constexpr const char* kFontChoiceOutOfMemory = "Out of memory while choosing a font";
+inline constexpr const char* kNoScalableFont = "No scalable font is available to draw the caption";
+inline constexpr const char* kRasteriserFailed = "The font rasteriser could not be initialised";
 
 /// The Windows system error code that stands for errnoValue in the texts below.
 /// errno values with a Windows equivalent give that code (ENOENT 2, ENOTDIR 3, EMFILE 4,
@@ -27,6 +43,40 @@ std::string fileErrorText(int errnoValue);
 /// when the folder that should hold path does not exist the text is the path-not-found
 /// one, "Ungültiger Dateiname". Looks at the file system for that (one stat call).
 std::string pathErrorText(int errnoValue, const std::string& path);
+
+/// The text of a failed AtomicFile::write of a button or options file: a failure to
+/// create it as pathErrorText, a failure while writing as fileErrorText.
+std::string saveErrorText(const AtomicFile::Failure& failure, const std::string& path);
+
+/// What a path names when it is neither a regular file nor a folder.
+enum class FileKind { Fifo, Device, Socket, Other };
+/// The refusal of a design or options path that is not a regular file, which could
+/// block the reader or never end: "/dev/zero is a device, not a file".
+std::string notAFileText(const std::string& path, FileKind kind);
+
+/// A value of a button file outside what the reader accepts:
+/// "Line 6: depth 21474837 is outside the allowed range -21474836 to 21474836".
+std::string outOfRangeText(int line, const char* field, int32_t value, int32_t low, int32_t high);
+
+/// A button file whose value failed after its first line end turned out to be LF alone:
+/// the reading rule then sees a single line, and the value error would mislead.
+inline constexpr const char* kLfLineEnds =
+    "The design cannot be read: its lines end in LF; button files end lines with CR LF";
+
+/// A button file that needs more than maxBytes bytes for its twenty lines (a device, a
+/// huge sparse file, anything but a design).
+std::string designTooLongText(std::size_t maxBytes);
+
+/// A text that a button file cannot hold (what: "caption", "font name").
+std::string unstorableText(const char* what);
+
+/// An export picture file that could not be created: "Datei <path> kann nicht erstellt
+/// werden".
+std::string cannotCreateText(const std::string& path);
+/// The JPEG library's failure with its message code: "JPEG-Fehler #<code>".
+std::string jpegErrorText(int code);
+/// The PNG library's failure with its message: "PNG-Fehler: <message>".
+std::string pngErrorText(const std::string& message);
 
 /// The text as the error box shows it: a full stop appended when the last byte sorts
 /// above "." (letters, digits, ")" does not: it sorts below). Empty text stays empty.

@@ -1,5 +1,6 @@
 #include "core/exactmath.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tessaly {
@@ -28,12 +29,8 @@ std::optional<int32_t> percentFromDepth(int32_t depth, uint32_t height) {
     }
     const long double value =
         static_cast<long double>(product) / (static_cast<long double>(height) * 0.5L);
-    const int64_t rounded = Round(value);
-    if (rounded > std::numeric_limits<int32_t>::max() ||
-        rounded < std::numeric_limits<int32_t>::min()) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(rounded);
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        Round(value), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t captionOffset(int32_t percent, uint32_t extent) {

@@ -27,6 +27,8 @@ int32_t cappedDepthFromPercent(uint32_t width, uint32_t height, int32_t percent)
 /// The depth percentage shown after opening a button file:
 /// Round((depth * 100) / (height * 0.5)), depth * 100 being a 32-bit product.
 /// Empty when the value is undefined: height 0, or depth * 100 outside 32 bits.
+/// A quotient beyond 32 bits (only height 1 gives one, up to 4294967294) is held at the
+/// nearest 32-bit value: the read-out shows it and the slider stands at its end anyway.
 std::optional<int32_t> percentFromDepth(int32_t depth, uint32_t height);
 
 /// Caption offset in pixels: Round(((percent * 0.01) * 0.5) * extent).

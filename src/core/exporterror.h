@@ -15,7 +15,8 @@ public:
         Pressed, ///< the pressed file: the normal file is written; the pressed look stays
     };
 
-    ExportError(const std::string& text, Picture picture) : Error(text), picture_(picture) {}
+    ExportError(const std::string& text, Picture picture, int systemError = 0)
+        : Error(text, systemError), picture_(picture) {}
     Picture picture() const { return picture_; }
 
 private:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <map>
@@ -23,6 +24,8 @@
 #include "core/buttondesign.h"
 #include "core/cp1252.h"
 #include "core/error.h"
+#include "core/errortext.h"
+#include "core/fontmatchcache.h"
 #include "core/surface.h"
 
 namespace tessaly {
@@ -50,6 +53,11 @@ struct FcPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+struct FcStrListDeleter {
+    void operator()(FcStrList* list) const { FcStrListDone(list); }
+};
+using FcStrListPtr = std::unique_ptr<FcStrList, FcStrListDeleter>;
 
 struct FcFontSetDeleter {
     void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
@@ -284,6 +292,10 @@ struct FontTextRenderer::Impl {
     std::vector<std::string> fontFiles; ///< non-empty: a private configuration of just these
     bool fontFilesOnly = false;
     FcConfigPtr config;
+    /// Seconds since the epoch when the configuration began to load.
+    int64_t configLoadStart = 0;
+    /// Matches remembered between runs; with the system configuration only.
+    std::unique_ptr<FontMatchCache> storedMatches;
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<Face>> faces;
     std::map<std::tuple<std::string, bool, bool>, Match> matches;
     std::unordered_map<SizeKey, std::unique_ptr<SizedFont>, SizeKeyHash> sized;
@@ -294,8 +306,11 @@ struct FontTextRenderer::Impl {
     CacheStats stats;
 
     FcConfig* fontConfig();
+    std::vector<std::string> watchedPaths(FcConfig* cfg) const;
     Face* openFace(const std::string& file, int32_t index);
     const Match& match(const LogFont& font);
+    const Match& finishMatch(const std::tuple<std::string, bool, bool>& key, Match m, bool bold,
+                             bool italic);
     SizedFont& sizedFont(const LogFont& font);
     FT_GlyphSlot loadOutline(SizedFont& sf, uint8_t byte);
     const Glyph& glyph(SizedFont& sf, uint8_t byte);
@@ -317,12 +332,56 @@ FcConfig* FontTextRenderer::Impl::fontConfig() {
             }
         }
     } else {
+        configLoadStart = static_cast<int64_t>(std::time(nullptr));
         config.reset(FcInitLoadConfigAndFonts());
     }
     if (!config) {
-        throw Error("The font configuration could not be loaded");
+        throw Error(kFontConfigurationFailed);
     }
     return config.get();
+}
+
+std::vector<std::string> FontTextRenderer::Impl::watchedPaths(FcConfig* cfg) const {
+    // Everything that decides a match: the configuration files read and the folders that
+    // hold them, the font folders configured (present or not) and scanned, and the user's
+    // configuration places that do not exist yet but would be read if they did.
+    std::vector<std::string> paths;
+    auto add = [&paths](FcStrList* raw, bool withParent) {
+        FcStrListPtr list(raw);
+        if (!list) {
+            return;
+        }
+        while (const FcChar8* item = FcStrListNext(list.get())) {
+            std::string path = reinterpret_cast<const char*>(item);
+            if (withParent) {
+                const std::size_t slash = path.find_last_of('/');
+                if (slash != std::string::npos && slash > 0) {
+                    paths.push_back(path.substr(0, slash));
+                }
+            }
+            paths.push_back(std::move(path));
+        }
+    };
+    add(FcConfigGetConfigFiles(cfg), true);
+    add(FcConfigGetConfigDirs(cfg), false);
+    add(FcConfigGetFontDirs(cfg), false);
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string homeDir = home != nullptr ? home : "";
+    const std::string configDir = configHome != nullptr && configHome[0] == '/'
+                                      ? std::string(configHome)
+                                      : homeDir + "/.config";
+    const std::string dataDir = dataHome != nullptr && dataHome[0] == '/'
+                                    ? std::string(dataHome)
+                                    : homeDir + "/.local/share";
+    for (const std::string& p :
+         {configDir + "/fontconfig", configDir + "/fontconfig/conf.d",
+          configDir + "/fontconfig/fonts.conf", homeDir + "/.fonts.conf",
+          homeDir + "/.fonts.conf.d", homeDir + "/.fonts", dataDir + "/fonts"}) {
+        paths.push_back(p);
+    }
+    return paths;
 }
 
 Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index) {
@@ -356,10 +415,28 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
         return it->second;
     }
 
+    Match m;
+    const FontMatchCache::Key storedKey{name, bold, italic};
+    if (!fontFilesOnly) {
+        // A match remembered from an earlier run spares loading the configuration.
+        if (!storedMatches) {
+            storedMatches = std::make_unique<FontMatchCache>(FontMatchCache::defaultPath());
+        }
+        if (const auto answer = storedMatches->find(storedKey)) {
+            if (Face* f = openFace(answer->file, answer->index)) {
+                ++stats.storedMatches;
+                m.face = f;
+                m.file = answer->file;
+                m.index = answer->index;
+                return finishMatch(key, std::move(m), bold, italic);
+            }
+        }
+    }
+
     FcConfig* cfg = fontConfig();
     FcPatternPtr pattern(FcPatternCreate());
     if (!pattern) {
-        throw Error("Out of memory while choosing a font");
+        throw Error(kFontChoiceOutOfMemory);
     }
     const std::string family = cp1252ToUtf8(name);
     if (!family.empty()) {
@@ -372,7 +449,6 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     FcDefaultSubstitute(pattern.get());
     ++stats.fontMatches;
 
-    Match m;
     auto take = [&](FcPattern* candidate) {
         FcChar8* file = nullptr;
         int index = 0;
@@ -402,8 +478,16 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
         }
     }
     if (m.face == nullptr) {
-        throw Error("No scalable font is available to draw the caption");
+        throw Error(kNoScalableFont);
     }
+    if (!fontFilesOnly) {
+        storedMatches->store(storedKey, {m.file, m.index}, watchedPaths(cfg), configLoadStart);
+    }
+    return finishMatch(key, std::move(m), bold, italic);
+}
+
+const Match& FontTextRenderer::Impl::finishMatch(const std::tuple<std::string, bool, bool>& key,
+                                                 Match m, bool bold, bool italic) {
     // Synthesise only what the chosen face lacks, judged from the face itself (fontconfig
     // rewrites the weight of a face it plans to embolden, so its result cannot tell).
     const FT_Long style = m.face->face->style_flags;
@@ -654,7 +738,7 @@ void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t 
 FontTextRenderer::FontTextRenderer() : impl_(std::make_unique<Impl>()) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        throw Error("The font rasteriser could not be initialised");
+        throw Error(kRasteriserFailed);
     }
     impl_->library.reset(lib);
 }

@@ -31,7 +31,8 @@ namespace tessaly {
 
 class FontTextRenderer : public TextRenderer {
 public:
-    /// Uses the system's fonts and fontconfig rules, loaded on the first use.
+    /// Uses the system's fonts and fontconfig rules, loaded on the first use that is not
+    /// answered by the matches kept between runs (see FontMatchCache).
     /// Throws Error when FreeType cannot be initialised.
     FontTextRenderer();
     /// Uses only the given font files, without any substitution rules: every face name
@@ -74,7 +75,8 @@ public:
 
     /// Counters of the expensive operations behind the caches.
     struct CacheStats {
-        uint64_t fontMatches = 0; ///< fontconfig queries
+        uint64_t fontMatches = 0;   ///< fontconfig queries
+        uint64_t storedMatches = 0; ///< matches taken from the cache kept between runs
         uint64_t faceLoads = 0;   ///< font files opened by FreeType
         uint64_t sizedFonts = 0;  ///< logical fonts set up (metrics, transform)
         uint64_t glyphLoads = 0;  ///< glyph outlines loaded and rasterised

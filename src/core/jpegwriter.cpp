@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/errortext.h"
 
 namespace tessaly {
 namespace {
@@ -81,7 +82,7 @@ std::string JpegWriter::encode(const Picture& picture, const Settings& settings)
     const bool ok = compress(picture, settings, &buffer, &size, &code);
     if (!ok) {
         std::free(buffer);
-        throw Error("JPEG-Fehler #" + std::to_string(code));
+        throw Error(jpegErrorText(code));
     }
     std::string bytes;
     try {

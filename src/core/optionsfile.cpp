@@ -1,13 +1,12 @@
 #include "core/optionsfile.h"
 
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/atomicfile.h"
 #include "core/error.h"
 #include "core/errortext.h"
+#include "core/filenames.h"
+#include "core/inputfile.h"
 
 namespace tessaly {
 
@@ -19,13 +18,7 @@ constexpr std::size_t kDataBytes = 4;
 } // namespace
 
 std::string OptionsFile::path(const std::string& startdir) {
-    if (startdir.empty()) {
-        return kFileName;
-    }
-    if (startdir.back() == '/') {
-        return startdir + kFileName;
-    }
-    return startdir + "/" + kFileName;
+    return FileNames::join(startdir, kFileName);
 }
 
 OptionsFile::Content OptionsFile::decode(std::string_view bytes) {
@@ -60,31 +53,10 @@ void OptionsFile::apply(const Content& content, Options& options) {
 }
 
 OptionsFile::Content OptionsFile::read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        throw Error(pathErrorText(errno, path));
-    }
+    // Four bytes and no more, whatever follows them.
+    InputFile file(path);
     char buffer[kDataBytes];
-    std::size_t have = 0;
-    int error = 0;
-    while (have < kDataBytes) {
-        const ssize_t got = ::read(fd, buffer + have, kDataBytes - have);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno; // EISDIR for a folder of that name
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        have += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    if (error != 0) {
-        throw Error(fileErrorText(error));
-    }
+    const std::size_t have = file.read(buffer, kDataBytes);
     return decode(std::string_view(buffer, have));
 }
 
@@ -101,9 +73,7 @@ std::string OptionsFile::serialize(const Options& options) {
 
 void OptionsFile::write(const std::string& path, const Options& options) {
     if (const auto failure = AtomicFile::write(path, serialize(options))) {
-        throw Error(failure->stage == AtomicFile::Stage::Create
-                        ? pathErrorText(failure->errnoValue, path)
-                        : fileErrorText(failure->errnoValue));
+        throw Error(saveErrorText(*failure, path));
     }
 }
 

@@ -23,8 +23,8 @@ public:
         uint8_t compression = 26;   ///< byte 3, 0 to 255
     };
 
-    /// The options file in folder startdir, joined with one "/" (none added when startdir
-    /// already ends in one, as "/" does; an empty startdir gives the bare name).
+    /// The options file in folder startdir (FileNames::join: no second "/" after a
+    /// folder ending in one, as "/" does; an empty startdir gives the bare name).
     static std::string path(const std::string& startdir);
 
     /// The first four bytes of a file's bytes. A byte 26 ends the data: it and every
@@ -35,8 +35,9 @@ public:
     /// does not switch on keep their state.
     static void apply(const Content& content, Options& options);
 
-    /// Reads the file at path. Throws Error with the file error text when it cannot be
-    /// opened or read; a short or empty file is no error.
+    /// Reads the first four bytes of the file at path, never more. Throws Error with the
+    /// file error text when it cannot be opened or read (anything but a regular file is
+    /// refused, see InputFile); a short or empty file is no error.
     static Content read(const std::string& path);
 
     /// The six bytes: the three switches as 1 or 0, the low byte of compression, CR LF.

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "core/error.h"
+#include "core/errortext.h"
 
 namespace tessaly {
 namespace {
@@ -75,7 +76,7 @@ std::string PngWriter::encode(const Picture& picture) {
     std::string bytes;
     Sink sink{&bytes, {}};
     if (!compress(picture, &sink)) {
-        throw Error(std::string("PNG-Fehler: ") + sink.message);
+        throw Error(pngErrorText(sink.message));
     }
     return bytes;
 }

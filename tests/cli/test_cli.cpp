@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <pty.h>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "core/buttonfile.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
+#include "core/setexport.h"
 
 #include "support/testfiles.h"
 
@@ -30,19 +38,31 @@ using testing::writeRaw;
 namespace fs = std::filesystem;
 
 struct Outcome {
-    int status = -1;
+    int status = -1; ///< exit status; -1 when killed by a signal or by the time limit
     std::string out;
     std::string err;
+    long maxRssKiB = 0; ///< the child's peak resident memory
 };
 
-// Runs the exporter in folder cwd. With onTerminal, its standard error is a terminal.
+struct RunSetup {
+    bool onTerminal = false;          ///< standard error is a terminal
+    std::optional<std::string> input; ///< standard input; none: /dev/null
+    int seconds = 60;                 ///< then the child is killed: a hang fails the test
+    long addressSpaceKiB = 0;         ///< the child's memory limit; 0: none
+};
+
+// Runs the exporter in folder cwd.
 Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args,
-                    bool onTerminal = false) {
+                    const RunSetup& setup = {}) {
     const std::string outPath = cwd + "/.stdout";
     const std::string errPath = cwd + "/.stderr";
+    const std::string inPath = cwd + "/.stdin";
+    if (setup.input) {
+        writeRaw(inPath, *setup.input);
+    }
     int master = -1;
     int slave = -1;
-    if (onTerminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    if (setup.onTerminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
         ADD_FAILURE() << "no pseudo-terminal";
         return {};
     }
@@ -51,9 +71,17 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
         if (::chdir(cwd.c_str()) != 0) {
             ::_exit(127);
         }
+        ::setenv("LC_ALL", "C", 1); // the system's reasons in English
+        if (setup.addressSpaceKiB > 0) {
+            const rlim_t bytes = rlim_t(setup.addressSpaceKiB) * 1024;
+            const struct rlimit limit { bytes, bytes };
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        const int in = ::open(setup.input ? inPath.c_str() : "/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err =
-            onTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            setup.onTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;
@@ -66,7 +94,7 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
         ::_exit(127);
     }
     Outcome o;
-    if (onTerminal) {
+    if (setup.onTerminal) {
         ::close(slave);
         char buffer[4096];
         ssize_t n;
@@ -76,14 +104,26 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
         ::close(master);
     }
     int raw = 0;
-    ::waitpid(pid, &raw, 0);
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.seconds);
+    while (::wait4(pid, &raw, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &raw, 0, &usage);
+            ADD_FAILURE() << "tessaly-export did not end within " << setup.seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.maxRssKiB = usage.ru_maxrss;
     o.out = readAll(outPath);
-    if (!onTerminal) {
+    if (!setup.onTerminal) {
         o.err = readAll(errPath);
     }
     fs::remove(outPath);
     fs::remove(errPath);
+    fs::remove(inPath);
     return o;
 }
 
@@ -121,8 +161,8 @@ protected:
     void saveDesign(const std::string& name, const ButtonDesign& d) {
         ButtonFile::save(path(name), d, !d.buttontext.empty());
     }
-    Outcome run(const std::vector<std::string>& args, bool onTerminal = false) {
-        return runExporter(dir_, args, onTerminal);
+    Outcome run(const std::vector<std::string>& args, const RunSetup& setup = {}) {
+        return runExporter(dir_, args, setup);
     }
 
     std::string dir_;
@@ -173,18 +213,61 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OutputDirWithoutDesigns", {"-o", "."}, "at least one design"},
         UsageCase{"OutputDirMissing", {"-o", "nowhere", "x.tl2"}, "'nowhere' does not exist"},
         UsageCase{"FlagWithValue", {"--pressed=1", "a.jpg"}, "--pressed takes no value"},
-        UsageCase{"OptionValueMissing", {"a.jpg", "--options"}, "--options needs a value"}),
+        UsageCase{"OptionValueMissing", {"a.jpg", "--options"}, "--options needs a value"},
+        UsageCase{"EmptyOutput", {""}, "an empty argument is no file name"},
+        UsageCase{"EmptyDesign", {"", "out.jpg"}, "an empty argument is no file name"},
+        UsageCase{"EmptyDesignInBatch", {"-o", ".", "a.tl2", ""}, "an empty argument"},
+        UsageCase{"EmptyOutputDir", {"-o", "", "a.tl2"}, "-o needs a folder"},
+        UsageCase{"EmptyOptionsFile", {"--options=", "a.jpg"}, "--options needs a file name"},
+        UsageCase{"AmbiguousAbbreviation",
+                  {"--pr", "a.jpg"},
+                  "option '--pr' is ambiguous: --progressive, --pressed"},
+        UsageCase{"AbbreviationNamedInFull", {"--qual", "0", "a.jpg"}, "--quality takes"},
+        UsageCase{"UnknownShortInBundle", {"-qx", "a.jpg"}, "unknown option '-x'"},
+        UsageCase{"BundledValueMissing", {"-qo"}, "-o needs a value"},
+        UsageCase{"DepthBothWays",
+                  {"--depth", "3", "--depth-percent", "20", "a.jpg"},
+                  "either --depth or --depth-percent"},
+        UsageCase{"QuietAndVerbose", {"-qv", "a.jpg"}, "either -q or -v"},
+        UsageCase{"SizeWithComma", {"--size", "80,50", "a.jpg"}, "two numbers WxH"},
+        UsageCase{"SizeZero", {"--size", "0x50", "a.jpg"}, "each from 1 to"},
+        UsageCase{"DepthPercentAbove99", {"--depth-percent", "100", "a.jpg"}, "from 0 to 99"},
+        UsageCase{"LightAbove99", {"--light=100", "a.jpg"}, "from 0 to 99"},
+        UsageCase{"CaptionColourOutOfRange", {"--caption-colour", "0,0,300", "a.jpg"}, "R,G,B"},
+        UsageCase{"CaptionOffsetOutOfRange", {"--caption-offset", "100,0", "a.jpg"}, "-99 to 99"},
+        UsageCase{"CaptionSizeOneNumber", {"--caption-size", "12", "a.jpg"}, "two numbers W,H"},
+        UsageCase{"CaptionWithoutWindows1252Form",
+                  {"--caption", "A\xC4\x80", "a.jpg"},
+                  "--caption: the character '\xC4\x80' (U+0100) has no Windows-1252 form"},
+        UsageCase{"CaptionEmoji", {"--caption", "ok \xF0\x9F\x98\x80", "a.jpg"}, "(U+1F600)"},
+        UsageCase{"CaptionC1ControlByCodeOnly",
+                  {"--caption", "\xC2\x80", "a.jpg"},
+                  "the character (U+0080) has no"},
+        UsageCase{"CaptionNotUtf8",
+                  {"--caption",
+                   "Gr\xF6\xDF"
+                   "e",
+                   "a.jpg"},
+                  "--caption is not valid UTF-8 (the bytes \\xF6)"},
+        UsageCase{"FontWithoutWindows1252Form",
+                  {"--font", "\xE5\xAE\x8B\xE4\xBD\x93", "a.jpg"},
+                  "--font: the character '\xE5\xAE\x8B' (U+5B8B)"},
+        UsageCase{"EmptyFont", {"--font", "", "a.jpg"}, "--font needs a font name"},
+        UsageCase{"PressedToStandardOutput", {"--pressed", "-"}, "--pressed needs a named OUTPUT"},
+        UsageCase{"StandardInputInBatch", {"-o", ".", "-"}, "cannot be used with -o"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, HelpAndVersion) {
-    for (const char* flag : {"--help", "-h"}) {
+    for (const char* flag : {"--help", "-h", "--he", "-qh"}) {
         const Outcome help = run({flag});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT", 0), 0u);
-        for (const char* option :
-             {"--format", "--compression", "--quality", "--progressive", "--pressed", "--options",
-              "--face-colour", "--scale", "-o DIR", "-q", "--version", "Exit status"}) {
-            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        for (const char* text :
+             {"--format jpg|bmp|png", "--compression", "--quality", "--progressive", "--pressed",
+              "--options", "--face-colour", "--scale", "-o, --output-dir DIR", "-q, --quiet",
+              "--version", "--size WxH", "--caption TEXT", "Exit status", "jpg  .jpg .jpeg",
+              "png  .png"}) {
+            EXPECT_NE(help.out.find(text), std::string::npos) << text;
         }
         EXPECT_TRUE(help.err.empty());
     }
@@ -192,6 +275,38 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("tessaly-export ") + TESSALY_VERSION + "\n");
     EXPECT_TRUE(listing().empty());
+}
+
+// Every option --help lists (the option table) is described in the manual page.
+TEST_F(CliTest, ManualNamesEveryOptionOfTheHelp) {
+    const std::string help = run({"--help"}).out;
+    std::set<std::string> listed;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(' ') > 6 ||
+            line.find_first_of('-') != line.find_first_not_of(' ')) {
+            continue; // not an option line: those start with the option, at most 6 columns in
+        }
+        std::istringstream words(line);
+        for (std::string word; words >> word && word[0] == '-';) {
+            if (word.back() == ',') {
+                word.pop_back();
+            }
+            listed.insert(word);
+        }
+    }
+    for (const char* known : {"--format", "-o", "--output-dir", "--caption-offset", "-v"}) {
+        EXPECT_EQ(listed.count(known), 1u) << known << " not found in --help";
+    }
+    std::string manual = readAll(TESSALY_MANUAL_PAGE);
+    ASSERT_FALSE(manual.empty());
+    for (const std::string& option : listed) {
+        std::string roff; // hyphens are written \- in the manual
+        for (const char c : option) {
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        EXPECT_NE(manual.find(roff), std::string::npos) << option << " is not in the manual";
+    }
 }
 
 // --- Same bytes as the core ------------------------------------------------------------------
@@ -373,16 +488,485 @@ TEST_F(CliTest, ExtensionPicksFormatAndNamesThePressedFile) {
     }
 }
 
-TEST_F(CliTest, StatusTextUnlessQuiet) {
-    const Outcome loud = run({"--pressed", "a.png"});
-    EXPECT_EQ(loud.status, 0);
-    EXPECT_EQ(loud.err, "Button and pressed Button exported in PNG format\n");
-    const Outcome plain = run({"b.bmp"});
-    EXPECT_EQ(plain.err, "Button exported in Bitmap format\n");
-    const Outcome quiet = run({"-q", "c.jpg"});
-    EXPECT_EQ(quiet.status, 0);
-    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
-    EXPECT_TRUE(fs::exists(path("c.jpg")));
+TEST_F(CliTest, QuietUnlessVerbose) {
+    saveDesign("d.tl2", sampleDesign(30, 20));
+    fs::create_directory(path("out"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"--pressed", "a.png"}, "", {"a.png", "apressed.png"}},
+        {{"-v", "--pressed", "a.png"},
+         "tessaly-export: Button and pressed Button exported in PNG format: a.png, apressed.png\n",
+         {"a.png", "apressed.png"}},
+        {{"--verbose", "d.tl2", "b.bmp"},
+         "tessaly-export: Button exported in Bitmap format: b.bmp\n",
+         {"b.bmp"}},
+        {{"-q", "c.jpg"}, "", {"c.jpg"}},
+        {{"-o", "out", "d.tl2"}, "", {"out/d.jpg"}},
+        {{"-vo", "out", "d.tl2"},
+         "tessaly-export: Button exported in JPEG format: out/d.jpg\n",
+         {"out/d.jpg"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 0) << c.args.front() << o.err;
+        EXPECT_EQ(o.err, c.err) << c.args.front();
+        EXPECT_TRUE(o.out.empty());
+        for (const std::string& file : c.files) {
+            EXPECT_TRUE(fs::exists(path(file))) << file;
+            fs::remove(path(file));
+        }
+    }
+}
+
+// --- Design flags, standard streams, option syntax --------------------------------------------
+
+struct FlagsCase {
+    const char* name;
+    bool onFile;                   // on top of fileDesign(); else the start-up design
+    std::vector<std::string> args; // the flags
+    ButtonDesign expected;         // the design they give
+};
+
+ButtonDesign fileDesign() {
+    return sampleDesign(81, 41);
+}
+
+ButtonDesign edited(ButtonDesign d, void (*edit)(ButtonDesign&)) {
+    edit(d);
+    return d;
+}
+
+class CliDesignFlags : public CliTest, public ::testing::WithParamInterface<FlagsCase> {};
+
+// The picture from flags is byte for byte the picture of the same design saved as a file.
+TEST_P(CliDesignFlags, EqualTheSameDesignSavedAsAFile) {
+    const FlagsCase& c = GetParam();
+    saveDesign("base.tl2", fileDesign());
+    saveDesign("expected.tl2", c.expected);
+    std::vector<std::string> args = c.args;
+    if (c.onFile) {
+        args.push_back("base.tl2");
+    }
+    args.push_back("flags.bmp");
+    const Outcome flags = run(args);
+    ASSERT_EQ(flags.status, 0) << flags.err;
+    EXPECT_TRUE(flags.err.empty()) << flags.err;
+    const Outcome file = run({"expected.tl2", "file.bmp"});
+    ASSERT_EQ(file.status, 0) << file.err;
+    const std::string bytes = readAll(path("flags.bmp"));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == readAll(path("file.bmp"))) << "the pictures differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliDesignFlags,
+    ::testing::Values(FlagsCase{"EveryFlagOnTheStartupDesign",
+                                false,
+                                {"--size",
+                                 "120x40",
+                                 "--colour",
+                                 "10,200,30",
+                                 "--depth",
+                                 "5",
+                                 "--light",
+                                 "40",
+                                 "--caption",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x82\xAC",
+                                 "--font",
+                                 "Liberation Serif",
+                                 "--caption-size",
+                                 "8,20",
+                                 "--caption-colour",
+                                 "255,255,0",
+                                 "--caption-offset",
+                                 "-20,15",
+                                 "--bold",
+                                 "--italic",
+                                 "--underline"},
+                                edited(startup(),
+                                       [](ButtonDesign& d) {
+                                           d.buttonwidth = 120;
+                                           d.buttonheight = 40;
+                                           d.red = 10;
+                                           d.green = 200;
+                                           d.blue = 30;
+                                           d.depth = 5;
+                                           d.light = 40;
+                                           d.buttontext = "Gr\xFC\xDF"
+                                                          "e \x80"; // Windows-1252
+                                           d.fontname = "Liberation Serif";
+                                           d.textwidth = 8;
+                                           d.textheight = 20;
+                                           d.textred = 255;
+                                           d.textgreen = 255;
+                                           d.textblue = 0;
+                                           d.texthorz = -20;
+                                           d.textvert = 15;
+                                           d.fontbold = 1;
+                                           d.fontitalic = 1;
+                                           d.fontunderline = 1;
+                                       })},
+                      FlagsCase{"OnTopOfAFileTheOtherFieldsStay",
+                                true,
+                                {"--light", "10", "--caption", ""},
+                                edited(fileDesign(),
+                                       [](ButtonDesign& d) {
+                                           d.light = 10;
+                                           d.buttontext.clear();
+                                       })},
+                      FlagsCase{"DepthPercentFromTheFinalSizeCappedAtHalfTheWidth",
+                                true,
+                                {"--depth-percent", "99", "--size", "60x150"},
+                                edited(fileDesign(),
+                                       [](ButtonDesign& d) {
+                                           d.buttonwidth = 60;
+                                           d.buttonheight = 150;
+                                           d.depth = 30; // Round(74.25) = 74, capped at 60 div 2
+                                       })},
+                      FlagsCase{"DepthPercentRounds",
+                                false,
+                                {"--size=80x70", "--depth-percent=25"},
+                                edited(startup(),
+                                       [](ButtonDesign& d) {
+                                           d.buttonheight = 70;
+                                           d.depth = 9; // Round(8.75)
+                                       })},
+                      FlagsCase{"SizeAloneKeepsTheDepth",
+                                false,
+                                {"--size", "200x150"},
+                                edited(startup(),
+                                       [](ButtonDesign& d) {
+                                           d.buttonwidth = 200;
+                                           d.buttonheight = 150;
+                                       })},
+                      FlagsCase{"AbbreviationsAndAliases",
+                                true,
+                                {"--caption", "OK", "--colo", "1,2,3", "--caption-color", "9,8,7",
+                                 "--un", "--ital"},
+                                edited(fileDesign(),
+                                       [](ButtonDesign& d) {
+                                           d.buttontext = "OK";
+                                           d.red = 1;
+                                           d.green = 2;
+                                           d.blue = 3;
+                                           d.textred = 9;
+                                           d.textgreen = 8;
+                                           d.textblue = 7;
+                                           d.fontunderline = 1;
+                                           d.fontitalic = 1;
+                                       })}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(CliTest, StandardInputAndOutput) {
+    saveDesign("d.tl2", sampleDesign(41, 23));
+    const std::string design = readAll(path("d.tl2"));
+    ASSERT_EQ(run({"d.tl2", "file.bmp"}).status, 0);
+    ASSERT_EQ(run({"d.tl2", "file.jpg"}).status, 0);
+    ASSERT_EQ(run({"file.png"}).status, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        bool withInput;
+        const char* sameAs; // the file export the picture equals
+        bool toStandardOutput;
+    };
+    const Case cases[] = {
+        {{"-", "in.bmp"}, true, "file.bmp", false},
+        {{"d.tl2", "-"}, false, "file.jpg", true}, // JPEG without --format
+        {{"--format", "bmp", "-", "-"}, true, "file.bmp", true},
+        {{"--format=png", "-"}, false, "file.png", true},
+    };
+    for (const Case& c : cases) {
+        RunSetup setup;
+        if (c.withInput) {
+            setup.input = design + std::string(4096, '#'); // what follows the design is never read
+        }
+        const Outcome o = run(c.args, setup);
+        ASSERT_EQ(o.status, 0) << c.args.back() << o.err;
+        EXPECT_TRUE(o.err.empty()) << o.err;
+        const std::string picture = c.toStandardOutput ? o.out : readAll(path(c.args.back()));
+        ASSERT_FALSE(picture.empty());
+        EXPECT_TRUE(picture == readAll(path(c.sameAs))) << c.args.back() << " vs " << c.sameAs;
+        EXPECT_EQ(fs::exists(path("-")), false) << "no file named -";
+    }
+
+    // A design from standard input that cannot be read names standard input.
+    RunSetup bad;
+    bad.input = "80\r\nfifty\r\n";
+    const Outcome o = run({"-", "x.jpg"}, bad);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err.rfind("tessaly-export: standard input: Ungültige numerische Eingabe", 0), 0u)
+        << o.err;
+    EXPECT_FALSE(fs::exists(path("x.jpg")));
+
+    // "--" ends the options: a design whose name starts with a dash.
+    fs::copy_file(path("d.tl2"), path("-d.tl2"));
+    const Outcome dashed = run({"--format", "bmp", "--", "-d.tl2", "dashed.bmp"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_TRUE(readAll(path("dashed.bmp")) == readAll(path("file.bmp")));
+}
+
+TEST_F(CliTest, BundledShortOptionsAndInlineValues) {
+    saveDesign("d.tl2", sampleDesign(30, 20));
+    fs::create_directory(path("out"));
+    const std::vector<std::vector<std::string>> forms = {
+        {"-qo", "out", "d.tl2"},       {"-qoout", "d.tl2"},       {"d.tl2", "-q", "-o", "out"},
+        {"--output-dir=out", "d.tl2"}, {"--out", "out", "d.tl2"},
+    };
+    for (const auto& args : forms) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << args.front() << o.err;
+        EXPECT_TRUE(fs::exists(path("out/d.jpg"))) << args.front();
+        fs::remove(path("out/d.jpg"));
+    }
+}
+
+// --- Refused before anything is written --------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string message; // the whole first line after "tessaly-export: "
+};
+
+class CliRefused : public CliTest, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        for (const char* folder : {"a", "b", "out"}) {
+            fs::create_directory(path(folder));
+        }
+        for (const char* design : {"a/x.tl2", "b/x.tl2", "x.tl2", "xpressed.tl2", "out/k.bmp"}) {
+            saveDesign(design, sampleDesign(20, 10));
+        }
+        writeRaw(path("x.opt"), std::string("\x01\x00\x00\x00\r\n", 6));
+        fs::create_symlink("loop", path("loop"));
+    }
+    std::set<std::string> everything() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            names.insert(e.path().string());
+        }
+        return names;
+    }
+};
+
+TEST_P(CliRefused, ExitWithMessageAndWriteNothing) {
+    const RefusalCase& c = GetParam();
+    const std::set<std::string> before = everything();
+    const std::string design = readAll(path("out/k.bmp"));
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "tessaly-export: " + c.message);
+    EXPECT_TRUE(o.out.empty());
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(readAll(path("out/k.bmp")), design) << "a design is never overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRefused,
+    ::testing::Values(
+        RefusalCase{"EmptyArgument",
+                    {"", "out.jpg"},
+                    2,
+                    "an empty argument is no file name (is a shell variable unset?)"},
+        RefusalCase{"TwoDesignsOneOutput",
+                    {"-o", "out", "a/x.tl2", "b/x.tl2"},
+                    2,
+                    "a/x.tl2 and b/x.tl2 would both be written to out/x.jpg"},
+        RefusalCase{"SameDesignTwoSpellings",
+                    {"-o", "out", "x.tl2", "./x.tl2"},
+                    2,
+                    "x.tl2 and ./x.tl2 would both be written to out/x.jpg"},
+        RefusalCase{"PressedCompanionIsAnotherOutput",
+                    {"--pressed", "-o", "out", "x.tl2", "xpressed.tl2"},
+                    2,
+                    "the pressed picture of x.tl2 and the picture of xpressed.tl2 would both be "
+                    "written to out/xpressed.jpg"},
+        RefusalCase{"DesignAsItsOwnOutput",
+                    {"--format", "bmp", "x.tl2", "x.tl2"},
+                    2,
+                    "x.tl2 would be overwritten by its own picture x.tl2"},
+        RefusalCase{"DesignInTheOutputFolder",
+                    {"--format", "bmp", "-o", "out", "out/k.bmp"},
+                    2,
+                    "out/k.bmp would be overwritten by its own picture out/k.bmp"},
+        RefusalCase{"PressedPictureOverItsDesign",
+                    {"--pressed", "--format", "bmp", "xpressed.tl2", "x.tl2"},
+                    2,
+                    "xpressed.tl2 would be overwritten by its own pressed picture xpressed.tl2"},
+        RefusalCase{"OptionsFileAsOutput",
+                    {"--options", "x.opt", "--format", "png", "x.opt"},
+                    2,
+                    "the options file x.opt would be overwritten by the picture of the start-up "
+                    "design, x.opt"},
+        RefusalCase{"OutputFolderIsASymlinkLoop",
+                    {"-o", "loop", "x.tl2"},
+                    2,
+                    "the output folder 'loop' cannot be used: Too many levels of symbolic links"},
+        RefusalCase{"OutputFolderNameTooLong",
+                    {"-o", std::string(300, 'n'), "x.tl2"},
+                    2,
+                    "the output folder '" + std::string(300, 'n') +
+                        "' cannot be used: File name too long"},
+        RefusalCase{"OutputFolderIsAFile",
+                    {"-o", "x.tl2", "a/x.tl2"},
+                    2,
+                    "the output folder 'x.tl2' is not a folder"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+struct OddInputCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+class CliOddInputs : public CliTest, public ::testing::WithParamInterface<OddInputCase> {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        ASSERT_EQ(::mkfifo(path("fifo.tl2").c_str(), 0600), 0);
+        fs::create_directory(path("folder.tl2"));
+        fs::create_directory(path("out"));
+        saveDesign("good.tl2", sampleDesign(20, 10));
+        // 200 MB of zero bytes and no line end, sparse on disk.
+        { std::ofstream(path("endless.tl2")); }
+        fs::resize_file(path("endless.tl2"), std::uintmax_t(200) << 20);
+    }
+};
+
+// Devices, FIFOs, folders and endless lines end in a clear error at once (a FIFO without
+// a writer would block a reader for ever) and write nothing; other designs go on.
+TEST_P(CliOddInputs, ClearErrorNoHangNothingWritten) {
+    const OddInputCase& c = GetParam();
+    RunSetup setup;
+    setup.seconds = 20;
+    const Outcome o = run(c.args, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_FALSE(fs::exists(path("out.jpg")));
+    const bool batch = c.args.front() == "-o";
+    EXPECT_EQ(listing("out"), batch ? std::set<std::string>{"good.jpg"} : std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOddInputs,
+    ::testing::Values(
+        OddInputCase{"DeviceAsDesign",
+                     {"/dev/zero", "out.jpg"},
+                     "tessaly-export: /dev/zero: /dev/zero is a device, not a file.\n"},
+        OddInputCase{"FifoAsDesign",
+                     {"fifo.tl2", "out.jpg"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"},
+        OddInputCase{"FifoAsOptions",
+                     {"--options", "fifo.tl2", "out.jpg"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"},
+        OddInputCase{"FolderAsDesign",
+                     {"folder.tl2", "out.jpg"},
+                     "tessaly-export: folder.tl2: Dateizugriff verweigert: Is a directory\n"},
+        OddInputCase{"EndlessLine",
+                     {"endless.tl2", "out.jpg"},
+                     "tessaly-export: endless.tl2: The design cannot be read: its twenty lines do "
+                     "not end within the first 16777216 bytes.\n"},
+        OddInputCase{"FifoAndDeviceInABatch",
+                     {"-o", "out", "fifo.tl2", "/dev/zero", "good.tl2"},
+                     "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"
+                     "tessaly-export: /dev/zero: /dev/zero is a device, not a file.\n"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A design followed by 200 MB of junk is read only as far as its twenty lines.
+TEST_F(CliTest, JunkAfterTheDesignIsNeverRead) {
+    saveDesign("d.tl2", sampleDesign(40, 20));
+    fs::copy_file(path("d.tl2"), path("junk.tl2"));
+    fs::resize_file(path("junk.tl2"), std::uintmax_t(200) << 20); // sparse zero bytes
+    ASSERT_EQ(run({"d.tl2", "plain.bmp"}).status, 0);
+    RunSetup setup;
+    setup.seconds = 20;
+    const Outcome o = run({"junk.tl2", "junk.bmp"}, setup);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(readAll(path("junk.bmp")) == readAll(path("plain.bmp")));
+    EXPECT_LT(o.maxRssKiB, 100 * 1024) << "peak memory in KiB";
+}
+
+TEST_F(CliTest, BatchLinesNameTheDesign) {
+    fs::create_directory(path("out"));
+    fs::create_directory(path("out/w.jpg")); // w.tl2's picture cannot be created
+    saveDesign("w.tl2", sampleDesign(20, 10));
+    ButtonDesign tooWide = sampleDesign(20, 10);
+    tooWide.buttonwidth = 5000;
+    writeRaw(path("Line"), ButtonFile::serialize(tooWide, true));
+    // Names that the messages themselves contain.
+    const Outcome o = run({"-o", "out", "a", "e", "1", "Line", "w.tl2"});
+    EXPECT_EQ(o.status, 1);
+    std::istringstream lines(o.err);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) {
+        got.push_back(line);
+    }
+    ASSERT_EQ(got.size(), 5u) << o.err;
+    EXPECT_EQ(got[0], "tessaly-export: a: Datei nicht gefunden: No such file or directory");
+    EXPECT_EQ(got[1], "tessaly-export: e: Datei nicht gefunden: No such file or directory");
+    EXPECT_EQ(got[2], "tessaly-export: 1: Datei nicht gefunden: No such file or directory");
+    EXPECT_EQ(got[3].rfind("tessaly-export: Line: Line 1: button width 5000", 0), 0u) << got[3];
+    EXPECT_EQ(got[4],
+              "tessaly-export: w.tl2: Datei out/w.jpg kann nicht erstellt werden: Is a directory");
+}
+
+// Too little memory, wherever it runs out (starting the writer threads, rendering), ends
+// in a message and status 1, never in an abort, and every design is still reported.
+TEST_F(CliTest, OutOfMemoryIsReportedNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits here";
+#endif
+    saveDesign("d.tl2", sampleDesign(20, 10));
+    saveDesign("e.tl2", sampleDesign(21, 11));
+    fs::create_directory(path("out"));
+    // 4000 x 4000 pixels: a 64 MB surface for each design.
+    const std::vector<std::string> args{"--scale", "4",   "--size", "1000x1000",
+                                        "-o",      "out", "d.tl2",  "e.tl2"};
+    for (const long limitKiB : {12000L, 16000L, 20000L, 24000L, 64000L}) {
+        RunSetup setup;
+        setup.addressSpaceKiB = limitKiB;
+        const Outcome o = run(args, setup);
+        EXPECT_EQ(o.status, 1) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.rfind("tessaly-export: ", 0), 0u) << limitKiB << " KiB: " << o.err;
+        EXPECT_EQ(o.err.find("terminate"), std::string::npos) << o.err;
+    }
+    RunSetup setup;
+    setup.addressSpaceKiB = 64000;
+    EXPECT_EQ(run(args, setup).err,
+              "tessaly-export: d.tl2: out/d.jpg: Zu wenig Arbeitsspeicher.\n"
+              "tessaly-export: e.tl2: out/e.jpg: Zu wenig Arbeitsspeicher.\n");
+    EXPECT_TRUE(listing("out").empty());
+}
+
+TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
+    const std::pair<std::string, std::string> names[] = {
+        {"x\x1b]0;owned\x07.tl2", "x\\x1B]0;owned\\x07.tl2"},
+        {"two\nlines\r.tl2", "two\\nlines\\r.tl2"},
+        {"tab\there.tl2", "tab\\there.tl2"},
+        {"csi\xC2\x9B"
+         "31m.tl2",
+         "csi\\u009B31m.tl2"},
+        {"raw\x9B"
+         "31m.tl2",
+         "raw\\x9B31m.tl2"},
+        {"caf\xC3\xA9.tl2", "caf\xC3\xA9.tl2"}, // printable UTF-8 stays
+    };
+    for (const auto& [name, shown] : names) {
+        for (const bool batch : {false, true}) {
+            const Outcome o = batch ? run({"-o", ".", name}) : run({name, "out.jpg"});
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tessaly-export: " + shown +
+                                 ": Datei nicht gefunden: No such file or directory\n");
+        }
+    }
 }
 
 // --- Failures ---------------------------------------------------------------------------------
@@ -394,9 +978,11 @@ TEST_F(CliTest, UnreadableInputsExitOne) {
     };
     writeRaw(path("bad.tl2"), "80\r\nfifty\r\n");
     const Case cases[] = {
-        {{"missing.tl2", "a.jpg"}, "tessaly-export: missing.tl2: Datei nicht gefunden.\n"},
+        {{"missing.tl2", "a.jpg"},
+         "tessaly-export: missing.tl2: Datei nicht gefunden: No such file or directory\n"},
         {{"bad.tl2", "a.jpg"}, "tessaly-export: bad.tl2: Ungültige numerische Eingabe.\n"},
-        {{"--options", "none.opt", "a.jpg"}, "tessaly-export: none.opt: Datei nicht gefunden.\n"},
+        {{"--options", "none.opt", "a.jpg"},
+         "tessaly-export: none.opt: Datei nicht gefunden: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.args);
@@ -412,17 +998,20 @@ TEST_F(CliTest, UnwritableOutputExitsOneAndKeepsOldFiles) {
     const Outcome missingFolder = run({"nowhere/a.jpg"});
     EXPECT_EQ(missingFolder.status, 1);
     EXPECT_EQ(missingFolder.err,
-              "tessaly-export: Datei nowhere/a.jpg kann nicht erstellt werden.\n");
+              "tessaly-export: Datei nowhere/a.jpg kann nicht erstellt werden: No such file or "
+              "directory\n");
 
     const Outcome pressed = run({"--pressed", "keep.jpg"});
     EXPECT_EQ(pressed.status, 1);
-    EXPECT_EQ(pressed.err, "tessaly-export: Datei keeppressed.jpg kann nicht erstellt werden.\n");
+    EXPECT_EQ(pressed.err,
+              "tessaly-export: Datei keeppressed.jpg kann nicht erstellt werden: Is a directory\n");
     EXPECT_NE(readAll(path("keep.jpg")), "old") << "the normal picture is written first";
 
     if (::access("/dev/full", W_OK) == 0) {
         const Outcome full = run({"--format", "bmp", "/dev/full"});
         EXPECT_EQ(full.status, 1);
-        EXPECT_EQ(full.err, "tessaly-export: /dev/full: Stream-Write-Fehler.\n");
+        EXPECT_EQ(full.err, "tessaly-export: /dev/full: Stream-Write-Fehler: No space left on "
+                            "device\n");
     }
     EXPECT_EQ(listing(), (std::set<std::string>{"keep.jpg", "keeppressed.jpg"}));
 }
@@ -435,8 +1024,9 @@ TEST_F(CliTest, BatchGoesOnPastBadDesigns) {
     const Outcome o =
         run({"-o", "out", "--pressed", "one.tl2", "broken.tl2", "missing.tl2", "two.tl2"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n"
-                     "tessaly-export: missing.tl2: Datei nicht gefunden.\n");
+    EXPECT_EQ(o.err,
+              "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n"
+              "tessaly-export: missing.tl2: Datei nicht gefunden: No such file or directory\n");
     EXPECT_EQ(listing("out"),
               (std::set<std::string>{"one.jpg", "onepressed.jpg", "two.jpg", "twopressed.jpg"}));
 
@@ -476,14 +1066,188 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyDesigns) {
         a.insert(a.end(), designs.begin(), designs.begin() + long(count));
         return a;
     };
-    const Outcome many = run(args(5, false), true);
+    const RunSetup terminal{true, std::nullopt, 60};
+    const Outcome many = run(args(5, false), terminal);
     EXPECT_EQ(many.status, 0);
     EXPECT_NE(many.err.find("5/5 d4.tl2"), std::string::npos) << many.err;
     EXPECT_NE(many.err.find("1/5 d0.tl2"), std::string::npos) << many.err;
 
-    EXPECT_TRUE(run(args(4, false), true).err.empty()) << "four are few";
-    EXPECT_TRUE(run(args(5, true), true).err.empty()) << "-q";
-    EXPECT_TRUE(run(args(5, false), false).err.empty()) << "not a terminal";
+    EXPECT_TRUE(run(args(4, false), terminal).err.empty()) << "four are few";
+    EXPECT_TRUE(run(args(5, true), terminal).err.empty()) << "-q";
+    EXPECT_TRUE(run(args(5, false)).err.empty()) << "not a terminal";
+}
+
+// --- Button sets -----------------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    SetErrors, CliUsage,
+    ::testing::Values(
+        UsageCase{"CssWithoutSet", {"--css", "a.png"}, "--css needs --sheet or --nine-slice"},
+        UsageCase{"StatesWithoutSet", {"--states", "normal", "a.png"}, "--states needs --sheet"},
+        UsageCase{"HoverWithoutSet", {"--hover-colour", "1,2,3", "a.png"}, "needs --sheet"},
+        UsageCase{"BothSets", {"--sheet", "--nine-slice", "a.png"}, "either --sheet or"},
+        UsageCase{"SetWithPressed", {"--sheet", "--pressed", "a.png"}, "--pressed cannot"},
+        UsageCase{"SetAsJpeg", {"--sheet", "--format", "jpg", "a.png"}, "PNG pictures only"},
+        UsageCase{"SetOutputNotPng", {"--nine-slice", "a.jpg"}, "written as PNG"},
+        UsageCase{"NineSliceScale", {"--nine-slice", "--scale", "2", "a.png"}, "--scale cannot"},
+        UsageCase{"UnknownState",
+                  {"--sheet", "--states", "normal,focus", "a.png"},
+                  "unknown state 'focus'"},
+        UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
+        UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+struct SetCase {
+    const char* name;
+    std::vector<std::string> args; // "DESIGN" stands for the design file
+    bool withDesign;
+    SetExport::Request request;
+    std::set<std::string> files;
+};
+
+SetExport::Request setRequest(SetExport::Kind kind, std::vector<ButtonSet::State> states, bool css,
+                              bool atlas, std::optional<Rgb> hover, uint32_t scale) {
+    SetExport::Request r;
+    r.kind = kind;
+    r.states = std::move(states);
+    r.css = css;
+    r.atlas = atlas;
+    r.hover = hover;
+    r.scale = scale;
+    return r;
+}
+
+class CliSets : public CliTest, public ::testing::WithParamInterface<SetCase> {};
+
+// Every file the command line writes is the core's set of the same design and request.
+TEST_P(CliSets, FilesEqualTheCoreSet) {
+    const SetCase& c = GetParam();
+    const ButtonDesign d = sampleDesign(61, 30);
+    if (c.withDesign) {
+        saveDesign("design.tl2", d);
+    }
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) {
+        args.push_back(a == "DESIGN" ? "design.tl2" : a);
+    }
+    args.push_back("set.png");
+    const Outcome o = run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.err.empty()) << "a single export prints nothing when it succeeds";
+
+    std::set<std::string> expected = c.files;
+    if (c.withDesign) {
+        expected.insert("design.tl2");
+    }
+    EXPECT_EQ(listing(), expected);
+
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    const ButtonDesign design = c.withDesign ? d : startup();
+    const auto prepared =
+        exporter.prepare(design, scaledBy(design, c.request.scale), c.request, "set.png");
+    ASSERT_EQ(prepared.files.size(), c.files.size());
+    for (const auto& f : prepared.files) {
+        EXPECT_EQ(readAll(path(f.path)), f.bytes) << f.path;
+    }
+}
+
+using S = ButtonSet::State;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSets,
+    ::testing::Values(
+        SetCase{"StartupSheet",
+                {"--sheet"},
+                false,
+                setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, false, {}, 1),
+                {"set.png"}},
+        SetCase{"SheetWithEverything",
+                {"--sheet", "--css", "--atlas", "--scale", "2", "--hover-colour", "255,0,0",
+                 "--states", "pressed,normal,hover", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::Sheet, {S::Pressed, S::Normal, S::Hover}, true, true,
+                           Rgb{255, 0, 0}, 2),
+                {"set.png", "set@2x.png", "set.css", "set.json"}},
+        SetCase{"NineSlice",
+                {"--nine-slice", "--css", "--atlas", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::NineSlice, ButtonSet::allStates(), true, true, {}, 1),
+                {"set-normal.png", "set-hover.png", "set-pressed.png", "set-disabled.png",
+                 "set.css", "set.json"}},
+        SetCase{
+            "NineSliceTwoStates",
+            {"--nine-slice", "--states=normal,pressed", "DESIGN"},
+            true,
+            setRequest(SetExport::Kind::NineSlice, {S::Normal, S::Pressed}, false, false, {}, 1),
+            {"set-normal.png", "set-pressed.png"}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
+    saveDesign("one.tl2", sampleDesign(50, 30));
+    saveDesign("two.tl2", sampleDesign(51, 31));
+    writeRaw(path("broken.tl2"), "80\r\n$\r\n");
+    fs::create_directory(path("out"));
+    const Outcome o = run({"--sheet", "--css", "-o", "out", "one.tl2", "broken.tl2", "two.tl2"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "tessaly-export: broken.tl2: Ungültige numerische Eingabe.\n");
+    EXPECT_EQ(listing("out"), (std::set<std::string>{"one.png", "one.css", "two.png", "two.css"}));
+    FontTextRenderer fonts;
+    SetExport exporter(fonts);
+    SetExport::Request r;
+    r.css = true;
+    const auto two = exporter.prepare(sampleDesign(51, 31), sampleDesign(51, 31), r, "two.png");
+    EXPECT_EQ(readAll(path("out/two.png")), two.files[0].bytes);
+    EXPECT_EQ(readAll(path("out/two.css")), two.files[1].bytes);
+
+    const Outcome nine = run({"--nine-slice", "--states", "pressed", "-o", "out", "one.tl2"});
+    EXPECT_EQ(nine.status, 0) << nine.err;
+    EXPECT_TRUE(nine.err.empty()) << "a batch reports nothing but errors";
+    EXPECT_TRUE(fs::exists(path("out/one-pressed.png")));
+}
+
+// Two designs, or a design and a set, that would write one file: refused before anything
+// is written, both inputs named.
+TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {
+    fs::create_directory(path("a"));
+    fs::create_directory(path("b"));
+    fs::create_directory(path("out"));
+    saveDesign("a/x.tl2", sampleDesign(40, 20));
+    saveDesign("b/x.tl2", sampleDesign(41, 21));
+    saveDesign("n-normal.png", sampleDesign(42, 22)); // a design file with an odd name
+    const std::string designBytes = readAll(path("n-normal.png"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--sheet", "-o", "out", "a/x.tl2", "b/x.tl2"},
+         "a/x.tl2 and b/x.tl2 would both be written to out/x.png"},
+        {{"--nine-slice", "-o", "out", "a/x.tl2", "./b/x.tl2"},
+         "a/x.tl2 and ./b/x.tl2 would both be written to out/x-normal.png"},
+        {{"--sheet", "--css", "-o", "out", "a/x.tl2", "b/x.tl2"}, "would both be written to"},
+        {{"--nine-slice", "n-normal.png", "n.png"},
+         "n-normal.png would be overwritten by its own picture n-normal.png"},
+        {{"--sheet", "--css", "-o", ".", "a/x.tl2", "n-normal.png"},
+         "n-normal.png would be overwritten by its own picture ./n-normal.png"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_TRUE(listing("out").empty());
+        EXPECT_FALSE(fs::exists(path("x.png")));
+        EXPECT_FALSE(fs::exists(path("n-hover.png")));
+        EXPECT_EQ(readAll(path("n-normal.png")), designBytes);
+    }
+}
+
+TEST_F(CliTest, HelpShowsSetsWithHtml) {
+    const Outcome help = run({"--help"});
+    for (const char* text :
+         {"--sheet", "--nine-slice", "--states", "--css", "--atlas", "--hover-colour",
+          "OUTPUT@Nx.png", "<button class=\"ok\"", "<link rel=\"stylesheet\" href=\"wide.css\">"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -171,6 +171,21 @@ TEST_P(AtomicFileFailure, KeepsPreviousFileByteForByte) {
     if (fs::is_directory(folder)) {
         EXPECT_EQ(entries(folder), namesBefore);
     }
+
+    // A batch stages the same way and fails the same way, before anything is replaced.
+    AtomicFile::Batch batch;
+    AtomicFile::Batch::File staged;
+    const auto stageFailure = batch.stage(path, std::string(4096, 'x'), staged);
+    ASSERT_TRUE(stageFailure.has_value());
+    EXPECT_EQ(stageFailure->stage, c.stage);
+    EXPECT_EQ(stageFailure->errnoValue, c.errnoValue);
+    EXPECT_TRUE(staged.temporary.empty());
+    if (existed) {
+        EXPECT_EQ(readAll(path), before);
+    }
+    if (fs::is_directory(folder)) {
+        EXPECT_EQ(entries(folder), namesBefore);
+    }
     setImmutable(path, false);
 }
 
@@ -247,6 +262,72 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           AtomicFile::Stage::Write, ENOSPC}),
     [](const ::testing::TestParamInfo<FailureCase>& paramInfo) { return paramInfo.param.name; });
+
+// ---- batches: temporaries, one barrier, then the renames -----------------------------------
+
+/// Files in one batch: a single one is flushed with fdatasync, many with one syncfs.
+class AtomicBatch : public AtomicFileTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(AtomicBatch, TargetsChangeOnlyAtTheirCommit) {
+    const std::size_t count = GetParam();
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i) {
+        names.push_back("out" + std::to_string(i) + ".jpg");
+        paths.push_back(dir_ + "/" + names.back());
+        if (i % 2 == 0) { // every other target exists already
+            writeRaw(paths.back(), "old " + std::to_string(i));
+            ASSERT_EQ(::chmod(paths.back().c_str(), 0640), 0);
+        }
+    }
+    auto previous = [&](std::size_t i) { return i % 2 == 0 ? "old " + std::to_string(i) : ""; };
+    auto fresh = [](std::size_t i) { return "new picture " + std::to_string(i); };
+
+    AtomicFile::Batch batch;
+    std::vector<AtomicFile::Batch::File> files(count);
+    std::vector<const AtomicFile::Batch::File*> staged;
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_FALSE(batch.stage(paths[i], fresh(i), files[i]).has_value());
+        staged.push_back(&files[i]);
+        // The temporary file: next to the target, recognisable by its name, complete.
+        const std::string temporary = fs::path(files[i].temporary).filename().string();
+        EXPECT_EQ(fs::path(files[i].temporary).parent_path(), fs::path(dir_));
+        EXPECT_EQ(temporary.rfind("." + names[i] + ".", 0), 0u) << temporary;
+        EXPECT_TRUE(temporary.ends_with(AtomicFile::kTemporarySuffix)) << temporary;
+        EXPECT_EQ(readAll(files[i].temporary), fresh(i));
+    }
+    for (const auto& failure : batch.barrier(staged)) {
+        EXPECT_FALSE(failure.has_value());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(readAll(paths[i]), previous(i)) << "replaced before its commit: " << i;
+    }
+
+    // The first half is committed, the rest discarded.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < (count + 1) / 2) {
+            ASSERT_FALSE(batch.commit(files[i]).has_value());
+        } else {
+            batch.discard(files[i]);
+        }
+    }
+    std::vector<std::string> expectedNames;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool committed = i < (count + 1) / 2;
+        EXPECT_EQ(readAll(paths[i]), committed ? fresh(i) : previous(i)) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(modeOf(paths[i]), 0640u) << i;
+        }
+        if (committed || i % 2 == 0) {
+            expectedNames.push_back(names[i]);
+        }
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+    EXPECT_EQ(entries(dir_), expectedNames); // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCounts, AtomicBatch,
+                         ::testing::Values(std::size_t(1), AtomicFile::Batch::kSyncfsFrom + 3));
 
 } // namespace
 } // namespace tessaly

@@ -18,8 +18,7 @@ namespace {
 using testing::FakeTextRenderer;
 
 ButtonDesign defaultDesign() {
-    ButtonDesign d;
-    d.depth = 8; // what start-up derives from 30 % of height 50
+    ButtonDesign d = ButtonDesign::startup();
     d.buttontext.clear();
     return d;
 }

@@ -6,12 +6,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/exactmath.h"
 
 #include "support/testfiles.h"
@@ -42,13 +44,6 @@ std::string startupWith(int k, const std::string& value) {
     std::vector<std::string> lines = kStartupLines;
     lines.at(k - 1) = value;
     return join(lines);
-}
-
-/// The design after a normal start-up: initial values, depth derived, caption on.
-ButtonDesign startupDesign() {
-    ButtonDesign d;
-    d.depth = 8;
-    return d;
 }
 
 /// A design unlike anything in the files below, so that kept fields show.
@@ -141,7 +136,7 @@ ButtonDesign with(ButtonDesign d, const std::function<void(ButtonDesign&)>& chan
 
 const std::string kInvalid = "Ungültige numerische Eingabe";
 const ButtonDesign kPrev = previousDesign();
-const ButtonDesign kStart = startupDesign();
+const ButtonDesign kStart = ButtonDesign::startup();
 
 /// The state a failure on line k leaves when the file otherwise holds `file`'s values.
 ButtonDesign failedAt(int k, const ButtonDesign& file = kStart) {
@@ -240,12 +235,26 @@ std::vector<ReadCase> readCases() {
          kInvalid,
          {true}},
         // LF alone is no line end: the first skip runs to the end, every later field reads
-        // 0, and height 0 is refused.
-        {"LineFeedOnly",
-         join(kStartupLines, "\n"),
+        // 0, and height 0 is refused, with the line ends named as the reason.
+        {"LineFeedOnly", join(kStartupLines, "\n"), failedAt(2), kLfLineEnds, {}},
+        // A width that really is 0 is told as such, LF or not.
+        {"LineFeedOnlyWidthZero",
+         startupWith(1, "0\n50"),
+         kPrev,
+         "Line 1: button width 0 is outside the allowed range 1 to 1000",
+         {}},
+        // In a CR LF file a lone LF is an ordinary byte: of the caption here, and of the
+        // rest of line 1 below, where the refused height keeps its own text.
+        {"LineFeedBeforeCrLf",
+         join({"80\nx", "0"}),
          failedAt(2),
          "Line 2: button height 0 is outside the allowed range 1 to 1000",
          {}},
+        {"LineFeedInsideText",
+         startupWith(9, "a\nb") + "\n",
+         with(kStart, [](auto& d) { d.buttontext = "a\nb"; }),
+         "",
+         {true}},
         {"CtrlZInCaption",
          startupWith(9, "te\x1axt"),
          with(zeroFrom(kStart, 10), [](auto& d) { d.buttontext = "te"; }),
@@ -343,40 +352,51 @@ std::vector<ReadCase> readCases() {
          failedAt(2),
          "Line 2: button height 1001 is outside the allowed range 1 to 1000",
          {}},
-        {"DepthAtBounds",
-         startupWith(6, "-10737418"),
-         with(kStart, [](auto& d) { d.depth = -10737418; }),
+        {"DepthAtLowerBound",
+         startupWith(6, "-21474836"),
+         with(kStart, [](auto& d) { d.depth = -21474836; }),
+         "",
+         {true}},
+        {"DepthAtUpperBound",
+         startupWith(6, "21474836"),
+         with(kStart, [](auto& d) { d.depth = 21474836; }),
          "",
          {true}},
         {"DepthZero", startupWith(6, "0"), with(kStart, [](auto& d) { d.depth = 0; }), "", {true}},
         {"DepthBeyondBound",
-         startupWith(6, "10737419"),
-         failedAt(6),
-         "Line 6: depth 10737419 is outside the allowed range -10737418 to 10737418",
-         {}},
-        {"DepthPercentBeyond32Bits",
          startupWith(6, "21474837"),
          failedAt(6),
-         "Line 6: depth 21474837 is outside the allowed range -10737418 to 10737418",
+         "Line 6: depth 21474837 is outside the allowed range -21474836 to 21474836",
+         {}},
+        {"DepthBelowBound",
+         startupWith(6, "-2147483648"),
+         failedAt(6),
+         "Line 6: depth -2147483648 is outside the allowed range -21474836 to 21474836",
          {}},
         {"CaptionWidthZero",
          startupWith(11, "0"),
          with(kStart, [](auto& d) { d.textwidth = 0; }),
          "",
          {true}},
-        {"CaptionWidthAboveBound",
-         startupWith(11, "1001"),
-         failedAt(11),
-         "Line 11: caption width 1001 is outside the allowed range -1000 to 1000",
+        // The caption sizes take every 32-bit value.
+        {"CaptionWidthLargest",
+         startupWith(11, "2147483647"),
+         with(kStart, [](auto& d) { d.textwidth = INT32_MAX; }),
+         "",
          {true}},
-        {"CaptionHeightBelowBound",
-         startupWith(12, "-1001"),
-         failedAt(12),
-         "Line 12: caption height -1001 is outside the allowed range -1000 to 1000",
+        {"CaptionWidthSmallest",
+         startupWith(11, "-2147483648"),
+         with(kStart, [](auto& d) { d.textwidth = INT32_MIN; }),
+         "",
          {true}},
-        {"CaptionHeightNegative",
-         startupWith(12, "-1000"),
-         with(kStart, [](auto& d) { d.textheight = -1000; }),
+        {"CaptionHeightLargest",
+         startupWith(12, "$7FFFFFFF"),
+         with(kStart, [](auto& d) { d.textheight = INT32_MAX; }),
+         "",
+         {true}},
+        {"CaptionHeightSmallest",
+         startupWith(12, "$80000000"),
+         with(kStart, [](auto& d) { d.textheight = INT32_MIN; }),
          "",
          {true}},
     };
@@ -433,13 +453,13 @@ TEST(ButtonFileReadHook, RunsAfterLineSevenAndBeforeLineNine) {
 }
 
 TEST(ButtonFileWrite, StartupDesignGivesThe79ByteFile) {
-    const std::string bytes = ButtonFile::serialize(startupDesign(), true);
+    const std::string bytes = ButtonFile::serialize(ButtonDesign::startup(), true);
     EXPECT_EQ(bytes, join(kStartupLines));
     EXPECT_EQ(bytes.size(), 79u);
 }
 
 TEST(ButtonFileWrite, ValueForms) {
-    ButtonDesign d = startupDesign();
+    ButtonDesign d = ButtonDesign::startup();
     d.red = -5;
     d.textred = 255;
     d.fontbold = 2; // not 1: written as off
@@ -528,7 +548,7 @@ protected:
 
 TEST_F(ButtonFileDisk, SaveThenOpen) {
     const std::string path = dir_ + "/design.tl2";
-    ButtonDesign design = startupDesign();
+    ButtonDesign design = ButtonDesign::startup();
     design.buttontext = std::string(100, 'c'); // longer than drawing uses: kept whole
     design.fontname = std::string(40, 'f');
     ButtonFile::save(path, design, true);
@@ -579,7 +599,7 @@ TEST_F(ButtonFileDisk, FailedSavesKeepThePreviousFile) {
     if (::access("/dev/full", W_OK) == 0) {
         cases.push_back({"/dev/full", "Datenträger voll (I/O-Fehler 112)"});
     }
-    ButtonDesign design = startupDesign();
+    ButtonDesign design = ButtonDesign::startup();
     design.buttonwidth = 200;
     for (const Case& c : cases) {
         try {
@@ -601,12 +621,154 @@ TEST(DepthPercentAfterOpening, DefinedForEveryAcceptedDepthAndHeight) {
                 << depth << "/" << height;
         }
     }
-    // The bound is tight: one more has no percentage at height 1.
-    EXPECT_FALSE(percentFromDepth(ButtonFile::kMaxDepth + 1, 1).has_value());
-    EXPECT_FALSE(percentFromDepth(-ButtonFile::kMaxDepth - 1, 1).has_value());
-    EXPECT_EQ(percentFromDepth(ButtonFile::kMaxDepth, 1), 2147483600);
+    // The bound is tight: one more leaves depth * 100 in 32 bits at every height.
+    EXPECT_FALSE(percentFromDepth(ButtonFile::kMaxDepth + 1, 1000).has_value());
+    EXPECT_FALSE(percentFromDepth(-ButtonFile::kMaxDepth - 1, 1000).has_value());
+    // Height 1 doubles the product beyond 32 bits: held at the 32-bit ends.
+    EXPECT_EQ(percentFromDepth(ButtonFile::kMaxDepth, 1), INT32_MAX);
+    EXPECT_EQ(percentFromDepth(-ButtonFile::kMaxDepth, 1), INT32_MIN);
+    EXPECT_EQ(percentFromDepth(ButtonFile::kMaxDepth, 2), 2147483600);
     EXPECT_EQ(percentFromDepth(-3, 80), -8); // Round(-7.5), half to even
     EXPECT_EQ(percentFromDepth(8, 50), 32);  // the start-up file: the slider moves to 32
+}
+
+// --- Bounded reading -------------------------------------------------------------------
+
+/// A case whose bytes are made only when it runs: some are as large as the read limit.
+struct BoundedCase {
+    std::string name;
+    std::function<std::string()> bytes;
+    std::function<ButtonDesign()> expected;
+    std::string error; ///< empty: the read succeeds
+};
+
+void PrintTo(const BoundedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::size_t kLimit = ButtonFile::kMaxReadBytes;
+
+/// The caption that makes the start-up file exactly `size` bytes long.
+std::string captionForFileSize(std::size_t size) {
+    const std::size_t rest = join(kStartupLines).size() - kStartupLines[8].size();
+    return std::string(size - rest, 'c');
+}
+
+/// A design, made when the case runs.
+std::function<ButtonDesign()> is(const ButtonDesign& d) {
+    return [d] { return d; };
+}
+
+std::vector<BoundedCase> boundedCases() {
+    const std::string tooLong = designTooLongText(kLimit);
+    return {
+        {"JunkAfterTwentiethLineNeverRead",
+         [] { return join(kStartupLines) + std::string(kLimit + 1, 'x'); }, is(kStart), ""},
+        {"TwentyLinesEndExactlyAtTheLimit",
+         [] { return startupWith(9, captionForFileSize(kLimit)); },
+         [] { return with(kStart, [](auto& d) { d.buttontext = captionForFileSize(kLimit); }); },
+         ""},
+        {"BlanksWithoutEnd", [] { return std::string(kLimit + 1, '\0'); }, is(kPrev), tooLong},
+        {"NumberLineWithoutEnd", [] { return "80 " + std::string(kLimit, 'x'); }, is(kPrev),
+         tooLong},
+        {"CaptionWithoutEnd",
+         [] {
+             return join({kStartupLines.begin(), kStartupLines.begin() + 8}) +
+                    std::string(kLimit, 'c');
+         },
+         is(failedAt(9)), tooLong},
+        // LF line ends repeated past the limit: the first skip never ends.
+        {"LineFeedLinesWithoutEnd",
+         [] {
+             std::string bytes;
+             while (bytes.size() <= kLimit) {
+                 bytes += join(kStartupLines, "\n");
+             }
+             return bytes;
+         },
+         is(kPrev), tooLong},
+        // One byte more than the limit: the twentieth line's LF is the byte beyond it.
+        {"TwentyLinesOneByteBeyondTheLimit",
+         [] { return startupWith(9, captionForFileSize(kLimit + 1)); },
+         [] {
+             return with(failedAt(20),
+                         [](auto& d) { d.buttontext = captionForFileSize(kLimit + 1); });
+         },
+         tooLong},
+    };
+}
+
+class ButtonFileBoundedRead : public ::testing::TestWithParam<BoundedCase> {};
+
+TEST_P(ButtonFileBoundedRead, StopsAfterLineTwentyOrAtTheLimit) {
+    const BoundedCase& c = GetParam();
+    ButtonDesign design = previousDesign();
+    std::string error;
+    try {
+        ButtonFile::read(c.bytes(), design);
+    } catch (const Error& e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(design, c.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ButtonFileBoundedRead, ::testing::ValuesIn(boundedCases()),
+                         [](const ::testing::TestParamInfo<BoundedCase>& paramInfo) {
+                             return paramInfo.param.name;
+                         });
+
+/// A reader's chunk, and what reading the counter itself adds to it.
+constexpr uint64_t kChunkAndCounter = 64 * 1024 + 4096;
+
+/// Bytes this process has read through read() and similar calls so far.
+std::optional<uint64_t> bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ButtonFileDisk, OpenReadsNoFurtherThanTheTwentiethLine) {
+    // A design followed by a hole of 4 GiB: reading it all would take seconds and memory.
+    const std::string path = dir_ + "/followed-by-junk.tl2";
+    writeRaw(path, join(kStartupLines));
+    fs::resize_file(path, uint64_t{4} << 30);
+    const auto before = bytesReadSoFar();
+    if (!before) {
+        GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+    }
+    ButtonDesign design = previousDesign();
+    EXPECT_TRUE(ButtonFile::open(path, design));
+    EXPECT_EQ(design, kStart);
+    // One chunk holds the whole design (and reading /proc/self/io counts too).
+    EXPECT_LE(*bytesReadSoFar() - *before, kChunkAndCounter);
+}
+
+TEST_F(ButtonFileDisk, OpenOfAnEndlessFileFailsAfterTheLimitAndChangesNothing) {
+    // A hole of 4 GiB reads as zeros, bytes the number reader skips without end.
+    const std::string path = dir_ + "/hole.tl2";
+    writeRaw(path, "");
+    fs::resize_file(path, uint64_t{4} << 30);
+    const auto before = bytesReadSoFar();
+    ButtonDesign design = previousDesign();
+    bool called = false;
+    try {
+        ButtonFile::open(path, design, [&](bool) { called = true; });
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), designTooLongText(kLimit));
+    }
+    EXPECT_EQ(design, previousDesign());
+    EXPECT_FALSE(called);
+    if (before) {
+        EXPECT_LE(*bytesReadSoFar() - *before, kLimit + kChunkAndCounter);
+    }
 }
 
 } // namespace

@@ -18,13 +18,12 @@ constexpr Rgb kFace{192, 192, 192};
 constexpr Rgb kMark{1, 2, 3};
 
 struct Fixture {
-    ButtonDesign design;
+    ButtonDesign design = ButtonDesign::startup();
     RenderState state;
     Surface surface{Surface::kClientArea, kFace};
     FakeTextRenderer text;
     ButtonRenderer renderer{design, state, surface, text};
 
-    Fixture() { design.depth = 8; }
     // Paints the whole client area with a colour no renderer writes.
     void mark() {
         surface.resetClip();

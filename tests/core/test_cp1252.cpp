@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tessaly {
@@ -90,6 +91,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"Surrogate", "\xED\xA0\x80", "???"},
                       Conversion{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
                       Conversion{"NulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+struct ExactCase {
+    const char* name;
+    std::string utf8;
+    std::optional<std::string> cp1252; ///< empty: refused
+    std::string refused;               ///< the bytes of the character refused
+    char32_t codePoint;                ///< its code point; 0 for a malformed sequence
+};
+
+class Cp1252Exact : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(Cp1252Exact, ConvertsOrNamesTheFirstCharacterWithoutAForm) {
+    const ExactCase& c = GetParam();
+    Utf8Char refused;
+    refused.length = 99;
+    EXPECT_EQ(utf8ToCp1252Exact(c.utf8, &refused), c.cp1252);
+    if (c.cp1252) {
+        EXPECT_EQ(refused.length, 99u) << "untouched";
+        return;
+    }
+    EXPECT_EQ(c.utf8.substr(refused.offset, refused.length), c.refused);
+    EXPECT_EQ(refused.valid, c.codePoint != 0);
+    EXPECT_EQ(refused.codePoint, c.codePoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp1252Exact,
+    ::testing::Values(
+        ExactCase{"QuestionMarkItself", "Why?", "Why?", "", 0},
+        ExactCase{"Latin1AndEuro", "\xC3\xB6 \xE2\x82\xAC", "\xF6 \x80", "", 0},
+        ExactCase{"UndefinedByteControl", "\xC2\x81", "\x81", "", 0},
+        ExactCase{"NoWindows1252Form", "A\xC4\x80Z\xE2\x82\xBD", std::nullopt, "\xC4\x80", 0x100},
+        ExactCase{"ControlWhoseByteIsEuro", "\xC2\x80", std::nullopt, "\xC2\x80", 0x80},
+        ExactCase{"OutsideBmp", "ok \xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80", 0x1F600},
+        ExactCase{"Truncated", "a\xE2\x82", std::nullopt, "\xE2\x82", 0},
+        ExactCase{"StrayContinuation", "x\xA9", std::nullopt, "\xA9", 0},
+        ExactCase{"Surrogate", "\xED\xA0\x80", std::nullopt, "\xED", 0},
+        ExactCase{"Empty", "", "", "", 0}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Cp1252, ToUtf8EncodesEachByte) {

@@ -85,5 +85,56 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"Größe ü", "Größe ü."}, // bytes above 127 sort above '.'
                       BoxCase{"Ende!", "Ende!"}));
 
+/// The texts made from a value, as the error box and the exporter's line show them.
+struct MadeTextCase {
+    const char* name;
+    std::string made;
+    std::string expected;
+};
+
+void PrintTo(const MadeTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MadeText : public ::testing::TestWithParam<MadeTextCase> {};
+
+TEST_P(MadeText, IsTheProgramsText) {
+    EXPECT_EQ(GetParam().made, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MadeText,
+    ::testing::Values(
+        MadeTextCase{"SaveCreateFailureLooksAtTheFolder",
+                     saveErrorText({AtomicFile::Stage::Create, ENOENT}, "/nonexistent-dir/x.tl2"),
+                     "Ungültiger Dateiname"},
+        MadeTextCase{"SaveWriteFailureIsTheFileError",
+                     saveErrorText({AtomicFile::Stage::Write, ENOENT}, "/nonexistent-dir/x.tl2"),
+                     "Datei nicht gefunden"},
+        MadeTextCase{"SaveDiskFull", saveErrorText({AtomicFile::Stage::Write, ENOSPC}, "x.tl2"),
+                     "Datenträger voll (I/O-Fehler 112)"},
+        MadeTextCase{"Fifo", notAFileText("in/pipe.tl2", FileKind::Fifo),
+                     "in/pipe.tl2 is a FIFO (named pipe), not a file"},
+        MadeTextCase{"Device", notAFileText("/dev/zero", FileKind::Device),
+                     "/dev/zero is a device, not a file"},
+        MadeTextCase{"Socket", notAFileText("s", FileKind::Socket), "s is a socket, not a file"},
+        MadeTextCase{"OtherKind", notAFileText("o", FileKind::Other), "o is not a file"},
+        MadeTextCase{"OutOfRange", outOfRangeText(6, "depth", -21474837, -21474836, 21474836),
+                     "Line 6: depth -21474837 is outside the allowed range -21474836 to 21474836"},
+        MadeTextCase{"TooLong", designTooLongText(16777216),
+                     "The design cannot be read: its twenty lines do not end within the first "
+                     "16777216 bytes"},
+        MadeTextCase{"Unstorable", unstorableText("caption"),
+                     "The caption contains a carriage return or Ctrl-Z character, which a "
+                     "button file cannot hold; the design was not saved"},
+        MadeTextCase{"CannotCreate", cannotCreateText("/out/ok.bmp"),
+                     "Datei /out/ok.bmp kann nicht erstellt werden"},
+        MadeTextCase{"Jpeg", jpegErrorText(42), "JPEG-Fehler #42"},
+        MadeTextCase{"Png", pngErrorText("Insufficient memory"), "PNG-Fehler: Insufficient memory"},
+        // The full stop rule on the new texts: the box ends each with one.
+        MadeTextCase{"LfLineEndsInTheBox", messageBoxText(kLfLineEnds),
+                     std::string(kLfLineEnds) + "."}),
+    [](const ::testing::TestParamInfo<MadeTextCase>& paramInfo) { return paramInfo.param.name; });
+
 } // namespace
 } // namespace tessaly

@@ -54,8 +54,7 @@ ButtonDesign plainDesign(uint32_t w, uint32_t h, int32_t depth) {
 }
 
 ButtonDesign startupDesign() {
-    ButtonDesign d;
-    d.depth = 8; // start-up derives it from 30 % of height 50
+    ButtonDesign d = ButtonDesign::startup();
     d.buttontext.clear();
     return d;
 }
@@ -370,12 +369,12 @@ protected:
     FakeTextRenderer text_;
 };
 
-TEST_F(ExportFiles, FilterIndexPicksFormatAndExtension) {
+TEST_F(ExportFiles, FormatPicksEncodingAndExtension) {
     ButtonExporter exporter(text_);
     const ButtonDesign d = startupDesign();
     Options options;
 
-    auto jpeg = exporter.exportButton(d, options, 1, path("ok.bmp"));
+    auto jpeg = exporter.exportButton(d, options, PictureFormat::Jpeg, path("ok.bmp"));
     EXPECT_EQ(jpeg.files, std::vector<std::string>{path("ok.jpg")});
     EXPECT_EQ(jpeg.statusText, "Button exported in JPEG format");
     const std::string jpegBytes = readAll(path("ok.jpg"));
@@ -384,24 +383,17 @@ TEST_F(ExportFiles, FilterIndexPicksFormatAndExtension) {
                                      PictureFormat::Jpeg, options));
     EXPECT_EQ(jpegBytes.substr(0, 2), "\xFF\xD8");
 
-    auto bitmap = exporter.exportButton(d, options, 2, path("ok.jpg"));
+    auto bitmap = exporter.exportButton(d, options, PictureFormat::Bitmap, path("ok.jpg"));
     EXPECT_EQ(bitmap.files, std::vector<std::string>{path("ok.bmp")});
     EXPECT_EQ(bitmap.statusText, "Button exported in Bitmap format");
     const std::string bmpBytes = readAll(path("ok.bmp"));
     EXPECT_EQ(bmpBytes.size(), 16054u);
     EXPECT_EQ(bmpBytes, BmpWriter::encode(exporter.render(d, PictureFormat::Bitmap, false).normal));
 
-    // Neither filter: nothing written, no status text.
-    for (int index : {0, 3, -1}) {
-        auto none = exporter.exportButton(d, options, index, path("none.jpg"));
-        EXPECT_TRUE(none.files.empty());
-        EXPECT_TRUE(none.statusText.empty());
-    }
     EXPECT_EQ(listing(), (std::set<std::string>{"ok.jpg", "ok.bmp"}));
 }
 
 struct PressedCase {
-    int filterIndex;
     PictureFormat format;
     const char* normal;
     const char* pressed;
@@ -429,7 +421,7 @@ TEST_P(ExportPressed, FilesInOrderWithHooksBetween) {
         events.push_back("normal redrawn");
         EXPECT_TRUE(fs::exists(path(c.pressed)));
     };
-    const auto result = exporter.exportButton(d, options, c.filterIndex, path("button.x"), hooks);
+    const auto result = exporter.exportButton(d, options, c.format, path("button.x"), hooks);
     EXPECT_EQ(result.files, (std::vector<std::string>{path(c.normal), path(c.pressed)}));
     EXPECT_EQ(result.statusText, c.status);
     EXPECT_EQ(events, (std::vector<std::string>{"pressed drawn", "normal redrawn"}));
@@ -442,9 +434,9 @@ TEST_P(ExportPressed, FilesInOrderWithHooksBetween) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExportPressed,
-    ::testing::Values(PressedCase{1, PictureFormat::Jpeg, "button.jpg", "buttonpressed.jpg",
+    ::testing::Values(PressedCase{PictureFormat::Jpeg, "button.jpg", "buttonpressed.jpg",
                                   "Button and pressed Button exported in JPEG format"},
-                      PressedCase{2, PictureFormat::Bitmap, "button.bmp", "buttonpressed.bmp",
+                      PressedCase{PictureFormat::Bitmap, "button.bmp", "buttonpressed.bmp",
                                   "Button and pressed Button exported in Bitmap format"}));
 
 TEST_F(ExportFiles, PreparedFilesWriteTheSameBytesLater) {
@@ -518,7 +510,7 @@ TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
         Options options;
         options.compression = compression;
         options.progressive = progressive;
-        exporter.exportButton(d, options, 1, path("q.jpg"));
+        exporter.exportButton(d, options, PictureFormat::Jpeg, path("q.jpg"));
         testing::DecodedJpeg decoded;
         ASSERT_TRUE(testing::decodeJpeg(readAll(path("q.jpg")), &decoded));
         EXPECT_EQ(decoded.progressive, progressive) << compression;
@@ -531,7 +523,7 @@ TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
 TEST_F(ExportFiles, ExistingFileIsReplacedWithoutQuestion) {
     writeRaw(path("old.bmp"), "previous content");
     ButtonExporter exporter(text_);
-    exporter.exportButton(startupDesign(), Options{}, 2, path("old.bmp"));
+    exporter.exportButton(startupDesign(), Options{}, PictureFormat::Bitmap, path("old.bmp"));
     EXPECT_EQ(readAll(path("old.bmp")).size(), 16054u);
     EXPECT_EQ(listing(), std::set<std::string>{"old.bmp"});
 }
@@ -550,7 +542,7 @@ TEST_F(ExportFiles, FolderThatCannotTakeTheFile) {
         int hookRuns = 0;
         ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
         try {
-            exporter.exportButton(startupDesign(), options, 1, name, hooks);
+            exporter.exportButton(startupDesign(), options, PictureFormat::Jpeg, name, hooks);
             FAIL() << name;
         } catch (const ExportError& e) {
             EXPECT_EQ(std::string(e.what()), "Datei " + name + " kann nicht erstellt werden");
@@ -570,7 +562,8 @@ TEST_F(ExportFiles, ReadOnlyFolder) {
     fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
     ButtonExporter exporter(text_);
     try {
-        exporter.exportButton(startupDesign(), Options{}, 2, path("ro/button.bmp"));
+        exporter.exportButton(startupDesign(), Options{}, PictureFormat::Bitmap,
+                              path("ro/button.bmp"));
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -589,7 +582,8 @@ TEST_F(ExportFiles, PressedFileFailsAfterTheNormalOne) {
     ButtonExporter::Hooks hooks{[&] { events.push_back("pressed drawn"); },
                                 [&] { events.push_back("normal redrawn"); }};
     try {
-        exporter.exportButton(startupDesign(), options, 2, path("button.bmp"), hooks);
+        exporter.exportButton(startupDesign(), options, PictureFormat::Bitmap, path("button.bmp"),
+                              hooks);
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -647,10 +641,10 @@ TEST_F(ExportFiles, FullDiskKeepsThePreviousFile) {
         }
     }
     ButtonExporter exporter(text_);
-    for (int filterIndex : {2, 1}) {
+    for (PictureFormat format : {PictureFormat::Bitmap, PictureFormat::Jpeg}) {
         try {
-            exporter.exportButton(startupDesign(), Options{}, filterIndex, point + "/button.bmp");
-            FAIL() << filterIndex;
+            exporter.exportButton(startupDesign(), Options{}, format, point + "/button.bmp");
+            FAIL() << PictureFormats::of(format).name;
         } catch (const ExportError& e) {
             EXPECT_STREQ(e.what(), "Stream-Write-Fehler");
         }
@@ -670,7 +664,7 @@ TEST_F(ExportFiles, EncoderErrorDestroysNothing) {
     int hookRuns = 0;
     ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
     try {
-        exporter.exportButton(d, options, 1, path("button.jpg"), hooks);
+        exporter.exportButton(d, options, PictureFormat::Jpeg, path("button.jpg"), hooks);
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()), "JPEG-Fehler #" + std::to_string(JERR_EMPTY_IMAGE));

@@ -21,15 +21,16 @@
 #include <optional>
 #include <string>
 
+#include "app/designerwindow.h"
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
-#include "app/tform1.h"
-#include "app/tscrollbar.h"
-#include "app/tstatusbar.h"
+#include "app/scrollbar.h"
+#include "app/statusbar.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
 #include "core/fonttextrenderer.h"
 #include "core/surface.h"
+#include "findcontrol.h"
 
 namespace formtest {
 
@@ -147,7 +148,7 @@ struct Started {
     std::unique_ptr<StartFolder> folder;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<ErrorCapture> errors;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<DesignerWindow> form;
 };
 
 /// text: the caption's text renderer (null: the system's fonts); must outlive the window.
@@ -160,7 +161,7 @@ inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 
     }
     s.dialogs = std::make_unique<ScriptedDialogs>();
     s.errors = std::make_unique<ErrorCapture>();
-    s.form = std::make_unique<TForm1>(s.dialogs.get(), text);
+    s.form = std::make_unique<DesignerWindow>(s.dialogs.get(), text);
     return s;
 }
 
@@ -182,7 +183,7 @@ public:
 /// The normal button of design rendered by the core alone on a fresh surface with the
 /// window's button face and text renderer.
 inline std::unique_ptr<tessaly::Surface>
-coreRender(TForm1& form, const tessaly::ButtonDesign& design, bool pressed = false) {
+coreRender(DesignerWindow& form, const tessaly::ButtonDesign& design, bool pressed = false) {
     auto surface = std::make_unique<tessaly::Surface>(tessaly::Surface::kClientArea,
                                                       form.surface().buttonFace());
     tessaly::RenderState state;
@@ -219,7 +220,7 @@ inline QString firstDifference(const tessaly::Surface& a, const tessaly::Surface
 /// (simple-mode text), "mode" ("Button", "Text"), a design field or option by its name,
 /// or a control by its name: a slider's position, an edit box's text, a check box's or
 /// radio button's state as "1"/"0"; "<control>.min", ".max", ".enabled" likewise.
-inline QString valueOf(TForm1& f, const QString& key) {
+inline QString valueOf(DesignerWindow& f, const QString& key) {
     const tessaly::ButtonDesign& d = f.state().design;
     const tessaly::Options& o = f.state().options;
     const QMap<QString, qint64> numbers{{"buttonwidth", d.buttonwidth},
@@ -255,13 +256,15 @@ inline QString valueOf(TForm1& f, const QString& key) {
         return QString::fromStdString(d.fontname);
     }
     if (key == "status") {
-        return f.StatusBar1->text();
+        return ctl<StatusBar>(f, "StatusBar1")->text();
     }
     if (key == "simple") {
-        return f.StatusBar1->simpleText();
+        return ctl<StatusBar>(f, "StatusBar1")->simpleText();
     }
     if (key == "mode") {
-        return f.Button->isChecked() ? "Button" : f.btntxt->isChecked() ? "Text" : "none";
+        return ctl<QRadioButton>(f, "Button")->isChecked()   ? "Button"
+               : ctl<QRadioButton>(f, "btntxt")->isChecked() ? "Text"
+                                                             : "none";
     }
     const QString name = key.section('.', 0, 0);
     const QString part = key.section('.', 1);
@@ -287,7 +290,7 @@ inline QString valueOf(TForm1& f, const QString& key) {
 }
 
 /// Checks "key=value" expectations; returns the mismatches, one per line.
-inline QString mismatches(TForm1& f, const QStringList& expectations) {
+inline QString mismatches(DesignerWindow& f, const QStringList& expectations) {
     QStringList wrong;
     for (const QString& e : expectations) {
         const qsizetype eq = e.indexOf('=');
@@ -303,23 +306,32 @@ inline QString mismatches(TForm1& f, const QStringList& expectations) {
 
 /// Runs "Name=value" steps: a slider moved to a position as the user would move it, a
 /// check or radio button set ("1"/"0"), or Edit8 given a text followed by a key release.
-inline void apply(TForm1& f, const QStringList& steps) {
+inline void apply(DesignerWindow& f, const QStringList& steps) {
     for (const QString& step : steps) {
         const QString name = step.section('=', 0, 0);
         const QString value = step.section('=', 1);
         QWidget* w = f.findChild<QWidget*>(name);
         QVERIFY2(w, qPrintable(name));
-        if (auto* bar = qobject_cast<TScrollBar*>(w)) {
+        if (auto* bar = qobject_cast<ScrollBar*>(w)) {
             bar->setValue(value.toInt());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             button->setChecked(value == "1");
-        } else if (w == f.Edit8) {
-            f.Edit8->setText(value);
-            QTest::keyRelease(f.Edit8, Qt::Key_A);
+        } else if (w == ctl<QLineEdit>(f, "Edit8")) {
+            ctl<QLineEdit>(f, "Edit8")->setText(value);
+            QTest::keyRelease(ctl<QLineEdit>(f, "Edit8"), Qt::Key_A);
         } else {
             QFAIL(qPrintable("cannot apply " + step));
         }
     }
+}
+
+/// A press of the left button at point (relative to the shape) on Shape1 or Shape2,
+/// delivered to the shape itself, so the window need not be shown.
+inline void pressShape(DesignerWindow& f, const char* shape, QPoint point) {
+    QTest::mousePress(ctl<QWidget>(f, shape), Qt::LeftButton, Qt::NoModifier, point);
+}
+inline void releaseShape(DesignerWindow& f, const char* shape) {
+    QTest::mouseRelease(ctl<QWidget>(f, shape), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
 }
 
 /// The preview area, where every button the sliders allow is drawn.

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/tscrollbar.h"
-#include "app/tstatusbar.h"
+#include "app/scrollbar.h"
+#include "app/statusbar.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -18,7 +18,7 @@ namespace {
 
 /// Sets a design field without rendering, so a later redraw would show; used to prove
 /// that a handler does not redraw.
-void poisonColour(TForm1& f) {
+void poisonColour(DesignerWindow& f) {
     f.state().design.red = 3;
 }
 
@@ -149,7 +149,7 @@ void EditingTest::edits() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
     Started s = start(optionsBytes(0, statusOn ? 1 : 0, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     apply(f, steps);
     QCOMPARE(mismatches(f, expected), QString());
     const auto reference = coreRender(f, f.state().design);
@@ -168,7 +168,7 @@ void EditingTest::modeSwitchRedrawsNothing() {
     QFETCH(QStringList, before);
     QFETCH(QString, radio);
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     apply(f, before);
     const auto shown = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *shown, kPreview), QString());
@@ -181,56 +181,57 @@ void EditingTest::modeSwitchRedrawsNothing() {
 // do nothing; the other sliders do nothing at all then.
 void EditingTest::offsetSlidersWhileUpdating() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.state().updating = true;
-    f.StatusBar1->setText(QStringLiteral("x"));
-    f.ScrollBar1->setValue(120);
-    f.ScrollBar3->setValue(60);
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    ctl<ScrollBar>(f, "ScrollBar1")->setValue(120);
+    ctl<ScrollBar>(f, "ScrollBar3")->setValue(60);
     QCOMPARE(mismatches(f, {"buttonwidth=80", "depth=8", "Edit1=80", "status=x"}), QString());
-    f.ScrollBar8->setValue(40);
+    ctl<ScrollBar>(f, "ScrollBar8")->setValue(40);
     QCOMPARE(mismatches(f, {"texthorz=10", "Edit9=+10%", "status= "}), QString());
-    f.StatusBar1->setText(QStringLiteral("y"));
-    f.ScrollBar9->setValue(40);
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("y"));
+    ctl<ScrollBar>(f, "ScrollBar9")->setValue(40);
     QCOMPARE(mismatches(f, {"textvert=5", "Edit10=+5%", "status= "}), QString());
     f.state().updating = false;
 }
 
 void EditingTest::captionBox() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.Edit8->setFocus();
-    f.Edit8->selectAll();
-    f.StatusBar1->setText(QStringLiteral("x"));
-    QTest::keyClick(f.Edit8, Qt::Key_B);
-    QTest::sendKeyEvent(QTest::Click, f.Edit8, Qt::Key_Udiaeresis, QStringLiteral("ü"),
-                        Qt::NoModifier);
+    ctl<QLineEdit>(f, "Edit8")->setFocus();
+    ctl<QLineEdit>(f, "Edit8")->selectAll();
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    QTest::keyClick(ctl<QLineEdit>(f, "Edit8"), Qt::Key_B);
+    QTest::sendKeyEvent(QTest::Click, ctl<QLineEdit>(f, "Edit8"), Qt::Key_Udiaeresis,
+                        QStringLiteral("ü"), Qt::NoModifier);
     // Each key release stores the whole box (in the design's 8-bit set) and redraws.
     QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xFC"));
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
     const auto reference = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
 
     // A change without a key release reaches the design at the next release, whatever key.
-    f.Edit8->setText(QStringLiteral("pasted"));
+    ctl<QLineEdit>(f, "Edit8")->setText(QStringLiteral("pasted"));
     QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xFC"));
-    QTest::keyClick(f.Edit8, Qt::Key_Shift);
+    QTest::keyClick(ctl<QLineEdit>(f, "Edit8"), Qt::Key_Shift);
     QCOMPARE(f.state().design.buttontext, std::string("pasted"));
 
     // A caption far beyond what is drawn is kept whole.
     const QString longText(300, QLatin1Char('w'));
-    f.Edit8->setText(longText);
-    QTest::keyClick(f.Edit8, Qt::Key_End);
+    ctl<QLineEdit>(f, "Edit8")->setText(longText);
+    QTest::keyClick(ctl<QLineEdit>(f, "Edit8"), Qt::Key_End);
     QCOMPARE(f.state().design.buttontext.size(), std::size_t(300));
-    QCOMPARE(f.Edit8->text(), longText);
+    QCOMPARE(ctl<QLineEdit>(f, "Edit8")->text(), longText);
 }
 
 void EditingTest::fontDialog() {
     CountingText text;
     Started s = start(optionsBytes(0, 0, 0, 0), &text);
-    TForm1& f = *s.form;
-    f.CheckBox3->setChecked(true); // italic on, bold off: the chosen font differs in both
+    DesignerWindow& f = *s.form;
+    ctl<QCheckBox>(f, "CheckBox3")
+        ->setChecked(true); // italic on, bold off: the chosen font differs in both
     QCOMPARE(int(f.state().design.fontitalic), 1);
 
     FontDialogState chosen;
@@ -240,7 +241,7 @@ void EditingTest::fontDialog() {
     chosen.italic = false;
     s.dialogs->fontAnswers.push_back(chosen);
     const int before = text.calls;
-    f.Font->click();
+    ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(mismatches(f, {"fontname=Liberation Serif", "fontbold=1", "fontitalic=0",
                             "CheckBox4=1", "CheckBox3=0", "textheight=36", "textwidth=10"}),
              QString());
@@ -253,7 +254,7 @@ void EditingTest::fontDialog() {
 
     // It first proposed its own font, afterwards the last one chosen.
     s.dialogs->fontAnswers.push_back(std::nullopt);
-    f.Font->click();
+    ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(s.dialogs->shownFonts.size(), 2);
     QCOMPARE(s.dialogs->shownFonts[0].face, QStringLiteral("MS Sans Serif"));
     QCOMPARE(s.dialogs->shownFonts[0].pixelHeight, 11);
@@ -266,24 +267,24 @@ void EditingTest::fontDialog() {
 void EditingTest::fontDialogCancel() {
     CountingText text;
     Started s = start(optionsBytes(0, 1, 0, 0), &text);
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     const tessaly::ButtonDesign design = f.state().design;
-    f.StatusBar1->setText(QStringLiteral("x"));
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
     const int before = text.calls;
-    f.Font->click(); // no answer: cancelled
+    ctl<QPushButton>(f, "Font")->click(); // no answer: cancelled
     QVERIFY(f.state().design == design);
     QCOMPARE(text.calls, before);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
 }
 
 void EditingTest::fontSizeIsIgnored() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     FontDialogState chosen;
     chosen.face = QStringLiteral("A face name longer than thirty-one characters");
     chosen.pixelHeight = 72;
     s.dialogs->fontAnswers.push_back(chosen);
-    f.fontselect();
+    ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(mismatches(f, {"textheight=36", "textwidth=10", "fontbold=0", "CheckBox4=0"}),
              QString());
     // The face-name field holds 31 characters.

@@ -11,9 +11,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/tscrollbar.h"
-#include "app/tstatusbar.h"
-#include "app/ttrackbar.h"
+#include "app/scrollbar.h"
+#include "app/statusbar.h"
+#include "app/trackbar.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -116,23 +116,32 @@ void FilesTest::open_data() {
     QTest::newRow("style boxes switched off by the file")
         << QStringList{"CheckBox3=1"} << false << k79Bytes
         << QStringList{"CheckBox3=0", "fontitalic=0"} << QStringList{} << 2;
-    // Lines 1 and 2 are read; the window keeps showing what it showed; the partly read
-    // design is rendered.
+    // A file that fails part-way changes nothing: design, sliders, read-outs, caption
+    // controls and preview stay as they were, and nothing is drawn.
     QTest::newRow("malformed line 3")
         << QStringList{} << true << buttonFile({"1=120", "2=40", "3=abc"})
-        << QStringList{"buttonwidth=120", "buttonheight=40", "red=150",  "ScrollBar1=80",
-                       "Edit1=80",        "ScrollBar2=50",   "Edit2=50", "Edit3=30%",
-                       "status= ",        "updating=0"}
-        << QStringList{"Ungültige numerische Eingabe."} << 1;
+        << QStringList{"buttonwidth=80", "buttonheight=50", "red=150",  "ScrollBar1=80",
+                       "Edit1=80",       "ScrollBar2=50",   "Edit2=50", "Edit3=30%",
+                       "depth=8",        "status= ",        "updating=0"}
+        << QStringList{"Ungültige numerische Eingabe."} << 0;
     QTest::newRow("malformed after the caption switch")
         << QStringList{} << false << buttonFile({"8=0", "9=", "10=Courier", "12=x"})
-        << QStringList{"textbutton=0", "Edit8.enabled=0", "textheight=36", "fontname=Courier",
-                       "Edit1=80"}
-        << QStringList{"Ungültige numerische Eingabe."} << 2;
+        << QStringList{"textbutton=1", "Edit8.enabled=1", "buttontext=text", "Edit8=text",
+                       "textheight=36", "fontname=Arial", "Edit1=80"}
+        << QStringList{"Ungültige numerische Eingabe."} << 0;
+    QTest::newRow("malformed after edits, in Text mode")
+        << QStringList{"ScrollBar1=120", "ScrollBar4=30", "ScrollBar8=-40", "Edit8=kept",
+                       "btntxt=1", "ScrollBar2=90"}
+        << true << buttonFile({"1=20", "8=0", "16=7", "20=x"})
+        << QStringList{"buttonwidth=120", "red=30",      "texthorz=-40",  "buttontext=kept",
+                       "textheight=90",   "mode=Text",   "ScrollBar2=90", "Edit2=90",
+                       "Edit9=-40%",      "Edit8=kept",  "textbutton=1",  "status= ",
+                       "updating=0"}
+        << QStringList{"Ungültige numerische Eingabe."} << 0;
     QTest::newRow("missing file") << QStringList{} << true << QByteArray()
                                   << QStringList{"buttonwidth=80", "depth=8", "ScrollBar3=30",
                                                  "ScrollBar3.min=1", "status= "}
-                                  << QStringList{"Datei nicht gefunden."} << 1;
+                                  << QStringList{"Datei nicht gefunden."} << 0;
 }
 
 void FilesTest::open() {
@@ -144,15 +153,20 @@ void FilesTest::open() {
     QFETCH(int, draws);
     CountingText text;
     Started s = start(optionsBytes(0, statusOn ? 1 : 0, 0, 0), &text);
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     apply(f, steps);
     if (!file.isEmpty()) {
         s.folder->write("design.tl2", file);
     }
     s.dialogs->fileAnswers.push_back({s.folder->file("design")}); // the dialog adds ".tl2"
     const int before = text.calls;
-    f.Load->click();
+    const tessaly::Surface previous = f.surface();
+    ctl<QPushButton>(f, "Load")->click();
     QCOMPARE(s.errors->texts, errors);
+    if (!errors.isEmpty()) {
+        QCOMPARE(firstDifference(f.surface(), previous, tessaly::Surface::kClientArea),
+                 QString());
+    }
     QCOMPARE(mismatches(f, expected), QString());
     QCOMPARE(text.calls - before, draws);
     // The whole client area: wide buttons reach beyond the preview area.
@@ -163,24 +177,24 @@ void FilesTest::open() {
 void FilesTest::openCancelAndDialogMemory() {
     CountingText text;
     Started s = start(optionsBytes(0, 1, 0, 0), &text);
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     const tessaly::ButtonDesign design = f.state().design;
-    f.StatusBar1->setText("x");
+    ctl<StatusBar>(f, "StatusBar1")->setText("x");
     const int before = text.calls;
-    f.Load->click(); // no answer: cancelled
+    ctl<QPushButton>(f, "Load")->click(); // no answer: cancelled
     QVERIFY(f.state().design == design);
     QCOMPARE(text.calls, before);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QVERIFY(s.errors->texts.isEmpty());
 
     // The dialog proposes the name last chosen in it; the save dialog keeps its own.
     s.folder->write("one.tl2", k79Bytes);
     s.dialogs->fileAnswers.push_back({s.folder->file("one.tl2")});
-    f.Load->click();
-    f.Load->click();
+    ctl<QPushButton>(f, "Load")->click();
+    ctl<QPushButton>(f, "Load")->click();
     s.dialogs->fileAnswers.push_back({s.folder->file("two")});
-    f.Save->click();
-    f.Save->click();
+    ctl<QPushButton>(f, "Save")->click();
+    ctl<QPushButton>(f, "Save")->click();
     QCOMPARE(s.dialogs->shownFiles.size(), 5);
     QCOMPARE(s.dialogs->shownFiles[0].fileName, QString());
     QCOMPARE(s.dialogs->shownFiles[2].fileName, s.folder->file("one.tl2"));
@@ -195,42 +209,42 @@ void FilesTest::openCancelAndDialogMemory() {
 
 void FilesTest::saveAfterStartup() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     s.dialogs->fileAnswers.push_back({s.folder->file("button")});
-    f.Save->click();
+    ctl<QPushButton>(f, "Save")->click();
     QVERIFY(s.errors->texts.isEmpty());
     QCOMPARE(s.folder->read("button.tl2"), k79Bytes);
     QCOMPARE(k79Bytes.size(), 79);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("Button saved"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("Button saved"));
 
     // Replaced without a question; the caption switch is written from the box.
-    f.textbutton->setChecked(false);
+    ctl<QCheckBox>(f, "textbutton")->setChecked(false);
     s.dialogs->fileAnswers.push_back({s.folder->file("button.tl2")});
-    f.Save->click();
+    ctl<QPushButton>(f, "Save")->click();
     QCOMPARE(s.folder->read("button.tl2"), buttonFile({"8=0", "9="}));
 }
 
 void FilesTest::saveReadOnlyTarget() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     const QString target = s.folder->file("locked.tl2");
     s.folder->write("locked.tl2", "old content");
     QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                               QFileDevice::ReadOther));
-    f.StatusBar1->setText("x");
+    ctl<StatusBar>(f, "StatusBar1")->setText("x");
     s.dialogs->fileAnswers.push_back({target});
-    f.Save->click();
+    ctl<QPushButton>(f, "Save")->click();
     QCOMPARE(s.errors->texts, QStringList{"Dateizugriff verweigert."});
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QCOMPARE(s.folder->read("locked.tl2"), QByteArray("old content"));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void FilesTest::saveOptionsGoesToStartFolder() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
-    f.pressedbutton->setChecked(true);
-    f.TrackBar1->setSliderPosition(25); // as a drag would move it
+    DesignerWindow& f = *s.form;
+    ctl<QCheckBox>(f, "pressedbutton")->setChecked(true);
+    ctl<TrackBar>(f, "TrackBar1")->setSliderPosition(25); // as a drag would move it
     QCOMPARE(f.state().options.compression, 25);
 
     QTemporaryDir elsewhere;
@@ -239,29 +253,29 @@ void FilesTest::saveOptionsGoesToStartFolder() {
     design.write(k79Bytes);
     design.close();
     s.dialogs->fileAnswers.push_back({elsewhere.filePath("far.tl2")});
-    f.Load->click();
+    ctl<QPushButton>(f, "Load")->click();
     QVERIFY(s.errors->texts.isEmpty());
     // The dialog moved the working directory, as the platform's dialogs do.
     QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
 
-    f.saveoptions->click();
+    ctl<QPushButton>(f, "saveoptions")->click();
     QVERIFY(s.errors->texts.isEmpty());
     QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(1, 1, 0, 25));
     QVERIFY(!QFile::exists(elsewhere.filePath("tessaly2.opt")));
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("Options File saved"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("Options File saved"));
 
     // With status messages off the bar is left alone.
-    f.messages->setChecked(false);
-    f.StatusBar1->setText("x");
-    f.saveoptions->click();
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    ctl<QCheckBox>(f, "messages")->setChecked(false);
+    ctl<StatusBar>(f, "StatusBar1")->setText("x");
+    ctl<QPushButton>(f, "saveoptions")->click();
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(1, 0, 0, 25));
 }
 
 void FilesTest::saveOptionsKeepsLevelAbove100() {
     Started s = start(optionsBytes(0, 0, 1, 200));
-    TForm1& f = *s.form;
-    f.saveoptions->click();
+    DesignerWindow& f = *s.form;
+    ctl<QPushButton>(f, "saveoptions")->click();
     QCOMPARE(s.folder->read("tessaly2.opt"), optionsBytes(0, 0, 1, 200));
 }
 
@@ -289,22 +303,22 @@ void FilesTest::exportEqualsCommandLine() {
     QFETCH(int, width);
     QFETCH(QString, extension);
     Started s = start(optionsBytes(pressed ? 1 : 0, 1, 1, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     apply(f, {"ScrollBar1=" + QString::number(width), "ScrollBar5=90", "ScrollBar8=-30"});
-    f.TrackBar1->setSliderPosition(25);
+    ctl<TrackBar>(f, "TrackBar1")->setSliderPosition(25);
 
     // The window's export; the typed extension does not decide the format.
     s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), filterIndex});
-    f.Export->click();
+    ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
-    QTEST(f.StatusBar1->text(), "status");
+    QTEST(ctl<StatusBar>(f, "StatusBar1")->text(), "status");
     QVERIFY(!f.state().render.pressedshown);
     const auto normal = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
 
     // The same design and options through the command-line tool.
     s.dialogs->fileAnswers.push_back({s.folder->file("design.tl2")});
-    f.Save->click();
+    ctl<QPushButton>(f, "Save")->click();
     const tessaly::Rgb face = f.surface().buttonFace();
     QStringList args{"--compression",
                      "25",
@@ -330,7 +344,7 @@ void FilesTest::exportEqualsCommandLine() {
     QVERIFY(pressedFromWindow == s.folder->read("clipressed." + extension));
 
     // The next press on the preview shows the pressed look as usual.
-    f.buttonpress(112, 82);
+    pressShape(f, "Shape1", QPoint(112, 82));
     QVERIFY(f.state().render.pressedshown);
     const auto pressedLook = coreRender(f, f.state().design, true);
     QCOMPARE(firstDifference(f.surface(), *pressedLook, kPreview), QString());
@@ -338,27 +352,27 @@ void FilesTest::exportEqualsCommandLine() {
 
 void FilesTest::exportDialogMemoryAndFailure() {
     Started s = start(optionsBytes(1, 1, 0, 0));
-    TForm1& f = *s.form;
-    QCOMPARE(f.ExportDialog.filterIndex, 1);
-    QCOMPARE(f.ExportDialog.filter, QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp"));
-    QCOMPARE(f.ExportDialog.defaultExt, QString());
-
+    DesignerWindow& f = *s.form;
     s.dialogs->fileAnswers.push_back({s.folder->file("my.new.button"), 2});
-    f.Export->click();
+    ctl<QPushButton>(f, "Export")->click();
+    QCOMPARE(s.dialogs->shownFiles.first().filterIndex, 1);
+    QCOMPARE(s.dialogs->shownFiles.first().filter,
+             QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp"));
+    QCOMPARE(s.dialogs->shownFiles.first().defaultExt, QString());
     QVERIFY(QFile::exists(s.folder->file("my.bmp")));
     QVERIFY(QFile::exists(s.folder->file("mypressed.bmp")));
-    f.Export->click(); // cancelled
+    ctl<QPushButton>(f, "Export")->click(); // cancelled
     QCOMPARE(s.dialogs->shownFiles.last().fileName, s.folder->file("my.new.button"));
     QCOMPARE(s.dialogs->shownFiles.last().filterIndex, 2);
 
     // A folder that does not exist: the first file fails, nothing else happens.
-    f.StatusBar1->setText("x");
+    ctl<StatusBar>(f, "StatusBar1")->setText("x");
     const QString missing = s.folder->file("nowhere/b.jpg");
     s.dialogs->fileAnswers.push_back({missing, 1});
-    f.Export->click();
+    ctl<QPushButton>(f, "Export")->click();
     QCOMPARE(s.errors->texts,
              QStringList{QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(missing)});
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QVERIFY(!f.state().render.pressedshown);
     const auto normal = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());

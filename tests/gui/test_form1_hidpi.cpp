@@ -17,7 +17,7 @@ private slots:
 
 void HiDpiTest::previewPixelsStayExact() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const qreal ratio = f.devicePixelRatioF();

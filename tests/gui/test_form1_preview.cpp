@@ -15,10 +15,10 @@
 #include <QWindow>
 
 #include "app/hintcontroller.h"
-#include "app/tscrollbar.h"
-#include "app/tshape.h"
-#include "app/tstatusbar.h"
-#include "app/ttrackbar.h"
+#include "app/scrollbar.h"
+#include "app/shapewidget.h"
+#include "app/statusbar.h"
+#include "app/trackbar.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -27,20 +27,20 @@ namespace {
 
 /// Shows the window so mouse events go through its platform window, which routes
 /// them to the widget under the pointer and grabs the mouse for it, as on screen.
-void showForMouse(TForm1& f) {
+void showForMouse(DesignerWindow& f) {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
 }
 
-void pressAt(TForm1& f, QPoint window, Qt::MouseButton button = Qt::LeftButton) {
+void pressAt(DesignerWindow& f, QPoint window, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mousePress(f.windowHandle(), button, Qt::NoModifier, window);
 }
 
-void releaseAt(TForm1& f, QPoint window, Qt::MouseButton button = Qt::LeftButton) {
+void releaseAt(DesignerWindow& f, QPoint window, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseRelease(f.windowHandle(), button, Qt::NoModifier, window);
 }
 
-tessaly::ButtonDesign designOf(const TForm1& f) {
+tessaly::ButtonDesign designOf(const DesignerWindow& f) {
     return f.state().design;
 }
 
@@ -94,10 +94,9 @@ void PreviewTest::pressArea() {
     QFETCH(int, height);
     QFETCH(bool, pressed);
     Started s = start();
-    TForm1& f = *s.form;
-    f.state().design.buttonwidth = static_cast<uint32_t>(width);
-    f.state().design.buttonheight = static_cast<uint32_t>(height);
-    f.drawbutton(0);
+    DesignerWindow& f = *s.form;
+    apply(f, {QStringLiteral("ScrollBar1=%1").arg(width),
+              QStringLiteral("ScrollBar2=%1").arg(height)});
     showForMouse(f);
     pressAt(f, point);
     QCOMPARE(f.state().render.pressedshown, pressed);
@@ -126,11 +125,11 @@ void PreviewTest::stripOfShape2NeverPresses() {
     QFETCH(int, width);
     QFETCH(int, height);
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.state().design.buttonwidth = static_cast<uint32_t>(width);
     f.state().design.buttonheight = static_cast<uint32_t>(height);
     showForMouse(f);
-    QSignalSpy onShape2(f.Shape2, &TShape::mouseDown);
+    QSignalSpy onShape2(ctl<ShapeWidget>(f, "Shape2"), &ShapeWidget::mouseDown);
     pressAt(f, point);
     QCOMPARE(onShape2.size(), 1); // it really reached Shape2
     QVERIFY(!f.state().render.pressedshown);
@@ -153,7 +152,7 @@ void PreviewTest::releaseRestores() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(QPoint, releasePoint);
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     showForMouse(f);
     pressAt(f, QPoint(240, 90), button);
     QVERIFY(f.state().render.pressedshown);
@@ -167,129 +166,135 @@ void PreviewTest::releaseRestores() {
 
 void PreviewTest::secondPressDrawsNothing() {
     Started s = start();
-    TForm1& f = *s.form;
-    f.buttonpress(112, 82);
+    DesignerWindow& f = *s.form;
+    pressShape(f, "Shape1", QPoint(112, 82));
     QVERIFY(f.state().render.pressedshown);
     const auto pressed = coreRender(f, designOf(f), true);
     // A render now would show another colour; the second press must not render.
     f.state().design.red = 10;
-    f.buttonpress(112, 82);
+    pressShape(f, "Shape1", QPoint(112, 82));
     QCOMPARE(firstDifference(f.surface(), *pressed, kPreview), QString());
     // Its release restores the normal look (of the design as it now is).
-    f.buttonreleased();
+    releaseShape(f, "Shape1");
     QVERIFY(!f.state().render.pressedshown);
     const auto normal = coreRender(f, designOf(f));
     QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
     // A release without a pressed picture draws nothing.
     f.state().design.green = 10;
-    f.buttonreleased();
+    releaseShape(f, "Shape1");
     QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
 }
 
 void PreviewTest::statusRule() {
     Started s = start();
-    TForm1& f = *s.form;
-    f.StatusBar1->setText(QStringLiteral("left alone"));
-    f.ScrollBar1->setValue(90);
+    DesignerWindow& f = *s.form;
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("left alone"));
+    ctl<ScrollBar>(f, "ScrollBar1")->setValue(90);
     QCOMPARE(f.state().design.buttonwidth, 90u);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("left alone"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("left alone"));
 
-    f.messages->setChecked(true);
+    ctl<QCheckBox>(f, "messages")->setChecked(true);
     QVERIFY(f.state().options.showstatus);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("StatusBar activated"));
-    f.ScrollBar1->setValue(91);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("StatusBar activated"));
+    ctl<ScrollBar>(f, "ScrollBar1")->setValue(91);
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
 
     // Switching them off clears the bar; afterwards no handler writes to it.
-    f.StatusBar1->setText(QStringLiteral("before"));
-    f.messages->setChecked(false);
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("before"));
+    ctl<QCheckBox>(f, "messages")->setChecked(false);
     QVERIFY(!f.state().options.showstatus);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
-    f.StatusBar1->setText(QStringLiteral("kept"));
-    f.ScrollBar1->setValue(92);
-    f.pressedbutton->setChecked(true);
-    f.CheckBox1->setChecked(true);
-    f.btntxt->setChecked(true);
-    f.Button->setChecked(true);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("kept"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("kept"));
+    ctl<ScrollBar>(f, "ScrollBar1")->setValue(92);
+    ctl<QCheckBox>(f, "pressedbutton")->setChecked(true);
+    ctl<QCheckBox>(f, "CheckBox1")->setChecked(true);
+    ctl<QRadioButton>(f, "btntxt")->setChecked(true);
+    ctl<QRadioButton>(f, "Button")->setChecked(true);
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("kept"));
 }
 
 void PreviewTest::styleMessagesStayUnseen() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
-    f.StatusBar1->setText(QStringLiteral("visible"));
+    DesignerWindow& f = *s.form;
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("visible"));
     struct Case {
         QCheckBox* box;
         const char* on;
         const char* off;
     };
-    for (const Case& c : {Case{f.CheckBox2, "Underline selected", "Underline deselected"},
-                          Case{f.CheckBox3, "Italic selected", "Italic deselected"},
-                          Case{f.CheckBox4, "Bold selected", "Bold deselected"}}) {
+    for (const Case& c :
+         {Case{ctl<QCheckBox>(f, "CheckBox2"), "Underline selected", "Underline deselected"},
+          Case{ctl<QCheckBox>(f, "CheckBox3"), "Italic selected", "Italic deselected"},
+          Case{ctl<QCheckBox>(f, "CheckBox4"), "Bold selected", "Bold deselected"}}) {
         c.box->setChecked(true);
-        QCOMPARE(f.StatusBar1->simpleText(), QString::fromLatin1(c.on));
+        QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->simpleText(), QString::fromLatin1(c.on));
         c.box->setChecked(false);
-        QCOMPARE(f.StatusBar1->simpleText(), QString::fromLatin1(c.off));
-        QCOMPARE(f.StatusBar1->text(), QStringLiteral("visible"));
+        QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->simpleText(), QString::fromLatin1(c.off));
+        QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("visible"));
     }
 }
 
 void PreviewTest::optionHandlers() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     struct Case {
         QCheckBox* box;
         bool tessaly::Options::*option;
     };
-    for (const Case& c : {Case{f.pressedbutton, &tessaly::Options::exportpressed},
-                          Case{f.CheckBox1, &tessaly::Options::progressive}}) {
+    for (const Case& c :
+         {Case{ctl<QCheckBox>(f, "pressedbutton"), &tessaly::Options::exportpressed},
+          Case{ctl<QCheckBox>(f, "CheckBox1"), &tessaly::Options::progressive}}) {
         for (const bool on : {true, false}) {
-            f.StatusBar1->setText(QStringLiteral("x"));
+            ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
             c.box->setChecked(on);
             QCOMPARE(f.state().options.*c.option, on);
-            QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
+            QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
         }
     }
 }
 
 void PreviewTest::trackBarFollowsTheUserOnly() {
     Started s = start(optionsBytes(0, 1, 0, 0));
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     showForMouse(f);
     // From the program: nothing runs.
-    f.StatusBar1->setText(QStringLiteral("x"));
-    f.TrackBar1->setValue(30);
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    ctl<TrackBar>(f, "TrackBar1")->setValue(30);
     QCOMPARE(f.state().options.compression, 0);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     // Keys: one step per arrow, two per page key.
-    QTest::keyClick(f.TrackBar1, Qt::Key_Right);
+    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_Right);
     QCOMPARE(f.state().options.compression, 31);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
-    QTest::keyClick(f.TrackBar1, Qt::Key_PageUp);
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
+    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_PageUp);
     QCOMPARE(f.state().options.compression, 33);
-    QTest::keyClick(f.TrackBar1, Qt::Key_End);
+    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_End);
     QCOMPARE(f.state().options.compression, 100);
     // At the end an arrow changes nothing, yet the handler runs.
-    f.StatusBar1->setText(QStringLiteral("x"));
-    QTest::keyClick(f.TrackBar1, Qt::Key_Right);
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_Right);
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
     QCOMPARE(f.state().options.compression, 100);
 
     // A drag that ends where it began still ends with a notification.
     QStyleOptionSlider opt;
-    opt.initFrom(f.TrackBar1);
+    opt.initFrom(ctl<TrackBar>(f, "TrackBar1"));
     opt.orientation = Qt::Horizontal;
-    opt.minimum = f.TrackBar1->minimum();
-    opt.maximum = f.TrackBar1->maximum();
-    opt.sliderPosition = f.TrackBar1->value();
-    opt.sliderValue = f.TrackBar1->value();
-    opt.tickPosition = f.TrackBar1->tickPosition();
-    const QRect handle = f.TrackBar1->style()->subControlRect(QStyle::CC_Slider, &opt,
-                                                              QStyle::SC_SliderHandle, f.TrackBar1);
-    f.StatusBar1->setText(QStringLiteral("x"));
-    QTest::mousePress(f.TrackBar1, Qt::LeftButton, Qt::NoModifier, handle.center());
-    QTest::mouseRelease(f.TrackBar1, Qt::LeftButton, Qt::NoModifier, handle.center());
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral(" "));
+    opt.minimum = ctl<TrackBar>(f, "TrackBar1")->minimum();
+    opt.maximum = ctl<TrackBar>(f, "TrackBar1")->maximum();
+    opt.sliderPosition = ctl<TrackBar>(f, "TrackBar1")->value();
+    opt.sliderValue = ctl<TrackBar>(f, "TrackBar1")->value();
+    opt.tickPosition = ctl<TrackBar>(f, "TrackBar1")->tickPosition();
+    const QRect handle = ctl<TrackBar>(f, "TrackBar1")
+                             ->style()
+                             ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle,
+                                              ctl<TrackBar>(f, "TrackBar1"));
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    QTest::mousePress(ctl<TrackBar>(f, "TrackBar1"), Qt::LeftButton, Qt::NoModifier,
+                      handle.center());
+    QTest::mouseRelease(ctl<TrackBar>(f, "TrackBar1"), Qt::LeftButton, Qt::NoModifier,
+                        handle.center());
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
     QCOMPARE(f.state().options.compression, 100);
 }
 
@@ -317,7 +322,7 @@ void PreviewTest::setParams() {
     QFETCH(qint64, position);
     QFETCH(int, min);
     QFETCH(int, max);
-    TScrollBar bar(Qt::Horizontal);
+    ScrollBar bar(Qt::Horizontal);
     bar.setRange(0, 255);
     bar.setValue(before);
     QSignalSpy spy(&bar, &QScrollBar::valueChanged);
@@ -334,58 +339,60 @@ void PreviewTest::setParams() {
 // The program checking a box runs its handler; so does unchecking it.
 void PreviewTest::checkBoxHandlerOnProgramChange() {
     Started s = start();
-    TForm1& f = *s.form;
-    f.CheckBox4->setChecked(true);
+    DesignerWindow& f = *s.form;
+    ctl<QCheckBox>(f, "CheckBox4")->setChecked(true);
     QCOMPARE(int(f.state().design.fontbold), 1);
-    f.CheckBox4->setChecked(false);
+    ctl<QCheckBox>(f, "CheckBox4")->setChecked(false);
     QCOMPARE(int(f.state().design.fontbold), 0);
     // Clicking the checked radio button again runs nothing.
-    f.messages->setChecked(true);
-    f.StatusBar1->setText(QStringLiteral("x"));
-    f.Button->click();
-    QCOMPARE(f.StatusBar1->text(), QStringLiteral("x"));
+    ctl<QCheckBox>(f, "messages")->setChecked(true);
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    ctl<QRadioButton>(f, "Button")->click();
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
 }
 
 void PreviewTest::hints() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     showForMouse(f);
     HintController* h = f.hints();
-    QCOMPARE(HintController::hint(f.Shape1),
+    QCOMPARE(HintController::hint(ctl<ShapeWidget>(f, "Shape1")),
              QStringLiteral("Press the button to see how it looks pressed"));
-    QCOMPARE(HintController::hint(f.Shape2), HintController::hint(f.Shape1));
-    QCOMPARE(HintController::hint(f.TrackBar1),
+    QCOMPARE(HintController::hint(ctl<ShapeWidget>(f, "Shape2")),
+             HintController::hint(ctl<ShapeWidget>(f, "Shape1")));
+    QCOMPARE(HintController::hint(ctl<TrackBar>(f, "TrackBar1")),
              QStringLiteral("minimum Compression means maximum picture quality"));
-    QCOMPARE(HintController::hint(f.messages), QStringLiteral("Switch StatusBar on/off"));
-    QCOMPARE(HintController::hint(f.pressedbutton),
+    QCOMPARE(HintController::hint(ctl<QCheckBox>(f, "messages")),
+             QStringLiteral("Switch StatusBar on/off"));
+    QCOMPARE(HintController::hint(ctl<QCheckBox>(f, "pressedbutton")),
              QStringLiteral("Exorts two pictures when selected"));
 
     // Resting on the preview, away from the button: the long pause.
     QTest::mouseMove(f.windowHandle(), QPoint(140, 20));
-    QCOMPARE(h->hintControl(), static_cast<QWidget*>(f.Shape1));
+    QCOMPARE(h->hintControl(), static_cast<QWidget*>(ctl<ShapeWidget>(f, "Shape1")));
     QCOMPARE(h->pendingDelayMs(), 500);
     h->showPending();
-    QCOMPARE(h->shownControl(), static_cast<QWidget*>(f.Shape1));
+    QCOMPARE(h->shownControl(), static_cast<QWidget*>(ctl<ShapeWidget>(f, "Shape1")));
     // Within the same control nothing new is scheduled.
     QTest::mouseMove(f.windowHandle(), QPoint(150, 30));
     QCOMPARE(h->pendingDelayMs(), -1);
     // On to a neighbour while a hint shows: the short pause.
-    QTest::mouseMove(f.windowHandle(), f.TrackBar1->mapTo(&f, QPoint(50, 10)));
-    QCOMPARE(h->hintControl(), static_cast<QWidget*>(f.TrackBar1));
+    QTest::mouseMove(f.windowHandle(), ctl<TrackBar>(f, "TrackBar1")->mapTo(&f, QPoint(50, 10)));
+    QCOMPARE(h->hintControl(), static_cast<QWidget*>(ctl<TrackBar>(f, "TrackBar1")));
     QCOMPARE(h->pendingDelayMs(), 50);
     h->showPending();
     // A control without a hint hides it; the next one waits the long pause again.
-    QTest::mouseMove(f.windowHandle(), f.Load->mapTo(&f, QPoint(50, 10)));
+    QTest::mouseMove(f.windowHandle(), ctl<QPushButton>(f, "Load")->mapTo(&f, QPoint(50, 10)));
     QCOMPARE(h->shownControl(), nullptr);
     QCOMPARE(h->pendingDelayMs(), -1);
-    QTest::mouseMove(f.windowHandle(), f.messages->mapTo(&f, QPoint(10, 8)));
+    QTest::mouseMove(f.windowHandle(), ctl<QCheckBox>(f, "messages")->mapTo(&f, QPoint(10, 8)));
     QCOMPARE(h->pendingDelayMs(), 500);
     // A press cancels.
     QTest::mousePress(f.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      f.messages->mapTo(&f, QPoint(10, 8)));
+                      ctl<QCheckBox>(f, "messages")->mapTo(&f, QPoint(10, 8)));
     QCOMPARE(h->pendingDelayMs(), -1);
     QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                        f.messages->mapTo(&f, QPoint(10, 8)));
+                        ctl<QCheckBox>(f, "messages")->mapTo(&f, QPoint(10, 8)));
 }
 
 QTEST_MAIN(PreviewTest)

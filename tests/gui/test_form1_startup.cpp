@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "app/apptitle.h"
-#include "app/tscrollbar.h"
-#include "app/tshape.h"
-#include "app/tstatusbar.h"
-#include "app/ttrackbar.h"
+#include "app/scrollbar.h"
+#include "app/shapewidget.h"
+#include "app/statusbar.h"
+#include "app/trackbar.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -77,21 +77,21 @@ void StartupTest::optionsFile() {
     QFETCH(bool, present);
     QFETCH(QByteArray, bytes);
     Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
 
     QTEST(s.errors->texts, "errors");
     for (const QString& title : s.errors->titles) {
         QCOMPARE(title, QStringLiteral("Tessaly"));
     }
-    QTEST(f.pressedbutton->isChecked(), "exportpressed");
+    QTEST(ctl<QCheckBox>(f, "pressedbutton")->isChecked(), "exportpressed");
     QTEST(f.state().options.exportpressed, "exportpressed");
-    QTEST(f.messages->isChecked(), "showstatus");
+    QTEST(ctl<QCheckBox>(f, "messages")->isChecked(), "showstatus");
     QTEST(f.state().options.showstatus, "showstatus");
-    QTEST(f.CheckBox1->isChecked(), "progressive");
+    QTEST(ctl<QCheckBox>(f, "CheckBox1")->isChecked(), "progressive");
     QTEST(f.state().options.progressive, "progressive");
     QTEST(int(f.state().options.compression), "compression");
-    QTEST(f.TrackBar1->value(), "trackBar");
-    QTEST(f.StatusBar1->text(), "statusText");
+    QTEST(ctl<TrackBar>(f, "TrackBar1")->value(), "trackBar");
+    QTEST(ctl<StatusBar>(f, "StatusBar1")->text(), "statusText");
 }
 
 // Whatever the options file says (or if it is missing), the rest of the window ends in
@@ -108,23 +108,28 @@ void StartupTest::sameStateWhateverTheOptions() {
     QFETCH(bool, present);
     QFETCH(QByteArray, bytes);
     Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     const tessaly::DesignerState& st = f.state();
 
-    QVERIFY(f.Button->isChecked());
-    QVERIFY(!f.btntxt->isChecked());
-    QVERIFY(f.textbutton->isChecked());
-    for (QWidget* w : {static_cast<QWidget*>(f.btntxt), static_cast<QWidget*>(f.Font),
-                       static_cast<QWidget*>(f.Edit8), static_cast<QWidget*>(f.ScrollBar8),
-                       static_cast<QWidget*>(f.ScrollBar9), static_cast<QWidget*>(f.CheckBox2),
-                       static_cast<QWidget*>(f.CheckBox3), static_cast<QWidget*>(f.CheckBox4),
-                       static_cast<QWidget*>(f.Edit9), static_cast<QWidget*>(f.Edit10)}) {
+    QVERIFY(ctl<QRadioButton>(f, "Button")->isChecked());
+    QVERIFY(!ctl<QRadioButton>(f, "btntxt")->isChecked());
+    QVERIFY(ctl<QCheckBox>(f, "textbutton")->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(ctl<QRadioButton>(f, "btntxt")),
+                       static_cast<QWidget*>(ctl<QPushButton>(f, "Font")),
+                       static_cast<QWidget*>(ctl<QLineEdit>(f, "Edit8")),
+                       static_cast<QWidget*>(ctl<ScrollBar>(f, "ScrollBar8")),
+                       static_cast<QWidget*>(ctl<ScrollBar>(f, "ScrollBar9")),
+                       static_cast<QWidget*>(ctl<QCheckBox>(f, "CheckBox2")),
+                       static_cast<QWidget*>(ctl<QCheckBox>(f, "CheckBox3")),
+                       static_cast<QWidget*>(ctl<QCheckBox>(f, "CheckBox4")),
+                       static_cast<QWidget*>(ctl<QLineEdit>(f, "Edit9")),
+                       static_cast<QWidget*>(ctl<QLineEdit>(f, "Edit10"))}) {
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     }
-    QVERIFY(!f.CheckBox2->isChecked());
-    QVERIFY(!f.CheckBox3->isChecked());
-    QVERIFY(!f.CheckBox4->isChecked());
-    QCOMPARE(f.Edit8->text(), QStringLiteral("text"));
+    QVERIFY(!ctl<QCheckBox>(f, "CheckBox2")->isChecked());
+    QVERIFY(!ctl<QCheckBox>(f, "CheckBox3")->isChecked());
+    QVERIFY(!ctl<QCheckBox>(f, "CheckBox4")->isChecked());
+    QCOMPARE(ctl<QLineEdit>(f, "Edit8")->text(), QStringLiteral("text"));
     QCOMPARE(st.design.buttontext, std::string("text"));
     QCOMPARE(st.design.depth, 8);
     QVERIFY(!st.updating);
@@ -143,7 +148,7 @@ void StartupTest::sameStateWhateverTheOptions() {
 // A paint shows the surface as it is, pixel for pixel.
 void StartupTest::previewOnScreenIsTheSurface() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const QImage shown = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -163,11 +168,11 @@ void StartupTest::previewOnScreenIsTheSurface() {
     }
     // The frame: Shape1's grey outline on x = 128 and at the crossing point (352, 9),
     // Shape2's light outline on x = 353.
-    QCOMPARE(QColor(shown.pixel(128, 100)), f.Shape1->outline());
-    QCOMPARE(QColor(shown.pixel(352, 9)), f.Shape1->outline());
-    QCOMPARE(QColor(shown.pixel(129, 176)), f.Shape1->outline());
-    QCOMPARE(QColor(shown.pixel(353, 100)), f.Shape2->outline());
-    QCOMPARE(QColor(shown.pixel(200, 177)), f.Shape2->outline());
+    QCOMPARE(QColor(shown.pixel(128, 100)), ctl<ShapeWidget>(f, "Shape1")->outline());
+    QCOMPARE(QColor(shown.pixel(352, 9)), ctl<ShapeWidget>(f, "Shape1")->outline());
+    QCOMPARE(QColor(shown.pixel(129, 176)), ctl<ShapeWidget>(f, "Shape1")->outline());
+    QCOMPARE(QColor(shown.pixel(353, 100)), ctl<ShapeWidget>(f, "Shape2")->outline());
+    QCOMPARE(QColor(shown.pixel(200, 177)), ctl<ShapeWidget>(f, "Shape2")->outline());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -279,7 +284,7 @@ void StartupTest::geometry() {
     QFETCH(QRect, rect);
     QFETCH(QString, caption);
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     const QList<QWidget*> found = f.findChildren<QWidget*>(name);
     QCOMPARE(found.size(), 1);
     QWidget* w = found.first();
@@ -324,7 +329,7 @@ void StartupTest::readoutsAndSliders() {
     QFETCH(QString, slider);
     QFETCH(QString, readout);
     Started s = start();
-    auto* bar = s.form->findChild<TScrollBar*>(slider);
+    auto* bar = s.form->findChild<ScrollBar*>(slider);
     QVERIFY(bar);
     QTEST(bar->minimum(), "min");
     QTEST(bar->maximum(), "max");
@@ -339,11 +344,11 @@ void StartupTest::readoutsAndSliders() {
 
 void StartupTest::tabOrder() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.show();
     QApplication::setActiveWindow(&f);
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.Load->setFocus();
+    ctl<QPushButton>(f, "Load")->setFocus();
     const QStringList expected{
         "Load",        "Save",       "Export",        "About",      "Exit",       "ScrollBar1",
         "ScrollBar2",  "ScrollBar3", "ScrollBar4",    "ScrollBar5", "ScrollBar6", "ScrollBar7",
@@ -361,23 +366,23 @@ void StartupTest::tabOrder() {
     QCOMPARE(visited, expected);
 
     // In Text mode the checked mode button is the one in the chain.
-    f.btntxt->setChecked(true);
-    f.Edit7->setFocus();
-    QTest::keyClick(f.Edit7, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.btntxt));
+    ctl<QRadioButton>(f, "btntxt")->setChecked(true);
+    ctl<QLineEdit>(f, "Edit7")->setFocus();
+    QTest::keyClick(ctl<QLineEdit>(f, "Edit7"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ctl<QRadioButton>(f, "btntxt")));
 }
 
 // Enter and Space act on the focused push button; Escape does nothing.
 void StartupTest::keysActOnTheFocusedButton() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     f.show();
     QApplication::setActiveWindow(&f);
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.Save->setFocus();
-    QTest::keyClick(f.Save, Qt::Key_Return);
-    QTest::keyClick(f.Save, Qt::Key_Space);
-    QTest::keyClick(f.Save, Qt::Key_Escape);
+    ctl<QPushButton>(f, "Save")->setFocus();
+    QTest::keyClick(ctl<QPushButton>(f, "Save"), Qt::Key_Return);
+    QTest::keyClick(ctl<QPushButton>(f, "Save"), Qt::Key_Space);
+    QTest::keyClick(ctl<QPushButton>(f, "Save"), Qt::Key_Escape);
     QCOMPARE(s.dialogs->shownFiles.size(), 2);
     QCOMPARE(s.dialogs->shownFiles[0].title, QStringLiteral("Save Tessaly2 file"));
     QVERIFY(f.isVisible());
@@ -385,7 +390,7 @@ void StartupTest::keysActOnTheFocusedButton() {
 
 void StartupTest::windowProperties() {
     Started s = start();
-    TForm1& f = *s.form;
+    DesignerWindow& f = *s.form;
     QCOMPARE(f.windowTitle(), QStringLiteral("Tessaly 2.0"));
     QCOMPARE(f.size(), QSize(481, 387));
     QCOMPARE(f.minimumSize(), f.maximumSize());
@@ -398,25 +403,29 @@ void StartupTest::windowProperties() {
     QVERIFY(!(flags & Qt::WindowSystemMenuHint));
     QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(f.font().pixelSize(), 11);
-    QCOMPARE(f.Button->font().pixelSize(), 13);
-    QVERIFY(f.Button->font().underline());
-    QVERIFY(f.textbutton->font().underline());
-    QVERIFY(f.Label5->font().underline());
-    QCOMPARE(f.Shape1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(f.Shape2->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(f.TrackBar1->minimum(), 0);
-    QCOMPARE(f.TrackBar1->maximum(), 100);
-    QCOMPARE(f.TrackBar1->singleStep(), 1);
-    QCOMPARE(f.TrackBar1->pageStep(), 2);
-    QCOMPARE(f.TrackBar1->tickInterval(), 5);
-    QCOMPARE(f.TrackBar1->tickPosition(), QSlider::TicksBelow);
-    QVERIFY(f.ScrollBar9->orientation() == Qt::Vertical);
-    QVERIFY(!f.ScrollBar9->invertedAppearance());
-    QCOMPARE(f.Edit8->maxLength(), std::numeric_limits<int>::max());
-    // The frames of the dialogs.
-    QCOMPARE(f.OpenDialog1.title, QStringLiteral("Open Tessaly2 file"));
-    QCOMPARE(f.SaveDialog1.title, QStringLiteral("Save Tessaly2 file"));
-    QCOMPARE(f.ExportDialog.title, QStringLiteral("Export Button"));
+    QCOMPARE(ctl<QRadioButton>(f, "Button")->font().pixelSize(), 13);
+    QVERIFY(ctl<QRadioButton>(f, "Button")->font().underline());
+    QVERIFY(ctl<QCheckBox>(f, "textbutton")->font().underline());
+    QVERIFY(ctl<QLabel>(f, "Label5")->font().underline());
+    QCOMPARE(ctl<ShapeWidget>(f, "Shape1")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(ctl<ShapeWidget>(f, "Shape2")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->minimum(), 0);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->maximum(), 100);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->singleStep(), 1);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->pageStep(), 2);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->tickInterval(), 5);
+    QCOMPARE(ctl<TrackBar>(f, "TrackBar1")->tickPosition(), QSlider::TicksBelow);
+    QVERIFY(ctl<ScrollBar>(f, "ScrollBar9")->orientation() == Qt::Vertical);
+    QVERIFY(!ctl<ScrollBar>(f, "ScrollBar9")->invertedAppearance());
+    QCOMPARE(ctl<QLineEdit>(f, "Edit8")->maxLength(), std::numeric_limits<int>::max());
+    // The titles of the dialogs, as each is shown (and cancelled).
+    for (const char* button : {"Load", "Save", "Export"}) {
+        ctl<QPushButton>(f, button)->click();
+    }
+    QCOMPARE(s.dialogs->shownFiles.size(), 3);
+    QCOMPARE(s.dialogs->shownFiles[0].title, QStringLiteral("Open Tessaly2 file"));
+    QCOMPARE(s.dialogs->shownFiles[1].title, QStringLiteral("Save Tessaly2 file"));
+    QCOMPARE(s.dialogs->shownFiles[2].title, QStringLiteral("Export Button"));
 }
 
 void StartupTest::applicationTitle_data() {

@@ -13,10 +13,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/aboutwin.h"
-#include "app/adscreen.h"
+#include "app/aboutdialog.h"
 #include "app/appicon.h"
 #include "app/clicklabel.h"
+#include "app/promodialog.h"
 #include "app/webopener.h"
 
 namespace {
@@ -73,8 +73,8 @@ class TestInfoWindows : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm2> promo_;
-    std::unique_ptr<Taboutwin> about_;
+    std::unique_ptr<PromoDialog> promo_;
+    std::unique_ptr<AboutDialog> about_;
     FakeOpener opener_;
 
     void checkFont(const QFont& f, const QString& face, int pixels, bool bold, bool italic,
@@ -90,8 +90,8 @@ private slots:
     void init() {
         // Fresh windows for every test: the first showing and its centring are part of
         // what is tested.
-        promo_ = std::make_unique<TForm2>();
-        about_ = std::make_unique<Taboutwin>(promo_.get());
+        promo_ = std::make_unique<PromoDialog>();
+        about_ = std::make_unique<AboutDialog>(promo_.get());
         promo_->setWebOpener(&opener_);
         about_->setWebOpener(&opener_);
         opener_.urls.clear();
@@ -225,7 +225,7 @@ private slots:
         QTest::addColumn<bool>("underline");
         QTest::addColumn<bool>("hint");
         QTest::newRow("about home page")
-            << true << "Button2" << Taboutwin::addressCaption(WebOpener::homePage())
+            << true << "Button2" << AboutDialog::addressCaption(WebOpener::homePage())
             << QRect(40, 210, 145, 22) << 11 << true << true;
         QTest::newRow("about close") << true << "Button1"
                                      << "Close" << QRect(8, 240, 209, 25) << 11 << false << false;
@@ -269,7 +269,7 @@ private slots:
     void addressCaption() {
         QFETCH(QString, url);
         QFETCH(QString, caption);
-        QCOMPARE(Taboutwin::addressCaption(QUrl(url)), caption);
+        QCOMPARE(AboutDialog::addressCaption(QUrl(url)), caption);
     }
 
     void tabOrder_data() {
@@ -400,7 +400,7 @@ private slots:
         in.setPixel(1, 1, qRgb(10, 20, 29));
         in.setPixel(2, 1, qRgb(200, 100, 50));
         const QImage out =
-            Taboutwin::transparentPicture(in).toImage().convertToFormat(QImage::Format_ARGB32);
+            AboutDialog::transparentPicture(in).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(out.size(), in.size());
         const QRgb got = out.pixel(pixel);
         QCOMPARE(qAlpha(got) == 0, transparent);

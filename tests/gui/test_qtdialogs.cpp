@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -20,12 +21,23 @@
 
 namespace {
 
-/// Runs body on the modal dialog of type T as soon as it is up.
-template <class T> void whenShown(std::function<void(T*)> body) {
+/// Runs body on the modal dialog of type T as soon as it is up. A dialog that is not up
+/// within the deadline fails the running test and whatever modal window is up instead
+/// is rejected, so the test ends instead of waiting for ever.
+template <class T> void whenShown(std::function<void(T*)> body, int deadlineMs = 10000) {
+    const QDeadlineTimer deadline(deadlineMs);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [body, poll] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    *poll = [body, poll, deadline, deadlineMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<T*>(modal)) {
             body(dialog);
+        } else if (deadline.hasExpired()) {
+            const QByteArray message = QByteArray("no ") + T::staticMetaObject.className() +
+                                       " came up within " + QByteArray::number(deadlineMs) + " ms";
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+            if (auto* other = qobject_cast<QDialog*>(modal)) {
+                other->reject();
+            }
         } else {
             QTimer::singleShot(10, *poll);
         }

@@ -1,6 +1,6 @@
-#include "app/ttrackbar.h"
+#include "app/trackbar.h"
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 100);
     setSingleStep(1); // arrow keys
     setPageStep(2);   // page keys and clicks beside the thumb
@@ -12,5 +12,5 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     // but before value() follows; Position() already holds the new value then.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int) { emit Change(); });
     // The notification that ends a drag, even when the thumb is dropped where it was.
-    connect(this, &QAbstractSlider::sliderReleased, this, &TTrackBar::Change);
+    connect(this, &QAbstractSlider::sliderReleased, this, &TrackBar::Change);
 }

@@ -5,10 +5,10 @@
 
 #include <QScrollBar>
 
-class TScrollBar : public QScrollBar {
+class ScrollBar : public QScrollBar {
     Q_OBJECT
 public:
-    explicit TScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    explicit ScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     /// Position, minimum and maximum in one step: the position is clamped into
     /// [min, max] and valueChanged is emitted once, only if the position changed.

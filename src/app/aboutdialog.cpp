@@ -1,12 +1,12 @@
-#include "app/aboutwin.h"
+#include "app/aboutdialog.h"
 
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/adscreen.h"
 #include "app/clicklabel.h"
+#include "app/promodialog.h"
 #include "app/webopener.h"
 
 namespace {
@@ -44,7 +44,7 @@ constexpr ShadowedText kTexts[] = {
 
 } // namespace
 
-Taboutwin::Taboutwin(TForm2* form2, QWidget* parent)
+AboutDialog::AboutDialog(PromoDialog* form2, QWidget* parent)
     : InfoDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowStaysOnTopHint),
       form2_(form2) {
@@ -72,7 +72,7 @@ Taboutwin::Taboutwin(TForm2* form2, QWidget* parent)
         }
     }
     Label11->setCursor(Qt::WhatsThisCursor);
-    connect(Label11, &ClickLabel::clicked, this, &Taboutwin::Label11Click);
+    connect(Label11, &ClickLabel::clicked, this, &AboutDialog::Label11Click);
 
     Button2 = addButton("Button2", addressCaption(WebOpener::homePage()), QRect(40, 210, 145, 22));
     Button2->setFont(makeFont(QStringLiteral("MS Sans Serif"), 11, false, false, true));
@@ -80,11 +80,11 @@ Taboutwin::Taboutwin(TForm2* form2, QWidget* parent)
     Button1 = addButton("Button1", QStringLiteral("Close"), QRect(8, 240, 209, 25));
     setTabOrder(Button2, Button1);
     setInitialFocus(Button2);
-    connect(Button1, &QPushButton::clicked, this, &Taboutwin::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Taboutwin::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &AboutDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &AboutDialog::Button2Click);
 }
 
-QPixmap Taboutwin::transparentPicture(const QImage& picture) {
+QPixmap AboutDialog::transparentPicture(const QImage& picture) {
     if (picture.isNull()) {
         return QPixmap();
     }
@@ -101,7 +101,7 @@ QPixmap Taboutwin::transparentPicture(const QImage& picture) {
     return QPixmap::fromImage(image);
 }
 
-QString Taboutwin::addressCaption(const QUrl& url) {
+QString AboutDialog::addressCaption(const QUrl& url) {
     QString caption = url.toString(QUrl::RemoveScheme);
     if (caption.startsWith(QLatin1String("//"))) {
         caption.remove(0, 2);
@@ -112,15 +112,15 @@ QString Taboutwin::addressCaption(const QUrl& url) {
     return caption;
 }
 
-void Taboutwin::Button1Click() {
+void AboutDialog::Button1Click() {
     close();
 }
 
-void Taboutwin::Button2Click() {
+void AboutDialog::Button2Click() {
     openWebPage(WebOpener::homePage());
 }
 
-void Taboutwin::Label11Click() {
+void AboutDialog::Label11Click() {
     if (!form2_) {
         return;
     }

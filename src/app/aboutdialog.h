@@ -10,14 +10,14 @@
 
 class ClickLabel;
 class QPushButton;
-class TForm2;
+class PromoDialog;
 
-class Taboutwin : public InfoDialog {
+class AboutDialog : public InfoDialog {
     Q_OBJECT
 public:
     /// form2: the promotional window the edition label shows; not owned, may be null
     /// (then the label does nothing).
-    explicit Taboutwin(TForm2* form2, QWidget* parent = nullptr);
+    explicit AboutDialog(PromoDialog* form2, QWidget* parent = nullptr);
 
     /// The picture drawn transparently: every pixel of exactly the colour of its
     /// bottom-left pixel becomes fully transparent, all others stay as they are.
@@ -40,5 +40,5 @@ public slots:
     void Label11Click();
 
 private:
-    TForm2* form2_;
+    PromoDialog* form2_;
 };

@@ -5,10 +5,10 @@
 
 #include <QSlider>
 
-class TTrackBar : public QSlider {
+class TrackBar : public QSlider {
     Q_OBJECT
 public:
-    explicit TTrackBar(QWidget* parent = nullptr);
+    explicit TrackBar(QWidget* parent = nullptr);
 
     /// The position the last user action put the thumb at; equals value() once that
     /// action has been applied. Read this from a Change handler.

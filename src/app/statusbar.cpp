@@ -1,9 +1,9 @@
-#include "app/tstatusbar.h"
+#include "app/statusbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-TStatusBar::TStatusBar(QWidget* parent) : QFrame(parent), label_(new QLabel(this)) {
+StatusBar::StatusBar(QWidget* parent) : QFrame(parent), label_(new QLabel(this)) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 0, 3, 0);
@@ -11,10 +11,10 @@ TStatusBar::TStatusBar(QWidget* parent) : QFrame(parent), label_(new QLabel(this
     label_->setTextFormat(Qt::PlainText);
 }
 
-QString TStatusBar::text() const {
+QString StatusBar::text() const {
     return label_->text();
 }
 
-void TStatusBar::setText(const QString& text) {
+void StatusBar::setText(const QString& text) {
     label_->setText(text);
 }

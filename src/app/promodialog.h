@@ -8,10 +8,10 @@
 class QFrame;
 class QPushButton;
 
-class TForm2 : public InfoDialog {
+class PromoDialog : public InfoDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit PromoDialog(QWidget* parent = nullptr);
 
     QPushButton* Button1 = nullptr; ///< "OK"
     QPushButton* Button2 = nullptr; ///< "BUY IT NOW"

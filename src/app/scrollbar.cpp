@@ -1,8 +1,8 @@
-#include "app/tscrollbar.h"
+#include "app/scrollbar.h"
 
 #include <algorithm>
 
-TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
+ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
     // One unit per arrow click and per click in the track.
     setSingleStep(1);
@@ -13,7 +13,7 @@ TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
     setValue(0);
 }
 
-void TScrollBar::SetParams(qint64 position, int min, int max) {
+void ScrollBar::SetParams(qint64 position, int min, int max) {
     const int before = value();
     const int clamped = static_cast<int>(std::clamp<qint64>(position, min, max));
     {

@@ -1,4 +1,4 @@
-#include "app/adscreen.h"
+#include "app/promodialog.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -42,7 +42,7 @@ constexpr Text kFeatureTexts[] = {
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent)
+PromoDialog::PromoDialog(QWidget* parent)
     : InfoDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(450, 400);
@@ -75,14 +75,14 @@ TForm2::TForm2(QWidget* parent)
     Button1->setFont(makeFont(QStringLiteral("MS Sans Serif"), 16));
     setTabOrder(Button1, Button2);
     setInitialFocus(Button1);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &PromoDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &PromoDialog::Button2Click);
 }
 
-void TForm2::Button1Click() {
+void PromoDialog::Button1Click() {
     close();
 }
 
-void TForm2::Button2Click() {
+void PromoDialog::Button2Click() {
     openWebPage(WebOpener::orderPage());
 }

@@ -1,13 +1,13 @@
-#include "app/tshape.h"
+#include "app/shapewidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-TShape::TShape(QColor outline, QWidget* parent) : QWidget(parent), outline_(outline) {
+ShapeWidget::ShapeWidget(QColor outline, QWidget* parent) : QWidget(parent), outline_(outline) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void TShape::paintEvent(QPaintEvent*) {
+void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
@@ -21,16 +21,16 @@ void TShape::paintEvent(QPaintEvent*) {
     p.drawRect(w - 1, 0, 1, h);
 }
 
-void TShape::mousePressEvent(QMouseEvent* event) {
+void ShapeWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     emit mouseDown(pos.x(), pos.y());
 }
 
 // The second press of a double click counts as a press as well.
-void TShape::mouseDoubleClickEvent(QMouseEvent* event) {
+void ShapeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
-void TShape::mouseReleaseEvent(QMouseEvent*) {
+void ShapeWidget::mouseReleaseEvent(QMouseEvent*) {
     emit mouseUp();
 }

@@ -6,10 +6,10 @@
 #include <QColor>
 #include <QWidget>
 
-class TShape : public QWidget {
+class ShapeWidget : public QWidget {
     Q_OBJECT
 public:
-    TShape(QColor outline, QWidget* parent = nullptr);
+    ShapeWidget(QColor outline, QWidget* parent = nullptr);
 
     QColor outline() const { return outline_; }
 

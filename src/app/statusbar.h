@@ -8,10 +8,10 @@
 
 class QLabel;
 
-class TStatusBar : public QFrame {
+class StatusBar : public QFrame {
     Q_OBJECT
 public:
-    explicit TStatusBar(QWidget* parent = nullptr);
+    explicit StatusBar(QWidget* parent = nullptr);
 
     /// The visible text.
     QString text() const;

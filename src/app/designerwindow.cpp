@@ -1,0 +1,817 @@
+#include "app/designerwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QUrl>
+
+#include <optional>
+#include <span>
+
+#include "app/dialogseam.h"
+#include "app/errorbox.h"
+#include "app/hintcontroller.h"
+#include "app/infowindows.h"
+#include "app/qtdialogs.h"
+#include "app/scrollbar.h"
+#include "app/shapewidget.h"
+#include "app/statusbar.h"
+#include "app/trackbar.h"
+#include "core/buttonexporter.h"
+#include "core/buttonfile.h"
+#include "core/cp1252.h"
+#include "core/error.h"
+#include "core/exactmath.h"
+#include "core/fonttextrenderer.h"
+#include "core/optionsfile.h"
+#include "core/pictureformats.h"
+
+using tessaly::ButtonDesign;
+using Form = DesignerWindow::ReadoutForm;
+
+namespace {
+
+tessaly::Rgb toRgb(const QColor& c) {
+    return tessaly::Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                        static_cast<uint8_t>(c.blue())};
+}
+
+QString fromDesignText(const std::string& bytes) {
+    return QString::fromStdString(tessaly::cp1252ToUtf8(bytes));
+}
+
+std::string toDesignText(const QString& text) {
+    return tessaly::utf8ToCp1252(text.toStdString());
+}
+
+/// One slider row: the slider, its read-out, the range it gets, how the read-out shows
+/// the value, and the design field the row edits.
+struct SliderRow {
+    ScrollBar* DesignerUi::*slider;
+    QLineEdit* DesignerUi::*readout;
+    int minimum;
+    int maximum;
+    Form form;
+    /// The field's value; null for the depth slider, whose percentage exists only as the
+    /// slider's position (the depth is derived from it).
+    qint64 (*field)(const ButtonDesign&);
+    /// Shared rows get range and position at every switch of the edit mode and show the
+    /// field itself, unclamped. The others get them at start-up and after an open only,
+    /// and show the slider's (clamped) position.
+    bool shared;
+};
+
+using Ui = DesignerUi;
+
+// Button mode: the five shared sliders edit the button; depth and light follow.
+const SliderRow kButtonModeRows[] = {
+    {&Ui::ScrollBar1, &Ui::Edit1, 10, 200, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.buttonwidth; }, true},
+    {&Ui::ScrollBar2, &Ui::Edit2, 10, 150, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.buttonheight; }, true},
+    {&Ui::ScrollBar4, &Ui::Edit4, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.red; }, true},
+    {&Ui::ScrollBar5, &Ui::Edit5, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.green; }, true},
+    {&Ui::ScrollBar6, &Ui::Edit6, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.blue; }, true},
+    {&Ui::ScrollBar3, &Ui::Edit3, 1, 99, Form::Percent, nullptr, false},
+    {&Ui::ScrollBar7, &Ui::Edit7, 0, 99, Form::Percent,
+     [](const ButtonDesign& d) -> qint64 { return d.light; }, false},
+};
+
+// Text mode: the shared sliders edit the caption. Depth and light edit the button in
+// either mode; the switch to Text mode leaves their read-outs alone.
+const SliderRow kTextModeRows[] = {
+    {&Ui::ScrollBar1, &Ui::Edit1, 2, 100, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.textwidth; }, true},
+    {&Ui::ScrollBar2, &Ui::Edit2, 2, 250, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.textheight; }, true},
+    {&Ui::ScrollBar4, &Ui::Edit4, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.textred; }, true},
+    {&Ui::ScrollBar5, &Ui::Edit5, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.textgreen; }, true},
+    {&Ui::ScrollBar6, &Ui::Edit6, 0, 255, Form::Number,
+     [](const ButtonDesign& d) -> qint64 { return d.textblue; }, true},
+};
+
+// The caption offsets, the same in both modes.
+const SliderRow kCaptionOffsetRows[] = {
+    {&Ui::ScrollBar8, &Ui::Edit9, -99, 99, Form::SignedPercent,
+     [](const ButtonDesign& d) -> qint64 { return d.texthorz; }, false},
+    {&Ui::ScrollBar9, &Ui::Edit10, -99, 99, Form::SignedPercent,
+     [](const ButtonDesign& d) -> qint64 { return d.textvert; }, false},
+};
+
+/// The depth slider's position at start-up, in percent of half the height.
+constexpr qint64 kStartDepthPercent = 30;
+
+} // namespace
+
+DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text, QWidget* parent)
+    : QWidget(parent), surface_(tessaly::Surface::kClientArea, toRgb(DesignerUi::buttonFace())),
+      image_(reinterpret_cast<const uchar*>(surface_.data()), surface_.bounds().width(),
+             surface_.bounds().height(), surface_.stride() * 4, QImage::Format_RGB32),
+      ownText_(text == nullptr ? std::make_unique<tessaly::FontTextRenderer>() : nullptr),
+      text_(text == nullptr ? ownText_.get() : text),
+      renderer_(st_.design, st_.render, surface_, *text_),
+      ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>() : nullptr),
+      dialogs_(dialogs == nullptr ? ownDialogs_.get() : dialogs) {
+    // The surface covers the whole client area, so a paint fills everything it is asked to.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A button file dropped on the window is opened.
+    setAcceptDrops(true);
+
+    OpenDialog1.kind = FileDialogState::Kind::Open;
+    OpenDialog1.title = QStringLiteral("Open Tessaly2 file");
+    OpenDialog1.filter = QStringLiteral("Tessaly2 file|*.tl2");
+    OpenDialog1.defaultExt = QStringLiteral("tl2");
+    SaveDialog1.kind = FileDialogState::Kind::Save;
+    SaveDialog1.title = QStringLiteral("Save Tessaly2 file");
+    SaveDialog1.filter = OpenDialog1.filter;
+    SaveDialog1.defaultExt = OpenDialog1.defaultExt;
+    ExportDialog.kind = FileDialogState::Kind::Save;
+    ExportDialog.title = QStringLiteral("Export Button");
+    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter());
+    ExportDialog.filterIndex = 1;
+
+    ui_.setupUi(this);
+    hints_ = new HintController(this);
+    connectHandlers();
+
+    ErrorBox::run(nullptr, [this] { FormCreate(); });
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+void DesignerWindow::setInfoWindows(QDialog* about, QDialog* promo) {
+    aboutwin_ = about;
+    form2_ = promo;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handlers wired to the controls
+
+void DesignerWindow::connectHandlers() {
+    // Every handler runs through the error box's guard.
+    auto guarded = [this](void (DesignerWindow::*handler)()) {
+        return [this, handler] { ErrorBox::run(this, [this, handler] { (this->*handler)(); }); };
+    };
+    auto onToggled = [&](QCheckBox* box, void (DesignerWindow::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, guarded(handler));
+    };
+    auto onChecked = [&](QRadioButton* radio, void (DesignerWindow::*handler)()) {
+        connect(radio, &QRadioButton::toggled, this, [this, radio, handler](bool checked) {
+            // Of the two mode buttons only the checked one is a tab stop.
+            radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            if (checked) {
+                ErrorBox::run(this, [this, handler] { (this->*handler)(); });
+            }
+        });
+    };
+    auto onChange = [&](ScrollBar* bar, void (DesignerWindow::*handler)()) {
+        connect(bar, &QScrollBar::valueChanged, this, guarded(handler));
+    };
+    auto onClick = [&](QPushButton* button, void (DesignerWindow::*handler)()) {
+        connect(button, &QPushButton::clicked, this, guarded(handler));
+    };
+    // Shortcuts run the same handlers as their buttons; Ctrl+Q leaves as Exit does.
+    auto onShortcut = [&](const QKeySequence& keys, void (DesignerWindow::*handler)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, guarded(handler));
+    };
+
+    onChecked(ui_.Button, &DesignerWindow::ButtonClick);
+    onChecked(ui_.btntxt, &DesignerWindow::btntxtClick);
+    ui_.Button->setFocusPolicy(Qt::ClickFocus);
+    ui_.btntxt->setFocusPolicy(Qt::ClickFocus);
+    onChange(ui_.ScrollBar1, &DesignerWindow::ScrollBar1Change);
+    onChange(ui_.ScrollBar2, &DesignerWindow::ScrollBar2Change);
+    onChange(ui_.ScrollBar3, &DesignerWindow::ScrollBar3Change);
+    onChange(ui_.ScrollBar4, &DesignerWindow::ScrollBar4Change);
+    onChange(ui_.ScrollBar5, &DesignerWindow::ScrollBar5Change);
+    onChange(ui_.ScrollBar6, &DesignerWindow::ScrollBar6Change);
+    onChange(ui_.ScrollBar7, &DesignerWindow::ScrollBar7Change);
+    onChange(ui_.ScrollBar8, &DesignerWindow::ScrollBar8Change);
+    onChange(ui_.ScrollBar9, &DesignerWindow::ScrollBar9Change);
+    onToggled(ui_.textbutton, &DesignerWindow::textbuttonClick);
+    onToggled(ui_.CheckBox2, &DesignerWindow::CheckBox2Click);
+    onToggled(ui_.CheckBox3, &DesignerWindow::CheckBox3Click);
+    onToggled(ui_.CheckBox4, &DesignerWindow::CheckBox4Click);
+    onToggled(ui_.pressedbutton, &DesignerWindow::pressedbuttonClick);
+    onToggled(ui_.messages, &DesignerWindow::messagesClick);
+    onToggled(ui_.CheckBox1, &DesignerWindow::CheckBox1Click);
+    connect(ui_.TrackBar1, &TrackBar::Change, this, guarded(&DesignerWindow::TrackBar1Change));
+    onClick(ui_.Load, &DesignerWindow::LoadClick);
+    onClick(ui_.Save, &DesignerWindow::SaveClick);
+    onClick(ui_.Export, &DesignerWindow::ExportClick);
+    onClick(ui_.saveoptions, &DesignerWindow::saveoptionsClick);
+    onClick(ui_.Font, &DesignerWindow::fontselect);
+    onClick(ui_.About, &DesignerWindow::AboutClick);
+    onClick(ui_.Exit, &DesignerWindow::ExitClick);
+    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &DesignerWindow::LoadClick);
+    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &DesignerWindow::SaveClick);
+    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &DesignerWindow::ExportClick);
+    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &DesignerWindow::ExitClick);
+    onShortcut(QKeySequence(Qt::Key_F1), &DesignerWindow::AboutClick);
+    for (ShapeWidget* shape : {ui_.Shape1, ui_.Shape2}) {
+        connect(shape, &ShapeWidget::mouseDown, this,
+                [this](int x, int y) { ErrorBox::run(this, [this, x, y] { buttonpress(x, y); }); });
+        connect(shape, &ShapeWidget::mouseUp, this, guarded(&DesignerWindow::buttonreleased));
+    }
+    ui_.Edit8->installEventFilter(this);
+    // An edit without a key release in the box (paste, cut or delete through the context
+    // menu, the middle button's paste) reaches the design at once, as a key release does.
+    connect(ui_.Edit8, &QLineEdit::textEdited, this, guarded(&DesignerWindow::textenter));
+}
+
+bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.Edit8 && event->type() == QEvent::KeyRelease) {
+        // A held key repeats its presses but is released once.
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            ErrorBox::run(this, [this] { textenter(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesignerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // When the window first shows, the keyboard focus goes to "Open".
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        ui_.Load->setFocus();
+    }
+}
+
+namespace {
+
+/// The local button file a drag carries, or an empty string.
+QString droppedButtonFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) {
+        return {};
+    }
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile() ||
+        !url.toLocalFile().endsWith(QStringLiteral(".tl2"), Qt::CaseInsensitive)) {
+        return {};
+    }
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void DesignerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedButtonFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void DesignerWindow::dropEvent(QDropEvent* event) {
+    const QString path = droppedButtonFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    openFile(path);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+void DesignerWindow::FormCreate() {
+    ButtonDesign& d = st_.design;
+    ui_.Button->setChecked(true); // runs ButtonClick
+    ui_.Font->setEnabled(true);
+    const DepthSetting start{kStartDepthPercent, 1};
+    syncControls(true, &start);
+    // Without the cap at half the width: start-up derives the depth as it stands.
+    d.depth = tessaly::depthFromPercent(d.buttonheight, ui_.ScrollBar3->Position());
+    st_.startdir = QFile::encodeName(QDir::currentPath()).toStdString();
+
+    // A failed read is reported before the window is shown; the steps after it still
+    // run, so the window opens in its normal state (caption on, button rendered, export
+    // ready) with the options read so far.
+    ErrorBox::run(nullptr, [this] { readOptionsFile(); });
+
+    ui_.textbutton->setChecked(true); // runs textbuttonClick
+    ui_.Edit8->setText(fromDesignText(d.buttontext));
+    drawbutton(0);
+    exporter_ = std::make_unique<tessaly::ButtonExporter>(*text_, surface_.buttonFace());
+}
+
+void DesignerWindow::readOptionsFile() {
+    // The name is taken relative to the working directory, which is still startdir.
+    const tessaly::OptionsFile::Content c =
+        tessaly::OptionsFile::read(tessaly::OptionsFile::kFileName);
+    // Checking a box runs its handler, which sets the same option.
+    if (c.exportpressed) {
+        ui_.pressedbutton->setChecked(true);
+        st_.options.exportpressed = true;
+    }
+    if (c.showstatus) {
+        ui_.messages->setChecked(true);
+        st_.options.showstatus = true;
+    }
+    if (c.progressive) {
+        ui_.CheckBox1->setChecked(true);
+        st_.options.progressive = true;
+    }
+    // Moved from here, the track bar runs no handler: a level above 100 from a hand-made
+    // file stays in compression while the bar shows 100.
+    st_.options.compression = c.compression;
+    ui_.TrackBar1->setValue(c.compression);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering and painting
+
+void DesignerWindow::flushSurface() {
+    const tessaly::Rect r = surface_.takeDirty();
+    if (!r.empty()) {
+        update(QRect(r.left, r.top, r.width(), r.height()));
+    }
+}
+
+void DesignerWindow::drawbutton(int mode) {
+    renderer_.drawbutton(mode);
+    flushSurface();
+}
+
+void DesignerWindow::drawbuttonpressed() {
+    renderer_.drawbuttonpressed();
+    flushSurface();
+}
+
+void DesignerWindow::redrawcaption() {
+    renderer_.redrawcaption();
+    flushSurface();
+}
+
+void DesignerWindow::paintEvent(QPaintEvent* event) {
+    // The surface already holds the picture; painting only shows it. At a device pixel
+    // ratio other than 1 each pixel becomes a block of equal pixels, never a blend.
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect r = event->rect();
+    p.drawImage(r, image_, r);
+}
+
+// ---------------------------------------------------------------------------------------
+// Status bar and read-outs
+
+void DesignerWindow::status(const QString& text) {
+    if (st_.options.showstatus) {
+        ui_.StatusBar1->setText(text);
+    }
+}
+
+void DesignerWindow::clearStatus() {
+    status(QStringLiteral(" "));
+}
+
+QString DesignerWindow::readout(ReadoutForm form, qint64 value) {
+    switch (form) {
+    case ReadoutForm::Number:
+        return QString::number(value);
+    case ReadoutForm::Percent:
+        return QString::number(value) + QLatin1Char('%');
+    case ReadoutForm::SignedPercent:
+        return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value) +
+               QLatin1Char('%');
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Edit modes and sliders
+
+void DesignerWindow::syncControls(bool buttonMode, const DepthSetting* depth) {
+    const ButtonDesign& d = st_.design;
+    const std::span<const SliderRow> rows = buttonMode ? std::span<const SliderRow>(kButtonModeRows)
+                                                       : std::span<const SliderRow>(kTextModeRows);
+    auto setSlider = [&](const SliderRow& row, qint64 position, int minimum) {
+        (ui_.*row.slider)->SetParams(position, minimum, row.maximum);
+    };
+    auto showValue = [&](const SliderRow& row, qint64 value) {
+        (ui_.*row.readout)->setText(readout(row.form, value));
+    };
+    auto position = [&](const SliderRow& row) -> qint64 { return (ui_.*row.slider)->Position(); };
+
+    // A switch made inside a block the program already guards leaves the guard set.
+    const bool wasUpdating = st_.updating;
+    st_.updating = true;
+    for (const SliderRow& row : rows) {
+        if (row.shared) {
+            setSlider(row, row.field(d), row.minimum);
+        } else if (depth != nullptr && row.field == nullptr) {
+            setSlider(row, depth->percent, depth->minimum);
+        } else if (depth != nullptr) {
+            setSlider(row, row.field(d), row.minimum);
+        }
+    }
+    if (depth != nullptr) {
+        for (const SliderRow& row : kCaptionOffsetRows) {
+            setSlider(row, row.field(d), row.minimum);
+        }
+    }
+    st_.updating = wasUpdating;
+
+    // Shared read-outs show the design's value, the others their slider's position; the
+    // depth read-out shows the percentage it was given, also where the slider clamps it.
+    for (const SliderRow& row : rows) {
+        if (row.shared) {
+            showValue(row, row.field(d));
+        } else if (depth != nullptr && row.field == nullptr) {
+            showValue(row, depth->percent);
+        } else {
+            showValue(row, position(row));
+        }
+    }
+    if (depth != nullptr) {
+        for (const SliderRow& row : kCaptionOffsetRows) {
+            showValue(row, position(row));
+        }
+        ui_.Edit8->setText(fromDesignText(d.buttontext));
+    }
+}
+
+void DesignerWindow::ButtonClick() {
+    syncControls(true, nullptr);
+    status(QStringLiteral("Button adjustment selected"));
+}
+
+void DesignerWindow::btntxtClick() {
+    syncControls(false, nullptr);
+    status(QStringLiteral("Text adjustment selected"));
+}
+
+void DesignerWindow::sizeChange(ScrollBar* bar, QLineEdit* readoutBox,
+                                uint32_t ButtonDesign::*buttonSize,
+                                int32_t ButtonDesign::*textSize) {
+    if (st_.updating) {
+        return;
+    }
+    clearStatus();
+    ButtonDesign& d = st_.design;
+    if (ui_.Button->isChecked()) {
+        d.*buttonSize = static_cast<uint32_t>(bar->Position());
+        // The depth follows the new size and never exceeds half the (new) width.
+        d.depth = tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight,
+                                                  ui_.ScrollBar3->Position());
+        drawbutton(0);
+        readoutBox->setText(readout(Form::Number, d.*buttonSize));
+    }
+    if (ui_.btntxt->isChecked()) {
+        d.*textSize = bar->Position();
+        redrawcaption();
+        readoutBox->setText(readout(Form::Number, d.*textSize));
+    }
+}
+
+void DesignerWindow::ScrollBar1Change() {
+    sizeChange(ui_.ScrollBar1, ui_.Edit1, &ButtonDesign::buttonwidth, &ButtonDesign::textwidth);
+}
+
+void DesignerWindow::ScrollBar2Change() {
+    sizeChange(ui_.ScrollBar2, ui_.Edit2, &ButtonDesign::buttonheight, &ButtonDesign::textheight);
+}
+
+void DesignerWindow::ScrollBar3Change() {
+    if (st_.updating) {
+        return;
+    }
+    clearStatus();
+    ButtonDesign& d = st_.design;
+    d.depth =
+        tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, ui_.ScrollBar3->Position());
+    drawbutton(0);
+    ui_.Edit3->setText(readout(Form::Percent, ui_.ScrollBar3->Position()));
+}
+
+void DesignerWindow::colourChange(ScrollBar* bar, QLineEdit* readoutBox,
+                                  int32_t ButtonDesign::*buttonChannel,
+                                  uint8_t ButtonDesign::*textChannel) {
+    if (st_.updating) {
+        return;
+    }
+    clearStatus();
+    ButtonDesign& d = st_.design;
+    if (ui_.Button->isChecked()) {
+        d.*buttonChannel = bar->Position();
+        drawbutton(1); // the size is unchanged: only the last button's surroundings are erased
+        readoutBox->setText(readout(Form::Number, d.*buttonChannel));
+    }
+    if (ui_.btntxt->isChecked()) {
+        d.*textChannel = static_cast<uint8_t>(bar->Position());
+        redrawcaption();
+        readoutBox->setText(readout(Form::Number, d.*textChannel));
+    }
+}
+
+void DesignerWindow::ScrollBar4Change() {
+    colourChange(ui_.ScrollBar4, ui_.Edit4, &ButtonDesign::red, &ButtonDesign::textred);
+}
+
+void DesignerWindow::ScrollBar5Change() {
+    colourChange(ui_.ScrollBar5, ui_.Edit5, &ButtonDesign::green, &ButtonDesign::textgreen);
+}
+
+void DesignerWindow::ScrollBar6Change() {
+    colourChange(ui_.ScrollBar6, ui_.Edit6, &ButtonDesign::blue, &ButtonDesign::textblue);
+}
+
+void DesignerWindow::ScrollBar7Change() {
+    if (st_.updating) {
+        return;
+    }
+    clearStatus();
+    st_.design.light = ui_.ScrollBar7->Position();
+    drawbutton(0);
+    ui_.Edit7->setText(readout(Form::Percent, ui_.ScrollBar7->Position()));
+}
+
+void DesignerWindow::offsetChange(ScrollBar* bar, QLineEdit* readoutBox,
+                                  int32_t ButtonDesign::*offset) {
+    // Clears the status bar even while the program moves the slider.
+    clearStatus();
+    if (st_.updating || !ui_.textbutton->isChecked()) {
+        return;
+    }
+    st_.design.*offset = bar->Position();
+    redrawcaption();
+    readoutBox->setText(readout(Form::SignedPercent, bar->Position()));
+}
+
+void DesignerWindow::ScrollBar8Change() {
+    offsetChange(ui_.ScrollBar8, ui_.Edit9, &ButtonDesign::texthorz);
+}
+
+void DesignerWindow::ScrollBar9Change() {
+    offsetChange(ui_.ScrollBar9, ui_.Edit10, &ButtonDesign::textvert);
+}
+
+// ---------------------------------------------------------------------------------------
+// Caption controls
+
+void DesignerWindow::textenter() {
+    clearStatus();
+    st_.design.buttontext = toDesignText(ui_.Edit8->text());
+    redrawcaption();
+}
+
+void DesignerWindow::fontselect() {
+    if (!dialogs_->execute(FontDialog1, this)) {
+        return;
+    }
+    ButtonDesign& d = st_.design;
+    d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+    d.fontbold = FontDialog1.weight > 400 ? 1 : 0;
+    d.fontitalic = FontDialog1.italic ? 1 : 0;
+    redrawcaption();
+    ui_.CheckBox4->setChecked(d.fontbold == 1);
+    ui_.CheckBox3->setChecked(d.fontitalic == 1);
+}
+
+void DesignerWindow::textbuttonClick() {
+    clearStatus();
+    ButtonDesign& d = st_.design;
+    QWidget* captionControls[] = {ui_.ScrollBar8, ui_.ScrollBar9, ui_.Edit9,     ui_.Edit10,
+                                  ui_.CheckBox2,  ui_.CheckBox3,  ui_.CheckBox4, ui_.Edit8};
+    if (ui_.textbutton->isChecked()) {
+        ui_.Font->setEnabled(true);
+        ui_.btntxt->setEnabled(true);
+        d.buttontext = "text";
+        for (QWidget* w : captionControls) {
+            w->setEnabled(true);
+        }
+    }
+    if (!ui_.textbutton->isChecked()) {
+        ui_.btntxt->setEnabled(false);
+        ui_.Button->setChecked(true); // runs ButtonClick when Text mode was selected
+        d.buttontext.clear();
+        ui_.Font->setEnabled(false);
+        for (QWidget* w : captionControls) {
+            w->setEnabled(false);
+        }
+    }
+    ui_.Edit8->setText(fromDesignText(d.buttontext));
+    redrawcaption();
+}
+
+void DesignerWindow::styleClick(QCheckBox* box, uint8_t ButtonDesign::*flag, const char* style) {
+    st_.design.*flag = box->isChecked() ? 1 : 0;
+    // The simple-mode text: kept by the status bar, never displayed.
+    if (st_.options.showstatus) {
+        ui_.StatusBar1->setSimpleText(
+            QString::fromLatin1(style) +
+            (box->isChecked() ? QStringLiteral(" selected") : QStringLiteral(" deselected")));
+    }
+    redrawcaption();
+}
+
+void DesignerWindow::CheckBox2Click() {
+    styleClick(ui_.CheckBox2, &ButtonDesign::fontunderline, "Underline");
+}
+
+void DesignerWindow::CheckBox3Click() {
+    styleClick(ui_.CheckBox3, &ButtonDesign::fontitalic, "Italic");
+}
+
+void DesignerWindow::CheckBox4Click() {
+    styleClick(ui_.CheckBox4, &ButtonDesign::fontbold, "Bold");
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+std::string DesignerWindow::localPath(const QString& name) const {
+    return QFile::encodeName(name).toStdString();
+}
+
+void DesignerWindow::LoadClick() {
+    if (!dialogs_->execute(OpenDialog1, this)) {
+        return;
+    }
+    openButtonFile(localPath(OpenDialog1.fileName));
+}
+
+void DesignerWindow::openFile(const QString& path) {
+    ErrorBox::run(this, [this, &path] { openButtonFile(localPath(path)); });
+}
+
+void DesignerWindow::openButtonFile(const std::string& path) {
+    // Read into a copy and apply it only once the whole file was read: a file that fails
+    // part-way leaves the design, the controls and the preview as they were.
+    ButtonDesign loaded = st_.design;
+    const bool captionOn = tessaly::ButtonFile::open(path, loaded);
+    // The reader refuses heights and depths for which no percentage exists, so this
+    // holds for every design an open can produce; checked before anything changes.
+    const std::optional<int32_t> pct = tessaly::percentFromDepth(loaded.depth, loaded.buttonheight);
+    if (!pct) {
+        throw tessaly::Error("Ungültige numerische Eingabe");
+    }
+    // Applied in the reader's order: the caption switch (its handler sets the caption
+    // and the caption controls) comes before the caption, which replaces what it set.
+    st_.design = loaded;
+    ui_.textbutton->setChecked(captionOn); // runs textbuttonClick when the state changes
+    st_.design.buttontext = loaded.buttontext;
+    refreshAfterOpen(*pct);
+}
+
+void DesignerWindow::refreshAfterOpen(qint64 depthPercent) {
+    const ButtonDesign& d = st_.design;
+    st_.updating = true;
+    ui_.Button->setChecked(true); // runs ButtonClick when Text mode was selected
+    const DepthSetting opened{depthPercent, 0};
+    syncControls(true, &opened);
+    st_.updating = false;
+    drawbutton(0);
+    ui_.CheckBox4->setChecked(d.fontbold == 1);
+    ui_.CheckBox3->setChecked(d.fontitalic == 1);
+    ui_.CheckBox2->setChecked(d.fontunderline == 1);
+    status(QStringLiteral("Button loaded"));
+}
+
+void DesignerWindow::SaveClick() {
+    if (!dialogs_->execute(SaveDialog1, this)) {
+        return;
+    }
+    tessaly::ButtonFile::save(localPath(SaveDialog1.fileName), st_.design,
+                              ui_.textbutton->isChecked());
+    status(QStringLiteral("Button saved"));
+}
+
+void DesignerWindow::saveoptionsClick() {
+    tessaly::Options written = st_.options;
+    // The boxes are written, not the options; they always agree.
+    written.exportpressed = ui_.pressedbutton->isChecked();
+    written.showstatus = ui_.messages->isChecked();
+    written.progressive = ui_.CheckBox1->isChecked();
+    // Into the start folder, wherever the file dialogs have moved the working directory.
+    tessaly::OptionsFile::write(tessaly::OptionsFile::path(st_.startdir), written);
+    status(QStringLiteral("Options File saved"));
+}
+
+void DesignerWindow::ExportClick() {
+    if (!dialogs_->execute(ExportDialog, this)) {
+        return;
+    }
+    // The dialog's filter index counts from 1 through the formats it offers; any other
+    // index writes nothing.
+    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
+    if (ExportDialog.filterIndex < 1 || std::size_t(ExportDialog.filterIndex) > formats.size()) {
+        return;
+    }
+    const tessaly::PictureFormat format = formats[std::size_t(ExportDialog.filterIndex) - 1];
+    tessaly::ButtonExporter::Hooks hooks;
+    // The preview shows the pressed look while the pressed file is written, then the
+    // normal button again.
+    bool pressedDrawn = false;
+    hooks.pressedDrawn = [this, &pressedDrawn] {
+        pressedDrawn = true;
+        drawbuttonpressed();
+    };
+    hooks.normalRedrawn = [this, &pressedDrawn] {
+        drawbutton(0);
+        st_.render.pressedshown = false;
+        pressedDrawn = false;
+    };
+    tessaly::ButtonExporter::Result result;
+    try {
+        result = exporter_->exportButton(st_.design, st_.options, format,
+                                         localPath(ExportDialog.fileName), hooks);
+    } catch (...) {
+        // A failure while the pressed look is up ends in the normal look all the same.
+        if (pressedDrawn) {
+            hooks.normalRedrawn();
+        }
+        throw;
+    }
+    if (!result.statusText.empty()) {
+        status(QString::fromStdString(result.statusText));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// About, Exit
+
+void DesignerWindow::ensureInfoWindows() {
+    if (form2_ == nullptr) {
+        ownPromo_.reset(InfoWindows::createPromo());
+        form2_ = ownPromo_.get();
+    }
+    if (aboutwin_ == nullptr) {
+        ownAbout_.reset(InfoWindows::createAbout(form2_));
+        aboutwin_ = ownAbout_.get();
+    }
+}
+
+void DesignerWindow::AboutClick() {
+    ensureInfoWindows();
+    aboutwin_->exec();
+}
+
+void DesignerWindow::ExitClick() {
+    ensureInfoWindows();
+    form2_->exec();
+    QCoreApplication::exit(1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pressed preview and options
+
+void DesignerWindow::buttonpress(int X, int Y) {
+    // The open rectangle around (112, 82) of the shape, halves by unsigned division.
+    const qint64 w2 = st_.design.buttonwidth / 2;
+    const qint64 h2 = st_.design.buttonheight / 2;
+    const bool inside = 112 - w2 < X && X < 112 + w2 && 82 - h2 < Y && Y < 82 + h2;
+    if (inside && !st_.render.pressedshown) {
+        drawbuttonpressed();
+    }
+}
+
+void DesignerWindow::buttonreleased() {
+    if (st_.render.pressedshown) {
+        drawbutton(0);
+    }
+    st_.render.pressedshown = false;
+}
+
+void DesignerWindow::messagesClick() {
+    if (!ui_.messages->isChecked()) {
+        ui_.StatusBar1->setText(QStringLiteral(" "));
+        st_.options.showstatus = false;
+    }
+    if (ui_.messages->isChecked()) {
+        st_.options.showstatus = true;
+        ui_.StatusBar1->setText(QStringLiteral("StatusBar activated"));
+    }
+}
+
+void DesignerWindow::pressedbuttonClick() {
+    clearStatus();
+    st_.options.exportpressed = ui_.pressedbutton->isChecked();
+}
+
+void DesignerWindow::CheckBox1Click() {
+    clearStatus();
+    st_.options.progressive = ui_.CheckBox1->isChecked();
+}
+
+void DesignerWindow::TrackBar1Change() {
+    clearStatus();
+    st_.options.compression = ui_.TrackBar1->Position();
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The designer window: the preview and the handlers that edit the design, show the
+// pressed look, keep the status bar and read and write the files. The window owns the
+// one DesignerState of the program and the surface the renderers draw into; a paint
+// shows that surface and never renders anything itself. Its controls are created by
+// DesignerUi (designerui.h, which also maps every control to its handler) and are
+// private; tests find them by their objectName.
+//
+// Handlers keep the names of their controls' events. Qt signals are mapped so that
+// each runs exactly when the original events did:
+//   - check boxes: toggled (every change of state, by the user or by the program);
+//   - radio buttons: toggled to checked only;
+//   - sliders (ScrollBar): valueChanged; SetParams changes position and range with at
+//     most one run;
+//   - the track bar (TrackBar): Change, user actions only, the end of a drag included;
+//   - Edit8: every key release (auto-repeat releases excepted: one release per key), and
+//     every edit that comes without one (paste, cut or delete through the mouse).
+// A handler that changes another control runs that control's handler nested, at once.
+// Every connected handler runs through ErrorBox::run: an error that leaves it is shown
+// in the error box and the program goes on.
+
+#include <QDialog>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "app/designerui.h"
+#include "app/filedialogstate.h"
+#include "app/fontdialogstate.h"
+#include "core/buttonrenderer.h"
+#include "core/designerstate.h"
+#include "core/surface.h"
+
+class QCheckBox;
+class QLineEdit;
+class DialogSeam;
+class HintController;
+
+namespace tessaly {
+class ButtonExporter;
+class TextRenderer;
+} // namespace tessaly
+
+class DesignerWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Client area size in pixels.
+    static constexpr int kClientWidth = DesignerUi::kClientWidth;
+    static constexpr int kClientHeight = DesignerUi::kClientHeight;
+
+    /// Builds the window and runs FormCreate. dialogs and text may be null: the real Qt
+    /// dialogs and the system's fonts are used then. Both, when given, must outlive the
+    /// window. Errors of FormCreate (the options file) are shown before this returns.
+    explicit DesignerWindow(DialogSeam* dialogs = nullptr, tessaly::TextRenderer* text = nullptr,
+                            QWidget* parent = nullptr);
+    ~DesignerWindow() override;
+
+    /// The windows AboutClick and ExitClick show; not owned. Without them the window
+    /// creates its own on first use.
+    void setInfoWindows(QDialog* about, QDialog* promo);
+
+    /// Opens the button file at path (a local file name) exactly as Open does after its
+    /// dialog: on success every control follows the design; an error is shown in the
+    /// error box and leaves design and window as they were.
+    void openFile(const QString& path);
+
+    tessaly::DesignerState& state() { return st_; }
+    const tessaly::DesignerState& state() const { return st_; }
+    /// The preview's pixels (the whole client area), as the last render left them.
+    const tessaly::Surface& surface() const { return surface_; }
+    tessaly::TextRenderer& textRenderer() { return *text_; }
+    HintController* hints() const { return hints_; }
+
+    /// Read-out forms: plain decimal; with "%"; signed with "+" before a positive value.
+    enum class ReadoutForm { Number, Percent, SignedPercent };
+    static QString readout(ReadoutForm form, qint64 value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    /// Where the depth slider stands when every slider is set: its percentage and the
+    /// lower end of its range (1 at start-up, 0 after an open).
+    struct DepthSetting {
+        qint64 percent;
+        int minimum;
+    };
+
+    // Handlers. They may throw; the connections catch and show it.
+    void FormCreate();
+    void ButtonClick();
+    void btntxtClick();
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void ScrollBar3Change();
+    void ScrollBar4Change();
+    void ScrollBar5Change();
+    void ScrollBar6Change();
+    void ScrollBar7Change();
+    void ScrollBar8Change();
+    void ScrollBar9Change();
+    void textenter();
+    void fontselect();
+    void textbuttonClick();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    void CheckBox4Click();
+    void LoadClick();
+    void SaveClick();
+    void ExportClick();
+    void saveoptionsClick();
+    void AboutClick();
+    void ExitClick();
+    void buttonpress(int X, int Y);
+    void buttonreleased();
+    void messagesClick();
+    void pressedbuttonClick();
+    void CheckBox1Click();
+    void TrackBar1Change();
+
+    // The renderers on the window's surface; each schedules a repaint of what it changed.
+    void drawbutton(int mode);
+    void drawbuttonpressed();
+    void redrawcaption();
+
+    void connectHandlers();
+    /// Brings sliders and read-outs in line with the design: the shared sliders of the
+    /// edit mode (Button mode or Text mode), and with depth (Button mode only) also the depth,
+    /// light and caption-offset sliders and the caption box. Slider handlers do nothing meanwhile
+    /// (updating); the guard is left as it was found.
+    void syncControls(bool buttonMode, const DepthSetting* depth);
+    /// Writes a status text, only while status messages are on.
+    void status(const QString& text);
+    /// Clears the status bar (a single space), only while status messages are on.
+    void clearStatus();
+    /// Repaints the part of the preview the last drawing changed.
+    void flushSurface();
+    void readOptionsFile();
+    /// Width and height sliders: the button's size in Button mode (depth derived, full
+    /// render), the caption's average width or cell height in Text mode.
+    void sizeChange(ScrollBar* bar, QLineEdit* readout, uint32_t tessaly::ButtonDesign::*buttonSize,
+                    int32_t tessaly::ButtonDesign::*textSize);
+    /// Colour sliders: one channel of the button (Button mode) or of the caption (Text
+    /// mode).
+    void colourChange(ScrollBar* bar, QLineEdit* readout,
+                      int32_t tessaly::ButtonDesign::*buttonChannel,
+                      uint8_t tessaly::ButtonDesign::*textChannel);
+    /// ScrollBar8Change and ScrollBar9Change: one caption offset.
+    void offsetChange(ScrollBar* bar, QLineEdit* readout, int32_t tessaly::ButtonDesign::*offset);
+    /// CheckBox2Click to CheckBox4Click: one style flag of the caption; style names it in
+    /// the status text ("Underline", "Italic", "Bold").
+    void styleClick(QCheckBox* box, uint8_t tessaly::ButtonDesign::*flag, const char* style);
+    /// Open after its dialog: reads path into a copy of the design, applies it when the
+    /// whole file was read and refreshes the window; throws and changes nothing otherwise.
+    void openButtonFile(const std::string& path);
+    void refreshAfterOpen(qint64 depthPercent);
+    void ensureInfoWindows();
+    std::string localPath(const QString& name) const;
+
+    DesignerUi ui_;
+    tessaly::DesignerState st_;
+    tessaly::Surface surface_;
+    QImage image_; ///< view of surface_'s pixels, no copy
+    std::unique_ptr<tessaly::TextRenderer> ownText_;
+    tessaly::TextRenderer* text_;
+    tessaly::ButtonRenderer renderer_;
+    std::unique_ptr<DialogSeam> ownDialogs_;
+    DialogSeam* dialogs_;
+    // The dialogs' memories (title, filter, last name ...), kept for the whole run.
+    FileDialogState OpenDialog1;
+    FileDialogState SaveDialog1;
+    FileDialogState ExportDialog;
+    FontDialogState FontDialog1;
+    /// The export's working objects, created by FormCreate (its last step).
+    std::unique_ptr<tessaly::ButtonExporter> exporter_;
+    HintController* hints_ = nullptr;
+    QDialog* aboutwin_ = nullptr;
+    QDialog* form2_ = nullptr;
+    std::unique_ptr<QDialog> ownAbout_;
+    std::unique_ptr<QDialog> ownPromo_;
+    bool shownOnce_ = false;
+};

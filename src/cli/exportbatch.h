@@ -1,0 +1,100 @@
+#pragma once
+// The write phase of tessaly-export: the files of many designs replaced with one
+// durability barrier. Writer threads write each design's temporary files while the next
+// design renders; finish() flushes them all at once and renames them into place in the
+// order the designs came in. Until its rename an output keeps its previous content, after
+// it the complete new picture, also across a crash or a power loss.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "cli/writerpool.h"
+#include "core/atomicfile.h"
+#include "core/buttonexporter.h"
+
+namespace tessaly {
+class TemporaryFiles;
+}
+
+namespace tessaly::cli {
+
+class ExportBatch {
+public:
+    /// How one design ended: text is empty on success, else the error box text, and
+    /// subject the file or design it is about.
+    struct Outcome {
+        std::string subject;
+        std::string text;
+        int systemError = 0; ///< errno behind text, 0 when none
+    };
+
+    /// temporaries notes every temporary file until it is renamed or removed. With no
+    /// writer threads, the calling thread does all the work. finished counts the designs
+    /// whose files are in place (or failed for good), as soon as each is.
+    ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
+                std::atomic<std::size_t>& finished);
+    /// Removes the temporary files of designs not finished.
+    ~ExportBatch();
+    ExportBatch(const ExportBatch&) = delete;
+    ExportBatch& operator=(const ExportBatch&) = delete;
+
+    /// Queues a design's encoded files. Waits first while the designs queued and not yet
+    /// written hold more than kMaxQueuedBytes, so memory stays bounded.
+    void add(ButtonExporter::Prepared prepared);
+    /// A design that failed before it had files: its outcome keeps its place in the order.
+    void addOutcome(Outcome outcome);
+    /// Designs added since the last finish().
+    std::size_t size() const { return entries_.size(); }
+
+    /// Waits for every temporary file, makes them all durable with one barrier, renames
+    /// them into place design by design and calls done with each design's outcome, in the
+    /// order they were added. The batch is empty afterwards.
+    void finish(const std::function<void(const Outcome&)>& done);
+
+    /// Encoded bytes that may wait for a writer thread.
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(8) << 20;
+    /// Environment variable for tests of crash safety: when it holds a number N, the
+    /// process ends abruptly (exit status kFaultExit, no clean-up) after the barrier and
+    /// N renames, as a crash at that point would.
+    static constexpr const char* kFaultVariable = "TESSALY_TEST_EXIT_AFTER_RENAMES";
+    static constexpr int kFaultExit = 86;
+
+private:
+    struct Entry {
+        ButtonExporter::Prepared prepared; ///< bytes released once written
+        bool normalStaged = false;
+        bool pressedStaged = false;
+        AtomicFile::Batch::File normal;
+        AtomicFile::Batch::File pressed;
+        Outcome outcome; ///< a failure before the barrier
+    };
+    void stage(Entry& entry);
+    /// durable: the barrier's failure for the file, if any.
+    void commit(Entry& entry, const std::optional<AtomicFile::Failure>& normalFailure,
+                const std::optional<AtomicFile::Failure>& pressedFailure);
+    void renamed();
+    /// Runs job on a writer thread (counted in pending_), or here without any.
+    void run(std::function<void()> job);
+    void waitUntil(const std::function<bool()>& ready);
+
+    AtomicFile::Batch files_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t queuedBytes_ = 0; ///< guarded by mutex_
+    std::size_t pending_ = 0;     ///< jobs handed to the threads and not done; guarded
+    std::deque<Entry> entries_;   ///< references stay valid while entries are appended
+    std::atomic<std::size_t>& finished_;
+    long faultAfterRenames_ = -1;
+    std::atomic<long> renames_{0};
+    /// Last: its destructor finishes the queued jobs, which use the members above.
+    std::unique_ptr<WriterPool> pool_;
+};
+
+} // namespace tessaly::cli

@@ -1,0 +1,86 @@
+#include "core/filenames.h"
+
+#include <utility>
+
+namespace tessaly {
+
+namespace {
+
+std::size_t after(std::size_t separator) {
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+} // namespace
+
+std::size_t FileNames::nameStart(std::string_view path) {
+    return after(path.find_last_of('/'));
+}
+
+std::size_t FileNames::dialogNameStart(std::string_view path) {
+    return after(path.find_last_of("/\\"));
+}
+
+std::string FileNames::cutextension(std::string name) {
+    const std::size_t dot = name.find('.', dialogNameStart(name));
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+std::size_t FileNames::extensionDot(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < nameStart(path)) {
+        return std::string_view::npos;
+    }
+    return dot;
+}
+
+std::string FileNames::stem(std::string_view path) {
+    std::string_view name = path.substr(nameStart(path));
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    return std::string(name);
+}
+
+std::string FileNames::exportName(std::string fileName, std::string_view extension) {
+    std::string name = cutextension(std::move(fileName));
+    name.append(extension);
+    return name;
+}
+
+std::string FileNames::pressedName(const std::string& exportName, std::string_view extension) {
+    const std::size_t keep =
+        exportName.size() >= extension.size() ? exportName.size() - extension.size() : 0;
+    std::string name = exportName.substr(0, keep) + "pressed";
+    name.append(extension);
+    return name;
+}
+
+std::string FileNames::pressedOutputName(const std::string& output) {
+    const std::size_t dot = extensionDot(output);
+    if (dot == std::string::npos) {
+        return output + "pressed";
+    }
+    return output.substr(0, dot) + "pressed" + output.substr(dot);
+}
+
+std::string FileNames::join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    if (folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+std::string FileNames::batchOutputName(const std::string& dir, const std::string& design,
+                                       std::string_view extension) {
+    std::string name = stem(design);
+    name.append(extension);
+    return join(dir, name);
+}
+
+} // namespace tessaly

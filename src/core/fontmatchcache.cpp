@@ -1,0 +1,369 @@
+#include "core/fontmatchcache.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/atomicfile.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kHeader = "tessaly font matches 1";
+// A cache file larger than this is not ours (64 entries and a few hundred paths are a few
+// tens of kilobytes).
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+/// One field of a line: bytes that could split or end a field are written %XX; the empty
+/// string is "~".
+std::string escape(const std::string& text) {
+    if (text.empty()) {
+        return "~";
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '%' || c == '~') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescape(const std::string& field) {
+    if (field == "~") {
+        return std::string();
+    }
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size() || std::isxdigit(static_cast<unsigned char>(field[i + 1])) == 0 ||
+            std::isxdigit(static_cast<unsigned char>(field[i + 2])) == 0) {
+            return std::nullopt;
+        }
+        const std::string hex = field.substr(i + 1, 2);
+        out += static_cast<char>(std::strtoul(hex.c_str(), nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
+
+/// FNV-1a, 64 bits: enough to tell a torn or damaged file from an intact one.
+uint64_t checksum(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string::npos ? line.size() : space;
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::string data;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::size_t>(info.st_size) <= kMaxFileBytes) {
+        data.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        data.resize(done);
+    }
+    ::close(fd);
+    return data;
+}
+
+/// Creates folder and its parent when missing (private to the user, as cache folders are).
+void makeFolders(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    }
+    ::mkdir(folder.c_str(), 0700);
+}
+
+} // namespace
+
+std::string FontMatchCache::defaultPath() {
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    if (cacheHome != nullptr && cacheHome[0] == '/') {
+        return std::string(cacheHome) + "/tessaly/fontmatches";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.cache/tessaly/fontmatches";
+    }
+    return {};
+}
+
+std::string FontMatchCache::environment() {
+    // What fontconfig reads: where its configuration is, the user's folders it expands,
+    // and the languages it adds to every pattern.
+    static const char* const kNames[] = {"FONTCONFIG_FILE",
+                                         "FONTCONFIG_PATH",
+                                         "FONTCONFIG_SYSROOT",
+                                         "HOME",
+                                         "XDG_CONFIG_HOME",
+                                         "XDG_DATA_HOME",
+                                         "FC_LANG",
+                                         "LC_ALL",
+                                         "LC_CTYPE",
+                                         "LANG"};
+    std::string text;
+    for (const char* name : kNames) {
+        const char* value = std::getenv(name);
+        text += name;
+        if (value != nullptr) {
+            text += '=';
+            text += value;
+        } else {
+            text += '-';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+FontMatchCache::FontMatchCache(std::string path) : path_(std::move(path)) {}
+
+std::string FontMatchCache::stateOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? "-" : "?";
+    }
+    char state[160];
+    std::snprintf(state, sizeof state, "%ju:%ju:%jd:%jd.%09ld:%jd.%09ld",
+                  static_cast<uintmax_t>(info.st_dev), static_cast<uintmax_t>(info.st_ino),
+                  static_cast<intmax_t>(info.st_size), static_cast<intmax_t>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, static_cast<intmax_t>(info.st_ctim.tv_sec),
+                  info.st_ctim.tv_nsec);
+    return state;
+}
+
+void FontMatchCache::load() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    valid_ = false;
+    watched_.clear();
+    entries_.clear();
+    if (path_.empty()) {
+        return;
+    }
+    const std::optional<std::string> data = readSmallFile(path_);
+    if (!data) {
+        return;
+    }
+    // The last line is "sum <hex>" over everything before it.
+    const std::size_t sumAt = data->rfind("sum ");
+    if (sumAt == std::string::npos || (sumAt > 0 && (*data)[sumAt - 1] != '\n') ||
+        data->back() != '\n') {
+        return;
+    }
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "sum %016" PRIx64 "\n",
+                  checksum(data->substr(0, sumAt)));
+    if (data->compare(sumAt, std::string::npos, expected) != 0) {
+        return;
+    }
+
+    std::vector<Watched> watched;
+    std::vector<Entry> entries;
+    bool environmentSeen = false;
+    std::size_t lineStart = 0;
+    bool first = true;
+    while (lineStart < sumAt) {
+        const std::size_t end = data->find('\n', lineStart);
+        const std::string line = data->substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+        if (first) {
+            if (line != kHeader) {
+                return;
+            }
+            first = false;
+            continue;
+        }
+        const std::vector<std::string> f = splitFields(line);
+        if (f[0] == "env" && f.size() == 2) {
+            const auto value = unescape(f[1]);
+            if (!value || *value != environment()) {
+                return; // written for another environment
+            }
+            environmentSeen = true;
+        } else if (f[0] == "path" && f.size() == 3) {
+            const auto path = unescape(f[1]);
+            if (!path) {
+                return;
+            }
+            watched.push_back({*path, f[2]});
+        } else if (f[0] == "match" && f.size() == 5 && f[1].size() == 2) {
+            const auto face = unescape(f[3]);
+            const auto file = unescape(f[4]);
+            char* endIndex = nullptr;
+            const long index = std::strtol(f[2].c_str(), &endIndex, 10);
+            if (!face || !file || file->empty() || endIndex == f[2].c_str() || *endIndex != '\0' ||
+                index < 0 || index > INT32_MAX) {
+                return;
+            }
+            entries.push_back({Key{*face, f[1][0] == '1', f[1][1] == '1'},
+                               Answer{*file, static_cast<int32_t>(index)}});
+        } else {
+            return;
+        }
+    }
+    if (!environmentSeen || watched.empty()) {
+        return;
+    }
+    for (const Watched& w : watched) {
+        if (stateOf(w.path) != w.state) {
+            return; // the configuration or the fonts changed since
+        }
+    }
+    watched_ = std::move(watched);
+    entries_ = std::move(entries);
+    valid_ = true;
+}
+
+bool FontMatchCache::valid() {
+    loaded_ = false;
+    load();
+    return valid_;
+}
+
+std::optional<FontMatchCache::Answer> FontMatchCache::find(const Key& key) {
+    load();
+    if (!valid_) {
+        return std::nullopt;
+    }
+    for (const Entry& e : entries_) {
+        if (e.key == key) {
+            return e.answer;
+        }
+    }
+    return std::nullopt;
+}
+
+void FontMatchCache::store(const Key& key, const Answer& answer,
+                           const std::vector<std::string>& watched, int64_t notBefore) {
+    if (path_.empty() || watched.empty()) {
+        return;
+    }
+    load();
+    std::vector<Watched> now;
+    std::set<std::string> seen;
+    for (const std::string& path : watched) {
+        if (!seen.insert(path).second) {
+            continue;
+        }
+        struct stat info {};
+        if (notBefore > 0 && ::stat(path.c_str(), &info) == 0 &&
+            info.st_mtim.tv_sec >= notBefore - 1) {
+            return; // changed while (or just before) the configuration was loaded
+        }
+        now.push_back({path, stateOf(path)});
+    }
+    // Answers recorded under the same state stay; any other state starts afresh.
+    bool same = valid_ && now.size() == watched_.size();
+    for (std::size_t i = 0; same && i < now.size(); ++i) {
+        same = now[i].path == watched_[i].path && now[i].state == watched_[i].state;
+    }
+    if (!same) {
+        entries_.clear();
+    }
+    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+    entries_.push_back({key, answer});
+    if (entries_.size() > kMaxEntries) {
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(
+                                                                entries_.size() - kMaxEntries));
+    }
+    watched_ = std::move(now);
+    valid_ = true;
+
+    std::string text = std::string(kHeader) + "\n";
+    text += "env " + escape(environment()) + "\n";
+    for (const Watched& w : watched_) {
+        text += "path " + escape(w.path) + " " + w.state + "\n";
+    }
+    for (const Entry& e : entries_) {
+        text += std::string("match ") + (e.key.bold ? '1' : '0') + (e.key.italic ? '1' : '0') +
+                " " + std::to_string(e.answer.index) + " " + escape(e.key.face) + " " +
+                escape(e.answer.file) + "\n";
+    }
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(text));
+    text += sum;
+
+    // A whole new file renamed over the old one: a reader sees the old or the new file.
+    const std::size_t slash = path_.find_last_of('/');
+    const std::string folder = path_.substr(0, slash);
+    makeFolders(folder);
+    static std::atomic<unsigned long> counter{0};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%lu%s", static_cast<long>(::getpid()),
+                  counter.fetch_add(1), AtomicFile::kTemporarySuffix);
+    const std::string temporary = folder + "/." + path_.substr(slash + 1) + suffix;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool written = ::close(fd) == 0 && done == text.size();
+    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,83 @@
+#pragma once
+// Font matches remembered between runs. Loading fontconfig's configuration (tens of XML
+// files and the font caches) costs milliseconds before the first match, while a run of
+// the exporter needs one or two answers that rarely change. This file keeps them:
+// (face name, bold, italic) -> (font file, face index), together with what the answer
+// depends on: the paths of fontconfig's configuration files, configured and scanned font
+// folders and the environment variables fontconfig reads, with each path's state
+// (modification time, size, inode, or absent). A lookup first checks every recorded path
+// with one stat call each; any difference, any unreadable or damaged file, and the answer
+// is "not known", so the caller matches the normal way. Font folders are validated by
+// their modification times, as fontconfig validates its own caches.
+//
+// The file is replaced atomically (a temporary file renamed over it), so concurrent
+// processes only ever see a whole file; it is not flushed to disk, and a file damaged by
+// a crash fails its checksum and is ignored.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class FontMatchCache {
+public:
+    struct Key {
+        std::string face; ///< the face-name field as stored (Windows-1252)
+        bool bold = false;
+        bool italic = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct Answer {
+        std::string file;
+        int32_t index = 0;
+    };
+
+    /// $XDG_CACHE_HOME/tessaly/fontmatches, else $HOME/.cache/tessaly/fontmatches (an
+    /// XDG_CACHE_HOME that is not an absolute path is ignored); empty when neither is set.
+    static std::string defaultPath();
+    /// The environment variables that change fontconfig's answers, as one string.
+    static std::string environment();
+
+    /// path empty: nothing is read or written.
+    explicit FontMatchCache(std::string path);
+
+    /// The remembered answer, when the file is intact and nothing it depends on changed.
+    /// The file is read and validated on the first call only.
+    std::optional<Answer> find(const Key& key);
+
+    /// Remembers answer for key. watched are the paths the answer depends on (see above);
+    /// when one of them changed at or after notBefore (seconds since the epoch, the time
+    /// the configuration began to load; 0: no such check), nothing is written, since the
+    /// answer may predate that change. Failures are ignored: the cache only saves time.
+    void store(const Key& key, const Answer& answer, const std::vector<std::string>& watched,
+               int64_t notBefore);
+
+    /// Whether the file exists, is intact and is valid for the present state of the paths
+    /// it records (for tests and diagnostics).
+    bool valid();
+
+    /// Remembered answers at most; the oldest goes first.
+    static constexpr std::size_t kMaxEntries = 64;
+
+private:
+    struct Entry {
+        Key key;
+        Answer answer;
+    };
+    struct Watched {
+        std::string path;
+        std::string state; ///< "-" absent, else device:inode:size:mtime
+    };
+    void load();
+    static std::string stateOf(const std::string& path);
+
+    std::string path_;
+    bool loaded_ = false;
+    bool valid_ = false;
+    std::vector<Watched> watched_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace tessaly

@@ -1,0 +1,73 @@
+#pragma once
+// Writing a button set: a sprite sheet of the chosen states (with its CSS, atlas and a
+// high-density twin), or one caption-less 9-slice picture per state (with CSS and atlas).
+// The command-line exporter and the window's Export both go through here, so both write
+// the same bytes for the same design and request.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/buttondesign.h"
+#include "core/buttonexporter.h"
+#include "core/buttonset.h"
+#include "core/rgb.h"
+
+namespace tessaly {
+
+class TextRenderer;
+
+class SetExport {
+public:
+    enum class Kind { Sheet, NineSlice };
+
+    struct Request {
+        Kind kind = Kind::Sheet;
+        std::vector<ButtonSet::State> states = ButtonSet::allStates();
+        bool css = false;         ///< OUTPUT minus its extension + ".css"
+        bool atlas = false;       ///< OUTPUT minus its extension + ".json"
+        std::optional<Rgb> hover; ///< the hover look's button colour; default lightened
+        /// Sheet only: 2 or more also writes OUTPUT minus its extension + "@Nx" + extension,
+        /// the sheet of the design rendered at N times its size.
+        uint32_t scale = 1;
+    };
+
+    struct File {
+        std::string path;
+        std::string bytes;
+    };
+    /// Everything one request writes, encoded and not yet written.
+    struct Prepared {
+        std::vector<File> files; ///< in the order written
+        std::string statusText;
+        /// Writes the files in order through temporary files; the first that fails stops
+        /// it with ExportError (Picture::Normal) "Datei <path> kann nicht erstellt werden"
+        /// or "Stream-Write-Fehler", and names it in failedPath when given (which ends
+        /// empty on success); files written before stay.
+        ButtonExporter::Result write(std::string* failedPath = nullptr) const;
+    };
+
+    /// The files a request writes for output, in the order written: a sheet OUTPUT, then
+    /// the high-density twin, the CSS and the atlas; a 9-slice set OUTPUT-STATE.EXT per
+    /// state, then the CSS and the atlas.
+    static std::vector<std::string> paths(const Request& request, const std::string& output);
+    /// output without the extension of its file-name part (FileNames::extensionDot).
+    static std::string stem(const std::string& output);
+    /// "Button exported as a button set" or "Button exported as a 9-slice set".
+    static std::string statusText(Kind kind);
+
+    /// text draws the captions and must outlive this; buttonFace as for ButtonExporter.
+    explicit SetExport(TextRenderer& text, Rgb buttonFace = kDefaultButtonFace);
+
+    /// Renders and encodes the set. hiDpi is the design at request.scale times its size
+    /// (the caller's scaling rule); it is used only for a sheet with scale >= 2. Throws
+    /// ExportError (Picture::Normal) when a picture cannot be made.
+    Prepared prepare(const ButtonDesign& design, const ButtonDesign& hiDpi, const Request& request,
+                     const std::string& output);
+
+private:
+    ButtonSet set_;
+};
+
+} // namespace tessaly

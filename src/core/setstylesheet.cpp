@@ -1,0 +1,192 @@
+#include "core/setstylesheet.h"
+
+#include <cstdio>
+
+namespace tessaly {
+namespace {
+
+std::string px(int64_t v) {
+    return v == 0 ? "0" : std::to_string(v) + "px";
+}
+
+std::string hexEscape(unsigned char c) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\%x ", c);
+    return buffer;
+}
+
+// The rule selectors of each state, in cascade order: :active after :hover so a held
+// mouse button wins, the disabled rule last so neither applies to a disabled button.
+std::string selectorOf(const std::string& cls, ButtonSet::State state) {
+    switch (state) {
+    case ButtonSet::State::Normal:
+        return "." + cls;
+    case ButtonSet::State::Hover:
+        return "." + cls + ":hover";
+    case ButtonSet::State::Pressed:
+        return "." + cls + ":active";
+    case ButtonSet::State::Disabled:
+        return "." + cls + ":disabled,\n." + cls + ".disabled";
+    }
+    return "." + cls;
+}
+
+constexpr ButtonSet::State kCascade[] = {ButtonSet::State::Hover, ButtonSet::State::Pressed,
+                                         ButtonSet::State::Disabled};
+
+std::string rgb(Rgb c) {
+    return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+std::string stateList(const std::vector<ButtonSet::State>& states) {
+    std::string list;
+    for (const auto s : states) {
+        list += (list.empty() ? "" : ", ") + std::string(ButtonSet::name(s));
+    }
+    return list;
+}
+
+std::string borderImage(const NineSlice::Insets& in, const std::string& image) {
+    const std::string slices = std::to_string(in.top) + " " + std::to_string(in.right) + " " +
+                               std::to_string(in.bottom) + " " + std::to_string(in.left);
+    const std::string widths =
+        px(in.top) + " " + px(in.right) + " " + px(in.bottom) + " " + px(in.left);
+    return "  border-image: " + SetStyleSheet::url(image) + " " + slices + " fill / " + widths +
+           " stretch;\n";
+}
+
+} // namespace
+
+std::string SetStyleSheet::identifier(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool digit = c >= '0' && c <= '9';
+        const bool plain = digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                           c == '-' || c >= 0x80;
+        const bool leadingDigit = digit && (i == 0 || (i == 1 && name[0] == '-'));
+        if (c < 0x20 || c == 0x7F || leadingDigit) {
+            out += hexEscape(c);
+        } else if (!plain) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    // Neither "" nor a lone "-" is an identifier.
+    if (out.empty()) {
+        out = "\\_";
+    } else if (out == "-") {
+        out = "\\-";
+    }
+    return out;
+}
+
+std::string SetStyleSheet::url(const std::string& file) {
+    std::string out = "url(\"";
+    for (const char ch : file) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += hexEscape(c);
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\")";
+}
+
+std::string SetStyleSheet::sheet(const Sheet& s) {
+    const std::string cls = identifier(s.className);
+    const uint64_t sheetHeight = uint64_t(s.height) * s.states.size();
+    auto position = [&](ButtonSet::State state) {
+        for (std::size_t i = 0; i < s.states.size(); ++i) {
+            if (s.states[i] == state) {
+                return "0 " + px(-int64_t(i) * int64_t(s.height));
+            }
+        }
+        return std::string("0 0");
+    };
+    std::string css = "/* Button set made by tessaly-export: " + stateList(s.states) + ", each " +
+                      std::to_string(s.width) + " x " + std::to_string(s.height) +
+                      " pixels, stacked top to bottom. */\n";
+    css += "." + cls + " {\n";
+    css += "  display: inline-block;\n  box-sizing: border-box;\n";
+    css += "  width: " + px(s.width) + ";\n  height: " + px(s.height) + ";\n";
+    css += "  margin: 0;\n  padding: 0;\n  border: 0;\n  vertical-align: top;\n";
+    css += "  appearance: none;\n";
+    css += "  background-color: transparent;\n";
+    css += "  background-image: " + url(s.image) + ";\n";
+    if (!s.hiDpiImage.empty()) {
+        // Browsers without image-set() keep the line above.
+        css += "  background-image: image-set(" + url(s.image) + " 1x, " + url(s.hiDpiImage) + " " +
+               std::to_string(s.scale) + "x);\n";
+    }
+    css += "  background-repeat: no-repeat;\n";
+    css += "  background-size: " + px(s.width) + " " + px(int64_t(sheetHeight)) + ";\n";
+    css += "  background-position: " + position(ButtonSet::State::Normal) + ";\n";
+    css += "  image-rendering: pixelated;\n}\n";
+    for (const auto state : kCascade) {
+        for (const auto listed : s.states) {
+            if (listed == state) {
+                css += selectorOf(cls, state) + " {\n  background-position: " + position(state) +
+                       ";\n}\n";
+            }
+        }
+    }
+    return css;
+}
+
+std::string SetStyleSheet::nineSlice(const Nine& n) {
+    const std::string cls = identifier(n.className);
+    // The class's own rule shows the normal look, or the first listed without one.
+    const NineState* base = n.states.empty() ? nullptr : &n.states.front();
+    for (const auto& s : n.states) {
+        if (s.state == ButtonSet::State::Normal) {
+            base = &s;
+        }
+    }
+    std::string list;
+    for (const auto& s : n.states) {
+        list += (list.empty() ? "" : ", ") + std::string(ButtonSet::name(s.state));
+    }
+    std::string css = "/* 9-slice button made by tessaly-export: " + list +
+                      ". The bevel stays exact at any size from " + std::to_string(n.width) +
+                      " x " + std::to_string(n.height) + " pixels upwards. */\n";
+    css += "." + cls + " {\n";
+    css += "  display: inline-block;\n  box-sizing: border-box;\n";
+    css += "  min-width: " + px(n.width) + ";\n  min-height: " + px(n.height) + ";\n";
+    css += "  margin: 0;\n  padding: 0;\n  vertical-align: top;\n  appearance: none;\n";
+    css += "  background: transparent;\n";
+    if (base != nullptr) {
+        // The layout border stays that of the first look, so the text never moves when the
+        // pressed look's slices differ; border-image-width places each look's own.
+        const auto& in = base->insets;
+        css += "  border-style: solid;\n  border-color: transparent;\n";
+        css += "  border-width: " + px(in.top) + " " + px(in.right) + " " + px(in.bottom) + " " +
+               px(in.left) + ";\n";
+        css += borderImage(in, base->image);
+        css += "  color: " + rgb(base->textColour) + ";\n";
+    }
+    css += "  image-rendering: pixelated;\n}\n";
+    for (const auto state : kCascade) {
+        for (const auto& s : n.states) {
+            if (s.state != state || &s == base) {
+                continue;
+            }
+            css += selectorOf(cls, state) + " {\n" + borderImage(s.insets, s.image);
+            css += "  color: " + rgb(s.textColour) + ";\n";
+            if (state == ButtonSet::State::Disabled) {
+                css += "  text-shadow: 1px 1px 0 rgb(255, 255, 255);\n";
+            }
+            css += "}\n";
+        }
+    }
+    return css;
+}
+
+} // namespace tessaly

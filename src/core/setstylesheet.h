@@ -1,0 +1,50 @@
+#pragma once
+// The CSS of a button set: one class that shows a sheet's cells per state through
+// background-position, or stretches 9-slice pictures through border-image. Pixels are
+// never filtered (image-rendering: pixelated), so a page shows the exported pixels.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/buttonset.h"
+#include "core/nineslice.h"
+#include "core/rgb.h"
+
+namespace tessaly {
+
+class SetStyleSheet {
+public:
+    struct Sheet {
+        std::string className;  ///< unescaped; escaped here as a CSS identifier
+        std::string image;      ///< the 1x sheet, relative to the CSS file
+        std::string hiDpiImage; ///< the sheet at `scale` times; empty: none
+        uint32_t scale = 1;
+        uint32_t width = 0;                   ///< one cell, CSS pixels
+        uint32_t height = 0;                  ///< one cell, CSS pixels
+        std::vector<ButtonSet::State> states; ///< top to bottom
+    };
+    struct NineState {
+        ButtonSet::State state;
+        std::string image; ///< relative to the CSS file
+        NineSlice::Insets insets;
+        Rgb textColour; ///< colour of the page's caption in this state
+    };
+    struct Nine {
+        std::string className;
+        uint32_t width = 0; ///< the pictures' size: the smallest exact size of the button
+        uint32_t height = 0;
+        std::vector<NineState> states;
+    };
+
+    static std::string sheet(const Sheet& sheet);
+    static std::string nineSlice(const Nine& nine);
+
+    /// name as a CSS identifier: characters outside [A-Za-z0-9_-] (and a leading digit,
+    /// or a digit after a leading '-') escaped, so any file name makes a valid class.
+    static std::string identifier(const std::string& name);
+    /// A url("...") token for a relative file name.
+    static std::string url(const std::string& file);
+};
+
+} // namespace tessaly

@@ -1,0 +1,551 @@
+// Button sets: each state's picture against the single exports, the sheet, the disabled
+// caption, 9-slice insets proven by stretching, and the set's files (CSS, atlas, names).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/buttonexporter.h"
+#include "core/buttonset.h"
+#include "core/error.h"
+#include "core/exporterror.h"
+#include "core/fonttextrenderer.h"
+#include "core/nineslice.h"
+#include "core/pngwriter.h"
+#include "core/setatlas.h"
+#include "core/setexport.h"
+#include "core/setstylesheet.h"
+#include "faketextrenderer.h"
+
+#include "support/testfiles.h"
+
+namespace tessaly {
+namespace {
+
+using State = ButtonSet::State;
+using testing::FakeTextRenderer;
+
+ButtonDesign design(uint32_t w, uint32_t h, int32_t depth, Rgb colour = {150, 150, 150},
+                    int32_t light = 70, std::string caption = "text") {
+    ButtonDesign d;
+    d.buttonwidth = w;
+    d.buttonheight = h;
+    d.depth = depth;
+    d.red = colour.r;
+    d.green = colour.g;
+    d.blue = colour.b;
+    d.light = light;
+    d.buttontext = std::move(caption);
+    return d;
+}
+
+// Rows [first, first + h) of a sheet.
+Picture cell(const Picture& sheet, uint32_t index, uint32_t h) {
+    Picture p(sheet.width, h);
+    std::copy(sheet.row(index * h), sheet.row(index * h) + p.rgb.size(), p.rgb.begin());
+    return p;
+}
+
+// ---- states -------------------------------------------------------------------------
+
+TEST(ButtonSetStates, ParsesListsInTheOrderGiven) {
+    EXPECT_EQ(ButtonSet::parseStates("normal,hover,pressed,disabled"), ButtonSet::allStates());
+    EXPECT_EQ(ButtonSet::parseStates("pressed,normal"),
+              (std::vector<State>{State::Pressed, State::Normal}));
+    EXPECT_EQ(ButtonSet::parseStates("disabled"), std::vector<State>{State::Disabled});
+}
+
+TEST(ButtonSetStates, RefusesBadLists) {
+    for (const char* list : {"", "normal,", ",normal", "normal,,hover", "Normal", "active",
+                             "normal,hover,normal", "normal hover"}) {
+        EXPECT_THROW(ButtonSet::parseStates(list), Error) << "list '" << list << "'";
+    }
+}
+
+TEST(ButtonSetStates, HoverLightensEachChannelByAQuarterOfItsDistanceToWhite) {
+    struct Case {
+        int32_t c;
+        uint8_t lightened;
+    };
+    // 150 + 105 div 4 = 176; 3 + 252 div 4 = 66; a channel beyond 255 counts by its low byte.
+    const Case cases[] = {{150, 176}, {0, 63}, {3, 66}, {254, 254}, {255, 255}, {300, 96}};
+    for (const Case& c : cases) {
+        ButtonDesign d = design(20, 20, 3, {});
+        d.red = c.c;
+        d.green = 0;
+        d.blue = 255;
+        EXPECT_EQ(ButtonSet::lightened(d), (Rgb{c.lightened, 63, 255})) << c.c;
+    }
+    const ButtonDesign d = design(20, 20, 3, {10, 20, 30});
+    EXPECT_EQ(ButtonSet::hoverDesign(d, Rgb{1, 2, 3}).red, 1);
+    EXPECT_EQ(ButtonSet::hoverDesign(d, Rgb{1, 2, 3}).blue, 3);
+    EXPECT_EQ(ButtonSet::hoverDesign(d, std::nullopt).green, 20 + 235 / 4);
+}
+
+// ---- cells against the single exports ----------------------------------------------
+
+struct SheetCase {
+    uint32_t w, h;
+    int32_t depth;
+    std::string caption;
+};
+
+class SheetCells : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetCells, EveryCellIsTheExportersPicture) {
+    const SheetCase& c = GetParam();
+    const ButtonDesign d = design(c.w, c.h, c.depth, {200, 100, 50}, 60, c.caption);
+    FakeTextRenderer text;
+    ButtonSet set(text, Rgb{1, 2, 3});
+    ButtonExporter exporter(text, Rgb{1, 2, 3});
+
+    const Picture sheet = set.sheet(d, ButtonSet::allStates());
+    ASSERT_EQ(sheet.width, c.w);
+    ASSERT_EQ(sheet.height, c.h * 4);
+
+    const auto bitmap = exporter.render(d, PictureFormat::Bitmap, true);
+    ButtonDesign lighter = d;
+    lighter.red = 200 + 55 / 4;
+    lighter.green = 100 + 155 / 4;
+    lighter.blue = 50 + 205 / 4;
+    const Picture hover = exporter.render(lighter, PictureFormat::Bitmap, false).normal;
+
+    EXPECT_EQ(cell(sheet, 0, c.h), bitmap.normal);
+    EXPECT_EQ(cell(sheet, 1, c.h), hover);
+    EXPECT_NE(hover, bitmap.normal);
+    EXPECT_EQ(cell(sheet, 2, c.h), bitmap.pressed);
+    EXPECT_EQ(set.render(d, State::Disabled), cell(sheet, 3, c.h));
+
+    // Another order and a subset take the same cells.
+    const Picture two = set.sheet(d, {State::Pressed, State::Normal});
+    EXPECT_EQ(cell(two, 0, c.h), bitmap.pressed);
+    EXPECT_EQ(cell(two, 1, c.h), bitmap.normal);
+    // The hover colour can be given.
+    ButtonDesign red = d;
+    red.red = 255;
+    red.green = red.blue = 0;
+    EXPECT_EQ(set.render(d, State::Hover, Rgb{255, 0, 0}),
+              exporter.render(red, PictureFormat::Bitmap, false).normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, SheetCells,
+                         ::testing::Values(SheetCase{80, 50, 8, "text"},
+                                           SheetCase{81, 51, 8, "text"}, SheetCase{10, 11, 3, ""},
+                                           SheetCase{40, 30, 0, "ab"}, SheetCase{33, 20, 1, "x"}));
+
+// ---- disabled ------------------------------------------------------------------------
+
+// The fake caption is a background box with one foreground row in its middle, so the
+// disabled look is known pixel for pixel: the row in grey, a white copy one right, one down.
+TEST(ButtonSetDisabled, GreyCaptionOverWhiteCopyOneRightOneDown) {
+    ButtonDesign d = design(80, 50, 3, {150, 150, 150}, 70, "ab");
+    d.textwidth = 10;
+    d.textheight = 20;
+    d.texthorz = 0;
+    d.textvert = 0;
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    ButtonExporter exporter(text);
+    const Picture normal =
+        exporter.render(ButtonSet::withoutCaption(d), PictureFormat::Png, false).normal;
+    const Picture disabled = set.render(d, State::Disabled);
+    // Caption at preview (230, 80), its row at y 90, columns 230..249; picture pixel (0, 0)
+    // is preview (201, 66).
+    for (uint32_t y = 0; y < 50; ++y) {
+        for (uint32_t x = 0; x < 80; ++x) {
+            Rgb expected = normal.pixel(x, y);
+            if (y == 24 && x >= 29 && x <= 48) {
+                expected = ButtonSet::kDisabledText;
+            } else if (y == 25 && x >= 30 && x <= 49) {
+                expected = ButtonSet::kDisabledShadow;
+            }
+            ASSERT_EQ(disabled.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+// With real glyphs: anti-aliased edges blend, and nothing outside the face rectangle
+// (which ends one pixel inside the face on the right and bottom) may change.
+TEST(ButtonSetDisabled, ChangesOnlyTheFaceWithRealFonts) {
+    struct Case {
+        uint32_t w, h;
+        int32_t depth, horz, vert;
+    };
+    // The last two push the caption against the face's edges, where a white copy one pixel
+    // further would leave the face if it were not clipped.
+    const Case cases[] = {
+        {80, 50, 8, 10, 5}, {120, 60, 4, 99, 99}, {120, 60, 4, -99, -99}, {60, 40, 0, 0, 0}};
+    FontTextRenderer fonts;
+    ButtonSet set(fonts);
+    ButtonExporter exporter(fonts);
+    for (const Case& c : cases) {
+        ButtonDesign d = design(c.w, c.h, c.depth, {150, 150, 150}, 70, "Wg");
+        d.texthorz = c.horz;
+        d.textvert = c.vert;
+        d.textheight = 30;
+        const Picture normal = exporter.render(d, PictureFormat::Png, false).normal;
+        const Picture disabled = set.render(d, State::Disabled);
+        // The face rectangle in picture coordinates: columns depth - 1 .. w - depth - 2.
+        const int64_t lo = c.depth - 1;
+        const int64_t hiX = int64_t(c.w) - c.depth - 2;
+        const int64_t hiY = int64_t(c.h) - c.depth - 2;
+        bool grey = false;
+        bool white = false;
+        for (uint32_t y = 0; y < c.h; ++y) {
+            for (uint32_t x = 0; x < c.w; ++x) {
+                const bool inFace = x >= lo && x <= hiX && y >= lo && y <= hiY;
+                if (!inFace) {
+                    ASSERT_EQ(disabled.pixel(x, y), normal.pixel(x, y))
+                        << "outside the face at " << x << "," << y << " depth " << c.depth;
+                }
+                // On the face (150), the grey caption darkens and its white copy lightens.
+                if (inFace) {
+                    grey = grey || disabled.pixel(x, y).r < 150;
+                    white = white || disabled.pixel(x, y).r > 150;
+                }
+                // The normal caption (black) is gone.
+                ASSERT_NE(disabled.pixel(x, y), (Rgb{0, 0, 0}));
+            }
+        }
+        EXPECT_TRUE(grey) << c.horz;
+        EXPECT_TRUE(white) << c.horz;
+    }
+}
+
+TEST(ButtonSetDisabled, WithoutCaptionIsTheNormalPicture) {
+    FontTextRenderer fonts;
+    ButtonSet set(fonts);
+    const ButtonDesign d = design(70, 30, 5, {10, 200, 30}, 40, "");
+    EXPECT_EQ(set.render(d, State::Disabled), set.render(d, State::Normal));
+}
+
+// ---- 9-slice -------------------------------------------------------------------------
+
+// The 9-slice picture stretched to w x h by repeating its middle columns and rows, as
+// border-image's fill does with repeat (and with stretch, for a middle that is uniform).
+Picture stretch(const Picture& p, const NineSlice::Insets& in, uint32_t w, uint32_t h) {
+    Picture out(w, h);
+    const int64_t midW = int64_t(p.width) - in.left - in.right;
+    const int64_t midH = int64_t(p.height) - in.top - in.bottom;
+    auto source = [](int64_t x, int64_t near, int64_t far, int64_t mid, int64_t size,
+                     int64_t target) {
+        if (x < near) {
+            return x;
+        }
+        if (x >= target - far) {
+            return x - (target - size);
+        }
+        return near + (x - near) % mid;
+    };
+    for (uint32_t y = 0; y < h; ++y) {
+        const auto sy = source(y, in.top, in.bottom, midH, p.height, h);
+        for (uint32_t x = 0; x < w; ++x) {
+            const auto sx = source(x, in.left, in.right, midW, p.width, w);
+            const Rgb c = p.pixel(uint32_t(sx), uint32_t(sy));
+            uint8_t* o = out.row(y) + std::size_t(x) * 3;
+            o[0] = c.r;
+            o[1] = c.g;
+            o[2] = c.b;
+        }
+    }
+    return out;
+}
+
+struct NineCase {
+    uint32_t w, h;
+    int32_t depth;
+    Rgb colour;
+    int32_t light;
+};
+
+class NineSliceStretch : public ::testing::TestWithParam<NineCase> {};
+
+TEST_P(NineSliceStretch, StretchedPictureIsTheExportAtTheLargerSize) {
+    const NineCase& c = GetParam();
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    const ButtonDesign d = design(c.w, c.h, c.depth, c.colour, c.light, "");
+    for (const State state : ButtonSet::allStates()) {
+        const NineSlice::Insets in = NineSlice::insets(d, state);
+        const NineSlice::Exactness exact = NineSlice::exactness(d, state, false);
+        ASSERT_NE(exact, NineSlice::Exactness::None) << ButtonSet::name(state);
+        const Picture small = set.render(d, state);
+        // Wider, taller, both, by odd and even amounts.
+        const std::pair<uint32_t, uint32_t> grow[] = {{0, 0}, {2, 0}, {0, 2},  {40, 10},
+                                                      {1, 0}, {0, 1}, {37, 13}};
+        for (const auto& [dw, dh] : grow) {
+            ButtonDesign big = d;
+            big.buttonwidth += dw;
+            big.buttonheight += dh;
+            const Picture expected = set.render(big, state);
+            const Picture got = stretch(small, in, big.buttonwidth, big.buttonheight);
+            const bool sameParity = dw % 2 == 0 && dh % 2 == 0;
+            if (exact == NineSlice::Exactness::Any || sameParity) {
+                EXPECT_EQ(got, expected) << ButtonSet::name(state) << " +" << dw << " +" << dh;
+            } else {
+                // The atlas says so: an even side has the full-colour line an odd one lacks.
+                EXPECT_NE(got, expected) << ButtonSet::name(state) << " +" << dw << " +" << dh;
+            }
+        }
+    }
+}
+
+// The pressed insets are tight: keeping one pixel less on any side repeats a bevel
+// column or row and breaks the stretched picture.
+TEST_P(NineSliceStretch, PressedInsetsAreTheSmallestThatStayExact) {
+    const NineCase& c = GetParam();
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    const ButtonDesign d = design(c.w, c.h, c.depth, c.colour, c.light, "");
+    const NineSlice::Insets in = NineSlice::insets(d, State::Pressed);
+    const Picture small = set.render(d, State::Pressed);
+    ButtonDesign big = d;
+    big.buttonwidth += 20;
+    big.buttonheight += 20;
+    const Picture expected = set.render(big, State::Pressed);
+    int32_t NineSlice::Insets::*sides[] = {&NineSlice::Insets::left, &NineSlice::Insets::top,
+                                           &NineSlice::Insets::right, &NineSlice::Insets::bottom};
+    for (auto side : sides) {
+        if (in.*side == 0) {
+            continue;
+        }
+        NineSlice::Insets less = in;
+        less.*side -= 1;
+        EXPECT_NE(stretch(small, less, big.buttonwidth, big.buttonheight), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, NineSliceStretch,
+                         ::testing::Values(NineCase{80, 50, 8, {150, 150, 150}, 70},
+                                           NineCase{81, 51, 8, {150, 150, 150}, 70},
+                                           NineCase{80, 51, 3, {200, 100, 50}, 50},
+                                           NineCase{21, 30, 1, {0, 120, 255}, 99},
+                                           NineCase{20, 21, 2, {255, 255, 255}, 0},
+                                           NineCase{30, 30, 14, {90, 30, 60}, 20},
+                                           NineCase{25, 12, 5, {150, 150, 150}, 70},
+                                           NineCase{40, 30, 0, {10, 20, 30}, 70}));
+
+TEST(NineSliceInsets, NormalKeepsTheDepthPressedFollowsParity) {
+    struct Case {
+        uint32_t w, h;
+        int32_t depth;
+        NineSlice::Insets normal, pressed;
+    };
+    const Case cases[] = {
+        {80, 50, 8, {8, 8, 8, 8}, {8, 8, 6, 6}}, {81, 51, 8, {8, 8, 8, 8}, {7, 7, 7, 7}},
+        {80, 51, 8, {8, 8, 8, 8}, {8, 7, 6, 7}}, {80, 50, 1, {1, 1, 1, 1}, {1, 1, 0, 0}},
+        {81, 51, 1, {1, 1, 1, 1}, {0, 0, 0, 0}}, {80, 50, 2, {2, 2, 2, 2}, {2, 2, 0, 0}},
+        {80, 50, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}, {80, 50, -3, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ButtonDesign d = design(c.w, c.h, c.depth);
+        for (const State s : {State::Normal, State::Hover, State::Disabled}) {
+            EXPECT_EQ(NineSlice::insets(d, s), c.normal) << c.w << "x" << c.h << " " << c.depth;
+        }
+        EXPECT_EQ(NineSlice::insets(d, State::Pressed), c.pressed)
+            << c.w << "x" << c.h << " " << c.depth;
+    }
+}
+
+TEST(NineSliceInsets, ExactnessNamesTheCasesThatCannotBeExact) {
+    using E = NineSlice::Exactness;
+    struct Case {
+        ButtonDesign d;
+        State state;
+        bool withCaption;
+        E exact;
+    };
+    const Case cases[] = {
+        {design(80, 50, 8, {}, 70, ""), State::Normal, false, E::Any},
+        {design(80, 50, 8, {}, 70, ""), State::Pressed, false, E::SameParity},
+        {design(80, 50, 0, {}, 70, ""), State::Pressed, false, E::Any},
+        {design(80, 50, 8), State::Normal, true, E::None}, // a caption in the middle
+        {design(80, 50, 8), State::Normal, false, E::Any}, // the 9-slice picture has none
+        {design(16, 50, 8, {}, 70, ""), State::Normal, false, E::None}, // no middle column
+        {design(17, 50, 8, {}, 70, ""), State::Normal, false, E::Any},
+        {design(16, 50, 8, {}, 70, ""), State::Pressed, false, E::SameParity}, // 8 + 6 < 16
+        {design(80, 14, 8, {}, 70, ""), State::Pressed, false, E::None},       // 8 + 6 = 14
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NineSlice::exactness(c.d, c.state, c.withCaption), c.exact)
+            << c.d.buttonwidth << "x" << c.d.buttonheight << " " << ButtonSet::name(c.state);
+    }
+}
+
+// ---- CSS and atlas -------------------------------------------------------------------
+
+TEST(SetStyleSheet, IdentifiersAndUrlsAreEscaped) {
+    const std::pair<std::string, std::string> ids[] = {
+        {"set", "set"},   {"my-set_2", "my-set_2"}, {"1x", "\\31 x"}, {"-2", "-\\32 "},
+        {"a b", "a\\ b"}, {"a.b", "a\\.b"},         {"", "\\_"},      {"\xc3\xa4", "\xc3\xa4"},
+    };
+    for (const auto& [in, out] : ids) {
+        EXPECT_EQ(SetStyleSheet::identifier(in), out) << in;
+    }
+    EXPECT_EQ(SetStyleSheet::url("a \"b\".png"), "url(\"a \\\"b\\\".png\")");
+}
+
+TEST(SetStyleSheet, SheetMovesTheBackgroundToEachStatesCell) {
+    SetStyleSheet::Sheet s;
+    s.className = "set";
+    s.image = "set.png";
+    s.width = 80;
+    s.height = 50;
+    s.states = {State::Pressed, State::Normal, State::Disabled, State::Hover};
+    const std::string css = SetStyleSheet::sheet(s);
+    EXPECT_NE(css.find(".set {\n"), std::string::npos) << css;
+    EXPECT_NE(css.find("  width: 80px;\n  height: 50px;\n"), std::string::npos) << css;
+    EXPECT_NE(css.find("  background-image: url(\"set.png\");\n"), std::string::npos) << css;
+    EXPECT_NE(css.find("  background-size: 80px 200px;\n"), std::string::npos) << css;
+    EXPECT_NE(css.find("  background-position: 0 -50px;\n  image-rendering: pixelated;\n}"),
+              std::string::npos)
+        << css;
+    const std::size_t hover = css.find(".set:hover {\n  background-position: 0 -150px;\n}");
+    const std::size_t active = css.find(".set:active {\n  background-position: 0 0;\n}");
+    const std::size_t disabled =
+        css.find(".set:disabled,\n.set.disabled {\n  background-position: 0 -100px;\n}");
+    ASSERT_NE(hover, std::string::npos) << css;
+    ASSERT_NE(active, std::string::npos) << css;
+    ASSERT_NE(disabled, std::string::npos) << css;
+    // Later rules win: a held button shows pressed while hovered, a disabled one neither.
+    EXPECT_LT(hover, active);
+    EXPECT_LT(active, disabled);
+    EXPECT_EQ(css.find("image-set"), std::string::npos);
+
+    s.hiDpiImage = "set@2x.png";
+    s.scale = 2;
+    s.states = {State::Normal};
+    const std::string hi = SetStyleSheet::sheet(s);
+    EXPECT_NE(hi.find("  background-image: image-set(url(\"set.png\") 1x, url(\"set@2x.png\") "
+                      "2x);\n"),
+              std::string::npos)
+        << hi;
+    EXPECT_NE(hi.find("  background-size: 80px 50px;\n"), std::string::npos) << hi;
+    EXPECT_EQ(hi.find(":hover"), std::string::npos) << hi;
+}
+
+TEST(SetStyleSheet, NineSliceKeepsTheLayoutBorderAndSwitchesTheImage) {
+    SetStyleSheet::Nine n;
+    n.className = "nine";
+    n.width = 80;
+    n.height = 50;
+    n.states = {{State::Pressed, "nine-pressed.png", {8, 8, 6, 6}, {0, 0, 0}},
+                {State::Normal, "nine-normal.png", {8, 8, 8, 8}, {10, 20, 30}}};
+    const std::string css = SetStyleSheet::nineSlice(n);
+    EXPECT_NE(css.find(".nine {\n"), std::string::npos) << css;
+    EXPECT_NE(css.find("  border-width: 8px 8px 8px 8px;\n  border-image: url(\"nine-normal.png\") "
+                       "8 8 8 8 fill / 8px 8px 8px 8px stretch;\n  color: rgb(10, 20, 30);\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(css.find(".nine:active {\n  border-image: url(\"nine-pressed.png\") 8 6 6 8 fill "
+                       "/ 8px 6px 6px 8px stretch;\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(css.find("  min-width: 80px;\n  min-height: 50px;\n"), std::string::npos) << css;
+    EXPECT_EQ(css.find(":hover"), std::string::npos) << css;
+}
+
+TEST(SetAtlas, SheetAtlasHoldsFramesAndSlices) {
+    SetAtlas::Atlas a;
+    a.image = "set.png";
+    a.width = 80;
+    a.height = 100;
+    a.frames = {
+        {State::Normal, "set.png", 0, 0, 80, 50, {8, 8, 8, 8}, NineSlice::Exactness::None},
+        {State::Pressed, "set.png", 0, 50, 80, 50, {8, 8, 6, 6}, NineSlice::Exactness::SameParity}};
+    EXPECT_EQ(SetAtlas::json(a), R"({
+  "image": "set.png",
+  "size": [80, 100],
+  "frames": {
+    "normal": {"x": 0, "y": 0, "w": 80, "h": 50},
+    "pressed": {"x": 0, "y": 50, "w": 80, "h": 50}
+  },
+  "slices": {
+    "normal": {"left": 8, "top": 8, "right": 8, "bottom": 8, "exact": "none"},
+    "pressed": {"left": 8, "top": 8, "right": 6, "bottom": 6, "exact": "same-parity"}
+  }
+}
+)");
+    a.image.clear();
+    a.frames.resize(1);
+    a.frames[0].image = "n\"\x01.png";
+    const std::string nine = SetAtlas::json(a);
+    EXPECT_NE(nine.find(R"("normal": {"image": "n\"\u0001.png", "x": 0,)"), std::string::npos)
+        << nine;
+    EXPECT_EQ(nine.find("\"image\": \"set.png\""), std::string::npos) << nine;
+}
+
+// ---- the set's files -----------------------------------------------------------------
+
+TEST(SetExport, NamesFollowTheOutput) {
+    SetExport::Request sheet;
+    sheet.css = sheet.atlas = true;
+    sheet.scale = 2;
+    EXPECT_EQ(
+        SetExport::paths(sheet, "web/set.png"),
+        (std::vector<std::string>{"web/set.png", "web/set@2x.png", "web/set.css", "web/set.json"}));
+    sheet.scale = 1;
+    sheet.atlas = false;
+    EXPECT_EQ(SetExport::paths(sheet, "a.b/set.v2.png"),
+              (std::vector<std::string>{"a.b/set.v2.png", "a.b/set.v2.css"}));
+    SetExport::Request nine;
+    nine.kind = SetExport::Kind::NineSlice;
+    nine.states = {State::Pressed, State::Normal};
+    nine.atlas = true;
+    EXPECT_EQ(SetExport::paths(nine, "nine.png"),
+              (std::vector<std::string>{"nine-pressed.png", "nine-normal.png", "nine.json"}));
+    EXPECT_EQ(SetExport::stem("dir.x/file"), "dir.x/file");
+}
+
+TEST(SetExport, WritesWhatItRenders) {
+    const std::string dir = testing::makeTempFolder("tessaly-sets");
+    ASSERT_FALSE(dir.empty());
+    FakeTextRenderer text;
+    SetExport exporter(text);
+    ButtonSet set(text);
+    const ButtonDesign d = design(40, 20, 3);
+    ButtonDesign twice = d;
+    twice.buttonwidth = 80;
+    twice.buttonheight = 40;
+    twice.depth = 6;
+
+    SetExport::Request r;
+    r.css = r.atlas = true;
+    r.scale = 2;
+    const auto result = exporter.prepare(d, twice, r, dir + "/set.png").write();
+    EXPECT_EQ(result.statusText, "Button exported as a button set");
+    ASSERT_EQ(result.files.size(), 4u);
+    EXPECT_EQ(testing::readAll(dir + "/set.png"),
+              PngWriter::encode(set.sheet(d, ButtonSet::allStates())));
+    EXPECT_EQ(testing::readAll(dir + "/set@2x.png"),
+              PngWriter::encode(set.sheet(twice, ButtonSet::allStates())));
+    EXPECT_NE(testing::readAll(dir + "/set.css").find("url(\"set@2x.png\") 2x"), std::string::npos);
+    EXPECT_NE(testing::readAll(dir + "/set.json").find("\"size\": [40, 80]"), std::string::npos);
+
+    SetExport::Request n;
+    n.kind = SetExport::Kind::NineSlice;
+    n.states = {State::Normal, State::Pressed};
+    n.css = true;
+    const auto nine = exporter.prepare(d, d, n, dir + "/nine.png").write();
+    EXPECT_EQ(nine.statusText, "Button exported as a 9-slice set");
+    EXPECT_EQ(testing::readAll(dir + "/nine-pressed.png"),
+              PngWriter::encode(set.render(ButtonSet::withoutCaption(d), State::Pressed)));
+    EXPECT_NE(set.render(d, State::Pressed),
+              set.render(ButtonSet::withoutCaption(d), State::Pressed));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/nine.png"));
+
+    // A missing folder fails with the export's text, before anything is written.
+    try {
+        exporter.prepare(d, d, r, dir + "/missing/set.png").write();
+        ADD_FAILURE() << "no error";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + dir + "/missing/set.png kann nicht erstellt werden");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace tessaly

@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""A button set shown by a real browser: the sheet's CSS and the 9-slice CSS loaded into
+headless Chromium, element screenshots of each state compared pixel for pixel with the
+exporter's pictures.
+
+Usage: browser_sets.py TESSALY_EXPORT
+Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when Chromium,
+its driver or Selenium is not installed.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+SKIP = 77
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+except ImportError:
+    print("SKIP: python3-selenium is not installed (scripts/setup.sh installs it)")
+    sys.exit(SKIP)
+for tool in (CHROMIUM, DRIVER):
+    if not os.access(tool, os.X_OK):
+        print("SKIP: %s is not installed (scripts/setup.sh installs chromium and "
+              "chromium-driver)" % tool)
+        sys.exit(SKIP)
+
+
+def decode_png(data):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos = 8
+    idat = b""
+    width = height = colour_type = 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour_type in (2, 6) and interlace == 0, "unexpected PNG"
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
+                line[i] = (line[i] + pred) & 0xFF
+        previous = line
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+    return width, height, rows
+
+
+def cell(picture, index, height):
+    width, _, rows = picture
+    return width, height, rows[index * height:(index + 1) * height]
+
+
+def design_file(path, width, height, caption, depth=8, colour=(150, 150, 150)):
+    lines = [width, height, colour[0], colour[1], colour[2], depth, 70, 1 if caption else 0,
+             caption, "Arial", 10, 36, 0, 0, 0, 10, 5, 0, 0, 0]
+    with open(path, "wb") as f:
+        f.write(b"".join(str(v).encode() + b"\r\n" for v in lines))
+
+
+failures = []
+
+
+def compare(what, shot, expected):
+    got = decode_png(shot)
+    if got[0] != expected[0] or got[1] != expected[1]:
+        failures.append("%s: screenshot is %dx%d, expected %dx%d"
+                        % (what, got[0], got[1], expected[0], expected[1]))
+        return
+    for y in range(got[1]):
+        for x in range(got[0]):
+            if got[2][y][x] != expected[2][y][x]:
+                failures.append("%s: first difference at %d,%d: browser %s, exporter %s"
+                                % (what, x, y, got[2][y][x], expected[2][y][x]))
+                return
+    print("ok   %s (%dx%d)" % (what, got[0], got[1]))
+
+
+def browser(work, scale):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                 "--force-device-scale-factor=%d" % scale, "--force-color-profile=srgb",
+                 "--hide-scrollbars", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-quic", "--disable-dev-shm-usage", "--window-size=900,700",
+                 "--user-data-dir=" + os.path.join(work, "profile-%d" % scale)):
+        options.add_argument(flag)
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def states(driver, element_id, rest_id):
+    """Screenshots of one button: normal, hovered and pressed (mouse held)."""
+    button = driver.find_element(By.ID, element_id)
+    rest = driver.find_element(By.ID, rest_id)
+    ActionChains(driver).move_to_element(rest).perform()
+    normal = button.screenshot_as_png
+    ActionChains(driver).move_to_element(button).perform()
+    hover = button.screenshot_as_png
+    ActionChains(driver).move_to_element(button).click_and_hold().perform()
+    pressed = button.screenshot_as_png
+    ActionChains(driver).release().move_to_element(rest).perform()
+    return normal, hover, pressed
+
+
+PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8">
+<link rel="stylesheet" href="set.css"><link rel="stylesheet" href="nine.css">
+<style>body { margin: 0; background: rgb(10, 20, 30); } div { padding: 10px; }</style>
+</head><body>
+<div id="rest" style="height: 40px"></div>
+<div><button class="set" id="sheet" type="button" aria-label="OK"></button></div>
+<div><button class="set" id="off" type="button" disabled></button></div>
+<div><button class="nine" id="nine" type="button" style="width: 300px; height: 60px"></button></div>
+<div><button class="nine" id="nineoff" type="button" style="width: 300px; height: 60px" disabled></button></div>
+</body></html>
+"""
+
+
+def main():
+    exporter = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="tessaly-browser-")
+    try:
+        def run(*args):
+            subprocess.run([exporter, "-q"] + list(args), cwd=work, check=True)
+
+        # An 80 x 50 button with its caption for the sheet, its caption-less 9-slice set, and
+        # the exporter's own pictures of the same design at 300 x 60 (plain and lightened).
+        design_file(os.path.join(work, "b.tl2"), 80, 50, "text")
+        design_file(os.path.join(work, "wide.tl2"), 300, 60, "")
+        design_file(os.path.join(work, "widehover.tl2"), 300, 60, "", colour=(176, 176, 176))
+        run("--sheet", "--css", "--atlas", "--scale", "2", "b.tl2", "set.png")
+        run("--nine-slice", "--css", "--atlas", "b.tl2", "nine.png")
+        run("--pressed", "wide.tl2", "wide.png")
+        run("widehover.tl2", "widehover.png")
+        with open(os.path.join(work, "page.html"), "w") as f:
+            f.write(PAGE)
+        url = "file://" + os.path.join(work, "page.html")
+
+        def png(name):
+            with open(os.path.join(work, name), "rb") as f:
+                return decode_png(f.read())
+
+        for scale, sheet_name in ((1, "set.png"), (2, "set@2x.png")):
+            sheet = png(sheet_name)
+            h = sheet[1] // 4
+            driver = browser(work, scale)
+            try:
+                driver.get(url)
+                normal, hover, pressed = states(driver, "sheet", "rest")
+                disabled = driver.find_element(By.ID, "off").screenshot_as_png
+                tag = "sheet at %dx" % scale
+                compare(tag + ", normal", normal, cell(sheet, 0, h))
+                compare(tag + ", hover", hover, cell(sheet, 1, h))
+                compare(tag + ", pressed", pressed, cell(sheet, 2, h))
+                compare(tag + ", disabled", disabled, cell(sheet, 3, h))
+                if scale == 1:
+                    normal, hover, pressed = states(driver, "nine", "rest")
+                    disabled = driver.find_element(By.ID, "nineoff").screenshot_as_png
+                    compare("9-slice at 300x60, normal", normal, png("wide.png"))
+                    compare("9-slice at 300x60, hover", hover, png("widehover.png"))
+                    compare("9-slice at 300x60, pressed", pressed, png("widepressed.png"))
+                    compare("9-slice at 300x60, disabled", disabled, png("wide.png"))
+            finally:
+                driver.quit()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
