@@ -219,14 +219,14 @@ TEST_P(ConfigChange, ForgetsTheStoredMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, ConfigChange,
     ::testing::Values(ChangeCase{"ConfigurationRewritten",
-                                 [](FontMatchCacheTest& t, const std::string&) {
-                                     auto& c = static_cast<ConfigChange&>(t);
+                                 [](FontMatchCacheTest& test, const std::string&) {
+                                     auto& c = static_cast<ConfigChange&>(test);
                                      c.writeConfig(c.fontFolder("fonts-b", kLiberation, 200), 100);
                                  }},
                       ChangeCase{"FontAddedToAFolder",
-                                 [](FontMatchCacheTest& t, const std::string&) {
-                                     static_cast<ConfigChange&>(t).fontFolder("fonts-a",
-                                                                              kLiberation, 100);
+                                 [](FontMatchCacheTest& test, const std::string&) {
+                                     static_cast<ConfigChange&>(test).fontFolder("fonts-a",
+                                                                                 kLiberation, 100);
                                  }},
                       ChangeCase{"UserConfigurationCreated",
                                  [](FontMatchCacheTest&, const std::string& dir) {
@@ -242,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](FontMatchCacheTest&, const std::string&) {
                                      ::setenv("FC_LANG", "de", 1); // restored by the test
                                  }}),
-    [](const ::testing::TestParamInfo<ChangeCase>& paramInfo) { return std::string(paramInfo.param.name); });
+    [](const ::testing::TestParamInfo<ChangeCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // ---- damaged files ------------------------------------------------------------------------
 
@@ -297,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                        d[d.find('\n') - 1] = '9';
                        return d;
                    }}),
-    [](const ::testing::TestParamInfo<DamageCase>& paramInfo) { return std::string(paramInfo.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // ---- concurrent writers -------------------------------------------------------------------
 

@@ -121,13 +121,13 @@ TEST_P(NotARegularFile, IsRefusedWithoutBlocking) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NotARegularFile,
-                         ::testing::Combine(::testing::ValuesIn(kReaders),
-                                            ::testing::ValuesIn(kRefusals)),
-                         [](const ::testing::TestParamInfo<std::tuple<Reader, Refusal>>& paramInfo) {
-                             return std::string(std::get<0>(paramInfo.param).name) + "_" +
-                                    std::get<1>(paramInfo.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotARegularFile,
+    ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kRefusals)),
+    [](const ::testing::TestParamInfo<std::tuple<Reader, Refusal>>& paramInfo) {
+        return std::string(std::get<0>(paramInfo.param).name) + "_" +
+               std::get<1>(paramInfo.param).name;
+    });
 
 TEST(InputFile, ReadsInPiecesToTheEnd) {
     const std::string dir = testing::makeTempFolder("tessaly-inputfile");
