@@ -19,10 +19,10 @@ packages=(
   xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks
   desktop-file-utils appstream
-  # install checks: the MIME package against shared-mime-info's document type
-  shared-mime-info libxml2-utils
   # button sets in a real browser: headless Chromium driven from Debian's own python3
   chromium chromium-driver python3-selenium
+  # install checks: the MIME package against shared-mime-info's document type
+  shared-mime-info libxml2-utils
 )
 
 missing=()

@@ -120,6 +120,22 @@ ButtonDesign ExportRun::designFor(const std::string& path) const {
     return scaled(baseDesign(path), cl_.scale);
 }
 
+std::string ExportRun::addSetFiles(ExportBatch& files, const std::string& designPath,
+                                   const std::string& output) {
+    const ButtonDesign design = baseDesign(designPath);
+    const SetExport::Request request = setRequest(cl_);
+    SetExport::Prepared prepared =
+        sets_->prepare(design, scaled(design, request.scale), request, output);
+    std::string done = prepared.statusText + ":";
+    for (const SetExport::File& f : prepared.files) {
+        done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+    }
+    // One entry for the whole set: its files are renamed in order, and the first that
+    // fails ends the set.
+    files.add(std::move(prepared));
+    return done;
+}
+
 SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     SetExport::Request r;
     r.kind =
@@ -342,24 +358,28 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         return kFailed;
     }
     if (sets_) {
-        std::string failed;
+        InterruptGuard guard(
+            temporaries_, [this](int signal) { return interruptedText(signal); },
+            InterruptGuard::Watch::Checkpoints);
+        ExportBatch files(temporaries_, 0, finished_);
+        std::string done;
         try {
-            const SetExport::Request request = setRequest(cl_);
-            const auto result =
-                sets_->prepare(design, scaled(design, request.scale), request, cl_.output)
-                    .write(&failed);
-            if (cl_.verbose) {
-                std::string files;
-                for (const std::string& file : result.files) {
-                    files += (files.empty() ? "" : ", ") + file;
-                }
-                tell(result.statusText + ": " + files);
-            }
+            done = addSetFiles(files, designPath, cl_.output);
         } catch (const ExportError& e) {
-            report({}, failed.empty() ? cl_.output : failed, e);
+            report({}, cl_.output, e);
             return kFailed;
         }
-        return kOk;
+        int status = kOk;
+        files.finish([&](const ExportBatch::Outcome& outcome) {
+            if (!outcome.text.empty()) {
+                report({}, outcome.subject, outcome.text, outcome.systemError);
+                status = kFailed;
+            }
+        });
+        if (status == kOk && cl_.verbose) {
+            tell(done);
+        }
+        return status;
     }
     if (cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -451,17 +471,8 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         label.design = designPath;
         try {
             if (sets_) {
-                // A button set: all its files rendered and encoded here, written on the pool.
-                const ButtonDesign design = baseDesign(designPath);
-                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
-                const SetExport::Request request = setRequest(cl_);
-                SetExport::Prepared prepared =
-                    sets_->prepare(design, scaled(design, request.scale), request, output);
-                label.done = prepared.statusText + ":";
-                for (const SetExport::File& f : prepared.files) {
-                    label.done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
-                }
-                files.add(std::move(prepared));
+                label.done = addSetFiles(files, designPath,
+                                         batchOutputName(cl_.outputDir, designPath, format));
             } else {
                 const ButtonDesign design = designFor(designPath);
                 const std::string output = batchOutputName(cl_.outputDir, designPath, format);

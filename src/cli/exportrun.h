@@ -20,6 +20,8 @@
 
 namespace tessaly::cli {
 
+class ExportBatch;
+
 class ExportRun {
 public:
     /// Exit statuses.
@@ -58,6 +60,10 @@ private:
     ButtonDesign baseDesign(const std::string& path) const;
     /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
     ButtonDesign designFor(const std::string& path) const;
+    /// Renders and encodes one design's button set for output and adds each of its files
+    /// to files as an entry of its own, in order. Returns the --verbose line. Throws Error.
+    std::string addSetFiles(ExportBatch& files, const std::string& designPath,
+                            const std::string& output);
     /// Every file written for one output name, each with whether it is a pressed picture:
     /// the picture and its pressed companion, or the files of a button set.
     std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,

@@ -154,9 +154,15 @@ std::string SetStyleSheet::nineSlice(const Nine& n) {
     for (const auto& s : n.states) {
         list += (list.empty() ? "" : ", ") + std::string(ButtonSet::name(s.state));
     }
-    std::string css = "/* 9-slice button made by tessaly-export: " + list +
-                      ". The bevel stays exact at any size from " + std::to_string(n.width) +
-                      " x " + std::to_string(n.height) + " pixels upwards. */\n";
+    bool pressed = false;
+    for (const auto& s : n.states) {
+        pressed = pressed || s.state == ButtonSet::State::Pressed;
+    }
+    std::string css =
+        "/* 9-slice button made by tessaly-export: " + list + ". Stretched to any size from " +
+        std::to_string(n.width) + " x " + std::to_string(n.height) +
+        " pixels upwards, each look is the exporter's picture of that size" +
+        (pressed ? " (the pressed look where width and height keep their parity)" : "") + ". */\n";
     css += "." + cls + " {\n";
     css += "  display: inline-block;\n  box-sizing: border-box;\n";
     css += "  min-width: " + px(n.width) + ";\n  min-height: " + px(n.height) + ";\n";
