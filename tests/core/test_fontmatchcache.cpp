@@ -219,14 +219,14 @@ TEST_P(ConfigChange, ForgetsTheStoredMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, ConfigChange,
     ::testing::Values(ChangeCase{"ConfigurationRewritten",
-                                 [](FontMatchCacheTest& t, const std::string&) {
-                                     auto& c = static_cast<ConfigChange&>(t);
+                                 [](FontMatchCacheTest& test, const std::string&) {
+                                     auto& c = static_cast<ConfigChange&>(test);
                                      c.writeConfig(c.fontFolder("fonts-b", kLiberation, 200), 100);
                                  }},
                       ChangeCase{"FontAddedToAFolder",
-                                 [](FontMatchCacheTest& t, const std::string&) {
-                                     static_cast<ConfigChange&>(t).fontFolder("fonts-a",
-                                                                              kLiberation, 100);
+                                 [](FontMatchCacheTest& test, const std::string&) {
+                                     static_cast<ConfigChange&>(test).fontFolder("fonts-a",
+                                                                                 kLiberation, 100);
                                  }},
                       ChangeCase{"UserConfigurationCreated",
                                  [](FontMatchCacheTest&, const std::string& dir) {

@@ -3,7 +3,7 @@
 # packager need, at the GNU install directories the tree was configured with: both
 # programs, the desktop entry, the metainfo, the button file type for shared-mime-info,
 # the icons in the hicolor theme (with their sizes, the 32-pixel one in 16 colours), the
-# exporter's man page and the licence; nothing may land outside the install prefix.
+# two man pages and the licence; nothing may land outside the install prefix.
 # The desktop entry, the metainfo and the MIME package are validated with the system's
 # tools when they are installed (desktop-file-validate, appstreamcli, xmllint against
 # the document type of shared-mime-info's own package, update-mime-database).
@@ -54,11 +54,13 @@ done
 desktop="$datadir/applications/$id.desktop"
 metainfo="$datadir/metainfo/$id.metainfo.xml"
 mime_package="$datadir/mime/packages/$id.xml"
-manpage="$mandir/man1/tessaly-export.1"
+
 [ -f "$desktop" ] || fail "desktop entry $desktop missing"
 [ -f "$metainfo" ] || fail "metainfo $metainfo missing"
 [ -f "$mime_package" ] || fail "MIME package $mime_package missing"
-[ -s "$manpage" ] || fail "man page $manpage missing or empty"
+for manpage in "$mandir/man1/tessaly.1" "$mandir/man1/tessaly-export.1"; do
+  [ -s "$manpage" ] || fail "man page $manpage missing or empty"
+done
 grep -q "SPDX-License-Identifier: MIT" "$docdir/LICENSE" 2>/dev/null ||
   fail "licence $docdir/LICENSE missing or not MIT"
 
