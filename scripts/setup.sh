@@ -21,6 +21,8 @@ packages=(
   desktop-file-utils appstream
   # button sets in a real browser: headless Chromium driven from Debian's own python3
   chromium chromium-driver python3-selenium
+  # install checks: the MIME package against shared-mime-info's document type
+  shared-mime-info libxml2-utils
 )
 
 missing=()

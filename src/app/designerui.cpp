@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <limits>
 
 #include "app/hintcontroller.h"
 #include "app/scrollbar.h"
 #include "app/shapewidget.h"
+#include "app/smallthumbstyle.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
 
@@ -48,10 +52,35 @@ QFont readoutFont() {
     return f;
 }
 
+/// A check box whose caption is wider than the box gets its letters set closer until the
+/// whole caption shows ("use Progressive" and "show StatusBar-" in this style's font);
+/// the box keeps its place and size. A caption that fits keeps its font.
+void fitCaption(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const int room =
+        box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    QFont f = box->font();
+    for (qreal spacing = -0.1;
+         QFontMetrics(f).horizontalAdvance(box->text()) > room && spacing >= -2.0; spacing -= 0.1) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    if (f != box->font()) {
+        box->setFont(f);
+    }
+}
+
 } // namespace
 
 QColor DesignerUi::buttonFace() {
     return QApplication::palette().color(QPalette::Button);
+}
+
+QColor DesignerUi::scrollBarColour() {
+    // A scroll bar's track is drawn between the button face and its highlight, which is
+    // the palette's Midlight.
+    return QApplication::palette().color(QPalette::Midlight);
 }
 
 void DesignerUi::setupUi(QWidget* window) {
@@ -96,6 +125,7 @@ void DesignerUi::setupUi(QWidget* window) {
                         int w, int h) {
         auto* c = new QCheckBox(caption, container);
         place(c, name, x, y, w, h);
+        fitCaption(c);
         return c;
     };
     auto slider = [&](QWidget* container, const char* name, Qt::Orientation o, int x, int y, int w,
@@ -106,7 +136,7 @@ void DesignerUi::setupUi(QWidget* window) {
     };
     const QFont readouts = readoutFont();
     QPalette readoutPalette = window->palette();
-    readoutPalette.setColor(QPalette::Base, buttonFace());
+    readoutPalette.setColor(QPalette::Base, scrollBarColour());
     auto readout = [&](QWidget* container, const char* name, int x, int y, int w, int h) {
         auto* e = new QLineEdit(container);
         place(e, name, x, y, w, h);
@@ -225,6 +255,11 @@ void DesignerUi::setupUi(QWidget* window) {
     Label2 = label(Textadjust, "Label2", QStringLiteral("Vertical"), 392, 232);
     Label4 = label(Textadjust, "Label4", QStringLiteral("Position"), 392, 248);
     ScrollBar9 = slider(Textadjust, "ScrollBar9", Qt::Vertical, 440, 224, 14, 57);
+    // A thumb short enough to move in the 57-pixel slider; the style is the window's
+    // child, so it outlives the slider.
+    auto* thumbStyle = new SmallThumbStyle;
+    thumbStyle->setParent(window);
+    ScrollBar9->setStyle(thumbStyle);
     Edit10 = readout(Textadjust, "Edit10", 392, 264, 33, 19);
 
     // Controls of the window itself, above the frames.

@@ -130,6 +130,8 @@ struct DesignerUi {
 
     /// The system button-face colour: the window's background and the preview's.
     static QColor buttonFace();
+    /// The system scroll-bar colour: the read-outs' background.
+    static QColor scrollBarColour();
 
 private:
     void setupTabOrder(QWidget* window);

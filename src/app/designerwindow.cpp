@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -33,6 +36,7 @@
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/filenames.h"
 #include "core/fonttextrenderer.h"
@@ -116,9 +120,6 @@ const SliderRow kCaptionOffsetRows[] = {
     {&Ui::ScrollBar9, &Ui::Edit10, -99, 99, Form::SignedPercent,
      [](const ButtonDesign& d) -> qint64 { return d.textvert; }, false},
 };
-
-/// The depth slider's position at start-up, in percent of half the height.
-constexpr qint64 kStartDepthPercent = 30;
 
 } // namespace
 
@@ -298,7 +299,7 @@ void DesignerWindow::FormCreate() {
     ButtonDesign& d = st_.design;
     ui_.Button->setChecked(true); // runs ButtonClick
     ui_.Font->setEnabled(true);
-    const DepthSetting start{kStartDepthPercent, 1};
+    const DepthSetting start{ButtonDesign::kStartupDepthPercent, 1};
     syncControls(true, &start);
     // Without the cap at half the width: start-up derives the depth as it stands.
     d.depth = tessaly::depthFromPercent(d.buttonheight, ui_.ScrollBar3->Position());
@@ -309,7 +310,7 @@ void DesignerWindow::FormCreate() {
     // ready) with the options read so far.
     ErrorBox::run(nullptr, [this] { readOptionsFile(); });
 
-    ui_.textbutton->setChecked(true); // runs textbuttonClick
+    ui_.textbutton->setChecked(ButtonDesign::kStartupCaptionOn); // runs textbuttonClick
     ui_.Edit8->setText(fromDesignText(d.buttontext));
     drawbutton(0);
     exporter_ = std::make_unique<tessaly::ButtonExporter>(*text_, surface_.buttonFace());
@@ -576,11 +577,23 @@ void DesignerWindow::textenter() {
 }
 
 void DesignerWindow::fontselect() {
+    ButtonDesign& d = st_.design;
+    // The dialog opens on the design's face, size and style. A face the system lacks is
+    // shown as its closest match; accepting that match keeps the design's own name.
+    const QString designFace = fromDesignText(d.fontname);
+    FontDialog1.face = designFace;
+    // The caption's cell height; a negative one (character height) by its amount.
+    const qint64 height = d.textheight < 0 ? -static_cast<qint64>(d.textheight) : d.textheight;
+    FontDialog1.pixelHeight = static_cast<int>(std::clamp<qint64>(height, 1, 1000000));
+    FontDialog1.weight = d.fontbold == 1 ? 700 : 400;
+    FontDialog1.italic = d.fontitalic == 1;
+    const QString shownFace = QFontInfo(QFont(designFace)).family();
     if (!dialogs_->execute(FontDialog1, this)) {
         return;
     }
-    ButtonDesign& d = st_.design;
-    d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+    if (FontDialog1.face != shownFace || shownFace == designFace) {
+        d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+    }
     d.fontbold = FontDialog1.weight > 400 ? 1 : 0;
     d.fontitalic = FontDialog1.italic ? 1 : 0;
     redrawcaption();
@@ -664,7 +677,7 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     // holds for every design an open can produce; checked before anything changes.
     const std::optional<int32_t> pct = tessaly::percentFromDepth(loaded.depth, loaded.buttonheight);
     if (!pct) {
-        throw tessaly::Error("Ungültige numerische Eingabe");
+        throw tessaly::Error(tessaly::kInvalidNumericInput);
     }
     // Applied in the reader's order: the caption switch (its handler sets the caption
     // and the caption controls) comes before the caption, which replaces what it set.

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <string>
+
+#include "core/filenames.h"
+
 bool DialogSeam::execute(FileDialogState& state, QWidget* parent) {
     FileDialogState answer = state;
     if (!runFile(answer, parent)) {
@@ -21,7 +25,8 @@ QString DialogSeam::withDefaultExt(const QString& name, const QString& defaultEx
     if (defaultExt.isEmpty() || name.isEmpty()) {
         return name;
     }
-    if (QFileInfo(name).fileName().contains(QLatin1Char('.'))) {
+    // The command line's rule: any dot in the file-name part starts an extension.
+    if (tessaly::FileNames::extensionDot(name.toStdString()) != std::string::npos) {
         return name;
     }
     return name + QLatin1Char('.') + defaultExt;

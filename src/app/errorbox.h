@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/errortext.h"
 
 class ErrorBox {
 public:
@@ -40,7 +41,7 @@ public:
         } catch (const tessaly::Error& e) {
             show(parent, e.what());
         } catch (const std::bad_alloc&) {
-            show(parent, "Zu wenig Arbeitsspeicher");
+            show(parent, tessaly::kOutOfMemory);
         } catch (const std::exception& e) {
             show(parent, e.what());
         } catch (...) {

@@ -74,31 +74,38 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    AppIcon::initResources();
-    QApplication::setWindowIcon(AppIcon::icon());
-    ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
-    QApplication::setApplicationDisplayName(QString());
+    try {
+        AppIcon::initResources();
+        QApplication::setWindowIcon(AppIcon::icon());
+        ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
+        QApplication::setApplicationDisplayName(QString());
 
-    DesignerWindow form1;
-    std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
-    std::unique_ptr<QDialog> aboutwin(InfoWindows::createAbout(form2.get()));
-    form1.setInfoWindows(aboutwin.get(), form2.get());
+        DesignerWindow form1;
+        std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
+        std::unique_ptr<QDialog> aboutwin(InfoWindows::createAbout(form2.get()));
+        form1.setInfoWindows(aboutwin.get(), form2.get());
 
-    QuitAfterFirstPaint quitHook;
-    if (qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_FIRST_PAINT") == 1) {
-        form1.installEventFilter(&quitHook);
-    }
+        QuitAfterFirstPaint quitHook;
+        if (qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_FIRST_PAINT") == 1) {
+            form1.installEventFilter(&quitHook);
+        }
 
-    // Centred on the screen at its first showing.
-    if (const QScreen* screen = form1.screen()) {
-        form1.move(screen->availableGeometry().center() - form1.rect().center());
+        // Centred on the screen at its first showing.
+        if (const QScreen* screen = form1.screen()) {
+            form1.move(screen->availableGeometry().center() - form1.rect().center());
+        }
+        form1.show();
+        if (args.size() == 1) {
+            // After the start-up steps, from the event loop, as Open would: an error box
+            // over the window for a bad file, and the window goes on.
+            const QString file = args.front();
+            QTimer::singleShot(0, &form1, [&form1, file] { form1.openFile(file); });
+        }
+        return app.exec();
+    } catch (...) {
+        // Start-up itself failed (no memory for the window's pictures, say): the error
+        // box tells, instead of an abort.
+        ErrorBox::run(nullptr, [] { throw; });
+        return 1;
     }
-    form1.show();
-    if (args.size() == 1) {
-        // After the start-up steps, from the event loop, as Open would: an error box
-        // over the window for a bad file, and the window goes on.
-        const QString file = args.front();
-        QTimer::singleShot(0, &form1, [&form1, file] { form1.openFile(file); });
-    }
-    return app.exec();
 }

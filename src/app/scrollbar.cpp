@@ -1,5 +1,7 @@
 #include "app/scrollbar.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -25,4 +27,29 @@ void ScrollBar::SetParams(qint64 position, int min, int max) {
     if (value() != before) {
         emit valueChanged(value());
     }
+}
+
+bool ScrollBar::stepLeftRight(QAbstractSlider* slider, QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Right:
+        slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent* event) {
+    if (stepLeftRight(this, event)) {
+        event->accept();
+        return;
+    }
+    QScrollBar::keyPressEvent(event);
 }

@@ -5,6 +5,8 @@
 
 #include <QScrollBar>
 
+class QKeyEvent;
+
 class ScrollBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -17,4 +19,14 @@ public:
     void SetParams(qint64 position, int min, int max);
 
     int Position() const { return value(); }
+
+    /// Left lowers and Right raises the value of a slider whose other keys, page keys
+    /// and wheel move toward the minimum for "up" (Up, Page Up, the wheel turned away):
+    /// the direction of its arrow buttons and of the track bar. Qt's scroll bar turns
+    /// Left and Right round with the other keys; this puts them back. Returns whether
+    /// the key was one of the two and is handled.
+    static bool stepLeftRight(QAbstractSlider* slider, QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,5 +1,9 @@
 #include "app/trackbar.h"
 
+#include <QKeyEvent>
+
+#include "app/scrollbar.h"
+
 TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 100);
     setSingleStep(1); // arrow keys
@@ -7,10 +11,21 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(5);
     setTracking(true);
+    // Up, Page Up and the wheel turned away lower the level, as they move the window's
+    // scroll bars toward their minimum; Left and Right are put back below.
+    setInvertedControls(true);
     setFocusPolicy(Qt::StrongFocus);
     // actionTriggered comes for user actions only, after the slider position has moved
     // but before value() follows; Position() already holds the new value then.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int) { emit Change(); });
     // The notification that ends a drag, even when the thumb is dropped where it was.
     connect(this, &QAbstractSlider::sliderReleased, this, &TrackBar::Change);
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    if (ScrollBar::stepLeftRight(this, event)) {
+        event->accept();
+        return;
+    }
+    QSlider::keyPressEvent(event);
 }

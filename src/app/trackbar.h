@@ -5,6 +5,8 @@
 
 #include <QSlider>
 
+class QKeyEvent;
+
 class TrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -16,4 +18,7 @@ public:
 
 signals:
     void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

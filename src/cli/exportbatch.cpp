@@ -23,19 +23,20 @@ ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
 ExportBatch::~ExportBatch() {
     pool_.reset(); // every queued job done
     for (Entry& e : entries_) {
-        if (e.normalStaged) {
-            files_.discard(e.normal);
-        }
-        if (e.pressedStaged) {
-            files_.discard(e.pressed);
+        for (std::size_t i = 0; i < e.staged; ++i) {
+            files_.discard(e.files[i]);
         }
     }
 }
 
-void ExportBatch::add(ButtonExporter::Prepared prepared) {
-    const std::size_t bytes = prepared.normalBytes.size() + prepared.pressedBytes.size();
+void ExportBatch::add(std::vector<Item> items) {
+    std::size_t bytes = 0;
+    for (const Item& item : items) {
+        bytes += item.bytes.size();
+    }
     Entry& entry = entries_.emplace_back();
-    entry.prepared = std::move(prepared);
+    entry.files.resize(items.size());
+    entry.items = std::move(items);
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
@@ -50,36 +51,50 @@ void ExportBatch::add(ButtonExporter::Prepared prepared) {
     });
 }
 
+void ExportBatch::add(ButtonExporter::Prepared prepared) {
+    std::vector<Item> items;
+    items.push_back({std::move(prepared.normalPath), std::move(prepared.normalBytes),
+                     ExportError::Picture::Normal, {}});
+    if (!prepared.pressedPath.empty()) {
+        items.push_back({std::move(prepared.pressedPath), std::move(prepared.pressedBytes),
+                         ExportError::Picture::Pressed, std::move(prepared.pressedError)});
+    }
+    add(std::move(items));
+}
+
+void ExportBatch::add(SetExport::Prepared prepared) {
+    std::vector<Item> items;
+    for (SetExport::File& f : prepared.files) {
+        items.push_back({std::move(f.path), std::move(f.bytes), ExportError::Picture::Normal, {}});
+    }
+    add(std::move(items));
+}
+
 void ExportBatch::addOutcome(Outcome outcome) {
     entries_.emplace_back().outcome = std::move(outcome);
 }
 
 void ExportBatch::stage(Entry& e) {
-    using P = ExportError::Picture;
-    ButtonExporter::Prepared& p = e.prepared;
-    // The normal file first; when it fails, the pressed one is not written (as a single
-    // export stops at its first failing file).
-    if (const auto failure = files_.stage(p.normalPath, p.normalBytes, e.normal)) {
-        e.outcome = {p.normalPath,
-                     ButtonExporter::writeError(p.normalPath, *failure, P::Normal).what(),
-                     failure->errnoValue};
-    } else {
-        e.normalStaged = true;
-        if (!p.pressedPath.empty()) {
-            if (!p.pressedError.empty()) {
-                e.outcome = {p.pressedPath, p.pressedError};
-            } else if (const auto pf = files_.stage(p.pressedPath, p.pressedBytes, e.pressed)) {
-                e.outcome = {p.pressedPath,
-                             ButtonExporter::writeError(p.pressedPath, *pf, P::Pressed).what(),
-                             pf->errnoValue};
-            } else {
-                e.pressedStaged = true;
-            }
+    // In order; a file that fails stops the design (as a single export stops at its first
+    // failing file), so the staged files are always the first ones.
+    for (std::size_t i = 0; i < e.items.size(); ++i) {
+        const Item& item = e.items[i];
+        if (!item.error.empty()) {
+            e.outcome = {item.path, item.error};
+            break;
         }
+        if (const auto failure = files_.stage(item.path, item.bytes, e.files[i])) {
+            e.outcome = {item.path,
+                         ButtonExporter::writeError(item.path, *failure, item.picture).what(),
+                         failure->errnoValue};
+            break;
+        }
+        e.staged = i + 1;
     }
     // The bytes are in the temporary files now; only the names are needed any more.
-    std::string().swap(p.normalBytes);
-    std::string().swap(p.pressedBytes);
+    for (Item& item : e.items) {
+        std::string().swap(item.bytes);
+    }
 }
 
 void ExportBatch::renamed() {
@@ -89,43 +104,27 @@ void ExportBatch::renamed() {
     }
 }
 
-void ExportBatch::commit(Entry& e, const std::optional<AtomicFile::Failure>& normalFailure,
-                         const std::optional<AtomicFile::Failure>& pressedFailure) {
-    const ButtonExporter::Prepared& p = e.prepared;
-    auto failed = [&e](const std::string& path, const AtomicFile::Failure& failure) {
-        e.outcome = {path, kStreamWriteError, failure.errnoValue};
-    };
-    bool normalFailed = false;
-    if (e.normalStaged) {
-        e.normalStaged = false;
-        std::optional<AtomicFile::Failure> failure = normalFailure;
-        if (failure) {
-            files_.discard(e.normal);
+void ExportBatch::commit(Entry& e, const std::vector<std::optional<AtomicFile::Failure>>& durable) {
+    // In order; after a failure the later files are removed and keep their old content.
+    bool failed = false;
+    for (std::size_t i = 0; i < e.staged; ++i) {
+        std::optional<AtomicFile::Failure> failure = durable[i];
+        if (failed || failure) {
+            files_.discard(e.files[i]);
         } else {
-            failure = files_.commit(e.normal);
+            failure = files_.commit(e.files[i]);
+        }
+        if (failed) {
+            continue;
         }
         if (failure) {
-            failed(p.normalPath, *failure);
-            normalFailed = true;
+            e.outcome = {e.items[i].path, kStreamWriteError, failure->errnoValue};
+            failed = true;
         } else {
             renamed();
         }
     }
-    if (e.pressedStaged) {
-        // After the normal file, as a single export writes them; not at all when it failed.
-        e.pressedStaged = false;
-        std::optional<AtomicFile::Failure> failure = pressedFailure;
-        if (normalFailed || failure) {
-            files_.discard(e.pressed);
-        } else {
-            failure = files_.commit(e.pressed);
-        }
-        if (!normalFailed && failure) {
-            failed(p.pressedPath, *failure);
-        } else if (!normalFailed) {
-            renamed();
-        }
-    }
+    e.staged = 0;
     ++finished_;
 }
 
@@ -133,11 +132,8 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     waitUntil([&] { return pending_ == 0; });
     std::vector<const AtomicFile::Batch::File*> staged;
     for (const Entry& e : entries_) {
-        if (e.normalStaged) {
-            staged.push_back(&e.normal);
-        }
-        if (e.pressedStaged) {
-            staged.push_back(&e.pressed);
+        for (std::size_t i = 0; i < e.staged; ++i) {
+            staged.push_back(&e.files[i]);
         }
     }
     const auto durable = files_.barrier(staged);
@@ -150,21 +146,14 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     // several at once are much faster than one after the other.
     std::size_t next = 0; // index into durable, in the order staged was filled
     for (Entry& e : entries_) {
-        std::optional<AtomicFile::Failure> normalFailure;
-        std::optional<AtomicFile::Failure> pressedFailure;
-        if (e.normalStaged) {
-            normalFailure = durable[next++];
-        }
-        if (e.pressedStaged) {
-            pressedFailure = durable[next++];
-        }
-        if (!e.normalStaged && !e.pressedStaged) {
+        if (e.staged == 0) {
             ++finished_;
             continue;
         }
-        run([this, &e, normalFailure, pressedFailure] {
-            commit(e, normalFailure, pressedFailure);
-        });
+        std::vector<std::optional<AtomicFile::Failure>> own(
+            durable.begin() + std::ptrdiff_t(next), durable.begin() + std::ptrdiff_t(next + e.staged));
+        next += e.staged;
+        run([this, &e, own = std::move(own)] { commit(e, own); });
     }
     waitUntil([&] { return pending_ == 0; });
     for (const Entry& e : entries_) {

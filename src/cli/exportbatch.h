@@ -14,10 +14,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/writerpool.h"
 #include "core/atomicfile.h"
 #include "core/buttonexporter.h"
+#include "core/exporterror.h"
+#include "core/setexport.h"
 
 namespace tessaly {
 class TemporaryFiles;
@@ -45,9 +48,24 @@ public:
     ExportBatch(const ExportBatch&) = delete;
     ExportBatch& operator=(const ExportBatch&) = delete;
 
-    /// Queues a design's encoded files. Waits first while the designs queued and not yet
-    /// written hold more than kMaxQueuedBytes, so memory stays bounded.
+    /// One encoded file of a design. A non-empty error is a failure found while encoding:
+    /// the file is not written and the design ends with that text.
+    struct Item {
+        std::string path;
+        std::string bytes;
+        ExportError::Picture picture = ExportError::Picture::Normal;
+        std::string error;
+    };
+
+    /// Queues a design's encoded files, written and renamed in the order given; the first
+    /// that fails ends the design, and the files after it are not written. Waits first
+    /// while the designs queued and not yet written hold more than kMaxQueuedBytes, so
+    /// memory stays bounded.
+    void add(std::vector<Item> items);
+    /// The normal file, then the pressed one when there is one.
     void add(ButtonExporter::Prepared prepared);
+    /// A button set's files, in the order SetExport wrote them.
+    void add(SetExport::Prepared prepared);
     /// A design that failed before it had files: its outcome keeps its place in the order.
     void addOutcome(Outcome outcome);
     /// Designs added since the last finish().
@@ -68,17 +86,15 @@ public:
 
 private:
     struct Entry {
-        ButtonExporter::Prepared prepared; ///< bytes released once written
-        bool normalStaged = false;
-        bool pressedStaged = false;
-        AtomicFile::Batch::File normal;
-        AtomicFile::Batch::File pressed;
+        std::vector<Item> items; ///< bytes released once written
+        /// files[i] is items[i]'s temporary file; the first `staged` of them exist.
+        std::vector<AtomicFile::Batch::File> files;
+        std::size_t staged = 0;
         Outcome outcome; ///< a failure before the barrier
     };
     void stage(Entry& entry);
-    /// durable: the barrier's failure for the file, if any.
-    void commit(Entry& entry, const std::optional<AtomicFile::Failure>& normalFailure,
-                const std::optional<AtomicFile::Failure>& pressedFailure);
+    /// durable[i]: the barrier's failure for the entry's staged file i, if any.
+    void commit(Entry& entry, const std::vector<std::optional<AtomicFile::Failure>>& durable);
     void renamed();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);

@@ -20,6 +20,7 @@
 #include "core/exporterror.h"
 #include "core/filenames.h"
 #include "core/fonttextrenderer.h"
+#include "core/inputfile.h"
 #include "core/optionsfile.h"
 
 namespace tessaly::cli {
@@ -32,32 +33,6 @@ constexpr std::size_t kProgressAbove = 4;
 // also bounds the temporary files that exist at once).
 constexpr std::size_t kWriterThreads = 8;
 constexpr std::size_t kDesignsPerBarrier = 1024;
-
-std::string readStandardInput() {
-    std::string bytes;
-    char buffer[65536];
-    // No further than a design file is read: the reader refuses more for twenty lines.
-    while (bytes.size() <= ButtonFile::kMaxReadBytes) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            throw Error(fileErrorText(error), error);
-        }
-        if (got == 0) {
-            break;
-        }
-        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        const std::size_t ctrlZ = chunk.find('\x1a'); // the end of a design's data
-        bytes.append(chunk.substr(0, ctrlZ));
-        if (ctrlZ != std::string_view::npos) {
-            break;
-        }
-    }
-    return bytes;
-}
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
@@ -121,7 +96,9 @@ ButtonDesign ExportRun::readDesign(const std::string& path) {
     // What the caption box's handler does when the file switches it.
     const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
     if (path == CommandLine::kStandardStream) {
-        ButtonFile::read(readStandardInput(), d, captionSwitch);
+        // Read no further than the twenty lines, like a design file.
+        InputFile in = InputFile::standardInput();
+        ButtonFile::read(in, d, captionSwitch);
     } else {
         ButtonFile::open(path, d, captionSwitch);
     }
@@ -145,15 +122,12 @@ std::string ExportRun::addSetFiles(ExportBatch& files, const std::string& design
     SetExport::Prepared prepared =
         sets_->prepare(design, scaled(design, request.scale), request, output);
     std::string done = prepared.statusText + ":";
-    for (SetExport::File& f : prepared.files) {
+    for (const SetExport::File& f : prepared.files) {
         done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
-        // Each file goes through the batch as a picture without a pressed companion.
-        ButtonExporter::Prepared one;
-        one.normalPath = std::move(f.path);
-        one.normalBytes = std::move(f.bytes);
-        one.statusText = prepared.statusText;
-        files.add(std::move(one));
     }
+    // One entry for the whole set: its files are renamed in order, and the first that
+    // fails ends the set.
+    files.add(std::move(prepared));
     return done;
 }
 
@@ -260,7 +234,7 @@ void ExportRun::report(const std::string& design, const std::string& file, const
         line += design + ": ";
     }
     // A text that names its file ("Datei FILE kann nicht ...") needs no file in front.
-    if (!file.empty() && file != design && text.find("Datei " + file + " ") == std::string::npos) {
+    if (!file.empty() && file != design && text.find(cannotCreateText(file)) == std::string::npos) {
         line += file + ": ";
     }
     line += systemError != 0 ? text + ": " + std::strerror(systemError) : messageBoxText(text);
@@ -492,28 +466,19 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         label.design = designPath;
         try {
             if (sets_) {
-                const std::size_t before = files.size();
-                const std::string done = addSetFiles(
-                    files, designPath, batchOutputName(cl_.outputDir, designPath, format));
-                // One outcome comes back per file; the last file's line is the set's.
-                for (std::size_t k = before + 1; k < files.size(); ++k) {
-                    labels.push_back(Label{designPath, {}});
-                }
-                labels.back().done = done;
-                if (files.size() >= kDesignsPerBarrier) {
-                    finishFiles();
-                }
-                continue;
+                label.done = addSetFiles(files, designPath,
+                                         batchOutputName(cl_.outputDir, designPath, format));
+            } else {
+                const ButtonDesign design = designFor(designPath);
+                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
+                const std::string pressed =
+                    options.exportpressed ? pressedOutputName(output) : std::string();
+                ButtonExporter::Prepared prepared =
+                    exporter.prepareFiles(design, options, format, output, pressed);
+                label.done =
+                    prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
+                files.add(std::move(prepared));
             }
-            const ButtonDesign design = designFor(designPath);
-            const std::string output = batchOutputName(cl_.outputDir, designPath, format);
-            const std::string pressed =
-                options.exportpressed ? pressedOutputName(output) : std::string();
-            ButtonExporter::Prepared prepared =
-                exporter.prepareFiles(design, options, format, output, pressed);
-            label.done =
-                prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
-            files.add(std::move(prepared));
         } catch (const ExportError& e) {
             files.addOutcome(
                 {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});

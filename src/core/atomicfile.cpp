@@ -119,7 +119,12 @@ std::optional<Failure> plan(const std::string& path, Plan& p) {
         return Failure{Stage::Create, ENOENT};
     }
     p.target = path;
-    p.exists = ::stat(path.c_str(), &p.existing) == 0;
+    // lstat first: only a symbolic link needs the second look (and realpath below).
+    p.exists = ::lstat(path.c_str(), &p.existing) == 0;
+    const bool link = p.exists && S_ISLNK(p.existing.st_mode);
+    if (link) {
+        p.exists = ::stat(path.c_str(), &p.existing) == 0;
+    }
     if (!p.exists && errno != ENOENT) {
         return Failure{Stage::Create, errno}; // ENOTDIR, ELOOP, EACCES on a folder, ...
     }
@@ -131,13 +136,15 @@ std::optional<Failure> plan(const std::string& path, Plan& p) {
             p.inPlace = true;
             return std::nullopt;
         }
-        // A link stays a link: replace the file it points to.
-        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-        if (!resolved) {
-            return Failure{Stage::Create, errno};
+        if (link) {
+            // A link stays a link: replace the file it points to.
+            std::unique_ptr<char, decltype(&std::free)> resolved(
+                ::realpath(path.c_str(), nullptr), &std::free);
+            if (!resolved) {
+                return Failure{Stage::Create, errno};
+            }
+            p.target = resolved.get();
         }
-        p.target = resolved.get();
         if ((p.existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             return Failure{Stage::Create, EACCES};
         }

@@ -85,7 +85,8 @@ using NextChunk = std::function<std::string_view()>;
 
 /// The reader over a file's bytes, taken chunk by chunk as the reads need them. End of
 /// data is the end of the bytes or the first Ctrl-Z; nothing past it is ever looked at.
-/// Needing a byte beyond the first ButtonFile::kMaxReadBytes throws.
+/// Needing a chunk that starts at or beyond byte ButtonFile::kMaxReadBytes throws (in
+/// memory, where the chunk is all the bytes: needing a byte beyond them).
 class LineReader {
 public:
     /// Over bytes taken chunk by chunk from a file.
@@ -333,7 +334,7 @@ std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn) {
 void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool captionOn) {
     const std::string bytes = serialize(design, captionOn);
     if (const auto failure = AtomicFile::write(path, bytes)) {
-        throw Error(saveErrorText(*failure, path));
+        throw Error(saveErrorText(*failure, path), failure->errnoValue);
     }
 }
 
@@ -346,12 +347,16 @@ bool ButtonFile::read(std::string_view bytes, ButtonDesign& design,
 bool ButtonFile::open(const std::string& path, ButtonDesign& design,
                       const CaptionSwitch& onCaptionSwitch) {
     InputFile file(path);
+    return read(file, design, onCaptionSwitch);
+}
+
+bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch& onCaptionSwitch) {
     // First the bytes the twenty lines take, read and kept chunk by chunk, so that a read
     // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
     std::string chunk(kChunk, '\0');
     LineReader scan([&]() {
-        const std::size_t got = file.read(chunk.data(), chunk.size());
+        const std::size_t got = file.readSome(chunk.data(), chunk.size());
         bytes.append(chunk, 0, got);
         return std::string_view(chunk.data(), got);
     });

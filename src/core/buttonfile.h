@@ -12,6 +12,8 @@
 
 namespace tessaly {
 
+class InputFile;
+
 class ButtonFile {
 public:
     /// Values outside these bounds are refused on reading (inclusive bounds). They admit
@@ -60,6 +62,12 @@ public:
     /// error text (anything but a regular file is refused, see InputFile) and changes
     /// nothing; a read error on the way stops the read like a malformed number.
     static bool open(const std::string& path, ButtonDesign& design,
+                     const CaptionSwitch& onCaptionSwitch = {});
+    /// As open(), over a file already open (standard input, see InputFile), read from
+    /// where it stands and no further than the twenty lines need: a pipe whose writer
+    /// stays open is not waited for once they are complete. A read error throws Error
+    /// with the file error text.
+    static bool read(InputFile& file, ButtonDesign& design,
                      const CaptionSwitch& onCaptionSwitch = {});
 };
 

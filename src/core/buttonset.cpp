@@ -5,6 +5,7 @@
 
 #include "core/buttonrenderer.h"
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
 
@@ -54,12 +55,11 @@ std::vector<ButtonSet::State> ButtonSet::parseStates(std::string_view list) {
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         const auto* found = std::find(std::begin(kNames), std::end(kNames), item);
         if (found == std::end(kNames)) {
-            throw Error("unknown state '" + std::string(item) +
-                        "': the states are normal, hover, pressed and disabled");
+            throw Error(unknownStateText(item));
         }
         const auto state = static_cast<State>(found - std::begin(kNames));
         if (std::find(states.begin(), states.end(), state) != states.end()) {
-            throw Error("the state '" + std::string(item) + "' is named twice");
+            throw Error(stateNamedTwiceText(item));
         }
         states.push_back(state);
         if (comma == std::string_view::npos) {
@@ -120,7 +120,7 @@ Picture ButtonSet::sheet(const ButtonDesign& design, const std::vector<State>& s
         pair = exporter_.render(design, PictureFormat::Png, wantPressed);
     }
     if (uint64_t(h) * states.size() > UINT32_MAX) {
-        throw Error("Zu wenig Arbeitsspeicher");
+        throw Error(kOutOfMemory);
     }
     Picture out(w, static_cast<uint32_t>(h * states.size()));
     const std::size_t cellBytes = std::size_t(w) * h * 3;

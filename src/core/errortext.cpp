@@ -132,6 +132,15 @@ std::string unstorableText(const char* what) {
            "the design was not saved";
 }
 
+std::string unknownStateText(std::string_view name) {
+    return "unknown state '" + std::string(name) +
+           "': the states are normal, hover, pressed and disabled";
+}
+
+std::string stateNamedTwiceText(std::string_view name) {
+    return "the state '" + std::string(name) + "' is named twice";
+}
+
 std::string cannotCreateText(const std::string& path) {
     return "Datei " + path + " kann nicht erstellt werden";
 }

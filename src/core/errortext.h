@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/atomicfile.h"
 
@@ -69,6 +70,11 @@ std::string designTooLongText(std::size_t maxBytes);
 
 /// A text that a button file cannot hold (what: "caption", "font name").
 std::string unstorableText(const char* what);
+
+/// A button set's state list naming a state that does not exist.
+std::string unknownStateText(std::string_view name);
+/// A button set's state list naming a state twice.
+std::string stateNamedTwiceText(std::string_view name);
 
 /// An export picture file that could not be created: "Datei <path> kann nicht erstellt
 /// werden".

@@ -57,27 +57,39 @@ InputFile::InputFile(const std::string& path) {
     }
 }
 
+InputFile InputFile::standardInput() {
+    return InputFile(STDIN_FILENO, false);
+}
+
 InputFile::~InputFile() {
-    ::close(fd_);
+    if (owned_) {
+        ::close(fd_);
+    }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
     std::size_t have = 0;
     while (have < size) {
-        const ssize_t got = ::read(fd_, buffer + have, size - have);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            throw Error(fileErrorText(error), error);
-        }
+        const std::size_t got = readSome(buffer + have, size - have);
         if (got == 0) {
             break;
         }
-        have += static_cast<std::size_t>(got);
+        have += got;
     }
     return have;
+}
+
+std::size_t InputFile::readSome(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            const int error = errno;
+            throw Error(fileErrorText(error), error);
+        }
+    }
 }
 
 } // namespace tessaly

@@ -15,6 +15,9 @@ public:
     /// "Dateizugriff verweigert" for a folder (as Windows denies opening one), and
     /// notAFileText for anything else that is not a regular file.
     explicit InputFile(const std::string& path);
+    /// Standard input, read as it is whatever kind of file it is (a pipe, a terminal);
+    /// it stays open when this object goes.
+    static InputFile standardInput();
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -22,9 +25,15 @@ public:
     /// Reads up to size bytes into buffer, fewer only at the end of the file; 0 there.
     /// Throws Error with fileErrorText when the read fails.
     std::size_t read(char* buffer, std::size_t size);
+    /// As read(), but returns as soon as some bytes came: a pipe's writer that stays open
+    /// after what it wrote is not waited for. 0 only at the end of the file.
+    std::size_t readSome(char* buffer, std::size_t size);
 
 private:
+    InputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+
     int fd_ = -1;
+    bool owned_ = true; ///< closed here
 };
 
 } // namespace tessaly

@@ -73,7 +73,7 @@ std::string OptionsFile::serialize(const Options& options) {
 
 void OptionsFile::write(const std::string& path, const Options& options) {
     if (const auto failure = AtomicFile::write(path, serialize(options))) {
-        throw Error(saveErrorText(*failure, path));
+        throw Error(saveErrorText(*failure, path), failure->errnoValue);
     }
 }
 

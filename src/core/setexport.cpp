@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/exporterror.h"
 #include "core/filenames.h"
@@ -138,7 +139,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         } catch (const Error& e) {
             throw ExportError(e.what(), P::Normal);
         } catch (const std::bad_alloc&) {
-            throw ExportError("Zu wenig Arbeitsspeicher", P::Normal);
+            throw ExportError(kOutOfMemory, P::Normal);
         }
     };
     const uint32_t w = design.buttonwidth;

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyFont", {"--font", "", "a.jpg"}, "--font needs a font name"},
         UsageCase{"PressedToStandardOutput", {"--pressed", "-"}, "--pressed needs a named OUTPUT"},
         UsageCase{"StandardInputInBatch", {"-o", ".", "-"}, "cannot be used with -o"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, HelpAndVersion) {
     for (const char* flag : {"--help", "-h", "--he", "-qh"}) {
@@ -467,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                       opts(false, false, 0),
                       1,
                       kDefaultButtonFace}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, ExtensionPicksFormatAndNamesThePressedFile) {
     saveDesign("d.tl2", sampleDesign(40, 20));
@@ -660,7 +660,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            d.fontunderline = 1;
                                            d.fontitalic = 1;
                                        })}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, StandardInputAndOutput) {
     saveDesign("d.tl2", sampleDesign(41, 23));
@@ -819,7 +819,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-o", "x.tl2", "a/x.tl2"},
                     2,
                     "the output folder 'x.tl2' is not a folder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct OddInputCase {
     const char* name;
@@ -878,7 +878,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-o", "out", "fifo.tl2", "/dev/zero", "good.tl2"},
                      "tessaly-export: fifo.tl2: fifo.tl2 is a FIFO (named pipe), not a file.\n"
                      "tessaly-export: /dev/zero: /dev/zero is a device, not a file.\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A design followed by 200 MB of junk is read only as far as its twenty lines.
 TEST_F(CliTest, JunkAfterTheDesignIsNeverRead) {
@@ -1095,7 +1095,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown state 'focus'"},
         UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
         UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct SetCase {
     const char* name;
@@ -1180,7 +1180,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             setRequest(SetExport::Kind::NineSlice, {S::Normal, S::Pressed}, false, false, {}, 1),
             {"set-normal.png", "set-pressed.png"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
     saveDesign("one.tl2", sampleDesign(50, 30));

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return path;
                           },
                           AtomicFile::Stage::Write, ENOSPC}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& paramInfo) { return paramInfo.param.name; });
 
 // ---- batches: temporaries, one barrier, then the renames -----------------------------------
 

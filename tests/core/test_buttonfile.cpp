@@ -434,8 +434,8 @@ TEST_P(ButtonFileRead, GivesDesignAndError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ButtonFileRead, ::testing::ValuesIn(readCases()),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<ReadCase>& paramInfo) {
+                             return paramInfo.param.name;
                          });
 
 TEST(ButtonFileReadHook, RunsAfterLineSevenAndBeforeLineNine) {

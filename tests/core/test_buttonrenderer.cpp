@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"OddSizes", 80, 50, 8, 0, -99, 7, 25, "abc", 230, 53},
         // the placement counts every character, drawing only the first 79
         PlacementCase{"LongCaption", 80, 50, 8, 0, 0, 2, 10, std::string(100, 'x'), 140, 85}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Caption, ColoursNormalAndPressed) {
     struct Case {

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"Surrogate", "\xED\xA0\x80", "???"},
                       Conversion{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
                       Conversion{"NulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct ExactCase {
     const char* name;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"StrayContinuation", "x\xA9", std::nullopt, "\xA9", 0},
         ExactCase{"Surrogate", "\xED\xA0\x80", std::nullopt, "\xED", 0},
         ExactCase{"Empty", "", "", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Cp1252, ToUtf8EncodesEachByte) {
     EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");

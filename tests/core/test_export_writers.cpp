@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, JpegFailure,
                          ::testing::Values(JpegErrorCase{"EmptyWidth", 0, 10, JERR_EMPTY_IMAGE},
                                            JpegErrorCase{"EmptyHeight", 10, 0, JERR_EMPTY_IMAGE},
                                            JpegErrorCase{"TooWide", 65501, 1, JERR_IMAGE_TOO_BIG}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 } // namespace tessaly

@@ -1,5 +1,8 @@
-// The caption's text output on the installed Liberation fonts ("Arial" resolves to
-// Liberation Sans through fontconfig's metric aliases).
+// The caption's text output. Metrics, boxes, styles, coverage, clipping and caches are
+// measured on the Liberation Sans Regular file shipped in tests/data (TESSALY_FONT_FILE),
+// so they do not depend on the machine's fonts; bold and italic are then synthesised.
+// The face-choice tests ask the machine's fontconfig and need its Liberation fonts
+// ("Arial" resolves to Liberation Sans through fontconfig's metric aliases).
 
 #include "core/fonttextrenderer.h"
 
@@ -36,9 +39,16 @@ LogFont arial(int32_t height, int32_t width = 0) {
     return font("Arial", height, width);
 }
 
-/// One renderer on the system fonts for all tests that do not count cache work.
+/// One renderer on the system fonts for the face-choice tests.
 FontTextRenderer& systemFonts() {
     static FontTextRenderer renderer;
+    return renderer;
+}
+
+/// One renderer on the shipped font file alone for all tests that measure or draw and do
+/// not count cache work.
+FontTextRenderer& shippedFont() {
+    static FontTextRenderer renderer({TESSALY_FONT_FILE});
     return renderer;
 }
 
@@ -116,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaceCase{"TimesNewRoman", font("Times New Roman", 36), "LiberationSerif-Regular.ttf"},
         FaceCase{"CutAt31Bytes", font(kLongMono.c_str(), 36), "LiberationMono-Regular.ttf"},
         FaceCase{"CutAtNul", font("Courier New\0Arial", 36), "LiberationMono-Regular.ttf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FontFaceFallback, UnknownAndOverlongNamesFallBackAndStillDraw) {
     FontTextRenderer& r = systemFonts();
@@ -131,9 +141,19 @@ TEST(FontFaceFallback, UnknownAndOverlongNamesFallBackAndStillDraw) {
     EXPECT_TRUE(boxOf(s, [](Rgb p) { return p == kText; }).width() > 0);
 }
 
+TEST(ShippedFont, EveryFaceNameDrawsWithTheShippedFile) {
+    // The measuring tests below rely on this: no system font may slip in.
+    for (const char* name : {"Arial", "Times New Roman", "Courier New", "No Such Face", ""}) {
+        for (const int32_t weight : {400, 700}) {
+            EXPECT_EQ(shippedFont().face(font(name, 36, 0, weight)).file, TESSALY_FONT_FILE)
+                << name << " " << weight;
+        }
+    }
+}
+
 TEST(FontFaceSynthesis, SynthesisesOnlyStylesTheFaceLacks) {
     // A renderer that knows only the regular face must fake bold and italic.
-    const std::string regular = systemFonts().face(arial(36)).file;
+    const std::string regular = TESSALY_FONT_FILE;
     FontTextRenderer only({regular});
     struct Case {
         int32_t weight;
@@ -196,7 +216,7 @@ class ArialMetrics : public ::testing::TestWithParam<MetricsCase> {};
 // for bilevel glyphs from 9 to 17 ppem and gray from 18.
 TEST_P(ArialMetrics, FollowTheCellHeight) {
     const MetricsCase c = GetParam();
-    const FontTextRenderer::Metrics m = systemFonts().metrics(arial(c.height));
+    const FontTextRenderer::Metrics m = shippedFont().metrics(arial(c.height));
     EXPECT_EQ(m.ppem, c.ppem);
     EXPECT_EQ(m.ascent, c.ascent);
     EXPECT_EQ(m.descent, c.descent);
@@ -215,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MetricsCase{-32, 32, 29, 7, 19, -1, 2, true}, // em height
                       MetricsCase{100, 89, 81, 19, 52, -3, 7, true},
                       MetricsCase{101, 90, 81, 20, 53, -3, 7, true}),
-    [](const auto& info) {
-        const int32_t h = info.param.height;
+    [](const auto& paramInfo) {
+        const int32_t h = paramInfo.param.height;
         return (h < 0 ? "Em" : "Cell") + std::to_string(h < 0 ? -h : h);
     });
 
@@ -232,7 +252,7 @@ class CaptionBox : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(CaptionBox, IsExactlyTheCellHighAndTheAdvancesWide) {
     const BoxCase c = GetParam();
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     const LogFont f = font("Arial", c.height, 0, c.weight, c.italic);
     const int32_t x = 12;
     const int32_t y = 7;
@@ -258,10 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CaptionBox,
                                            BoxCase{36, 700, 0}, BoxCase{36, 400, 1},
                                            BoxCase{36, 700, 1}, BoxCase{87, 400, 0},
                                            BoxCase{250, 700, 1}),
-                         [](const auto& info) {
-                             return "Height" + std::to_string(info.param.height) +
-                                    (info.param.weight > 400 ? "Bold" : "") +
-                                    (info.param.italic != 0 ? "Italic" : "");
+                         [](const auto& paramInfo) {
+                             return "Height" + std::to_string(paramInfo.param.height) +
+                                    (paramInfo.param.weight > 400 ? "Bold" : "") +
+                                    (paramInfo.param.italic != 0 ? "Italic" : "");
                          });
 
 class AverageWidth : public ::testing::TestWithParam<int32_t> {};
@@ -269,20 +289,20 @@ class AverageWidth : public ::testing::TestWithParam<int32_t> {};
 TEST_P(AverageWidth, CaptionSpansAboutCharactersTimesWidth) {
     const int32_t w = GetParam();
     const std::string text = "Tessaly Button 24";
-    const Rect back = backgroundBox(draw(systemFonts(), arial(36, w), text, 5, 5));
+    const Rect back = backgroundBox(draw(shippedFont(), arial(36, w), text, 5, 5));
     const double expected = static_cast<double>(text.size()) * w;
     EXPECT_GT(back.width(), expected * 0.8) << "width " << w;
     EXPECT_LT(back.width(), expected * 1.15) << "width " << w;
     // Doubling the average width doubles the span, up to a pixel per character.
     const int32_t doubled =
-        backgroundBox(draw(systemFonts(), arial(36, 2 * w), text, 5, 5)).width();
+        backgroundBox(draw(shippedFont(), arial(36, 2 * w), text, 5, 5)).width();
     EXPECT_NEAR(doubled, 2 * back.width(), static_cast<double>(text.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, AverageWidth, ::testing::Values(3, 6, 10, 13));
 
 TEST(AverageWidthNatural, ZeroWidthIsTheFontsOwnAverage) {
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     for (int32_t h : {12, 20, 36, 80}) {
         const int32_t own = r.metrics(arial(h)).aveCharWidth;
         EXPECT_TRUE(samePixels(draw(r, arial(h, 0), "Caption"), draw(r, arial(h, own), "Caption")))
@@ -304,7 +324,7 @@ struct StyleCase {
 class CaptionStyle : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(CaptionStyle, ChangesGlyphPixelsNotPlacement) {
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     const StyleCase c = GetParam();
     const Surface plain = draw(r, font("Arial", 36, 10), "text", 20, 15);
     const Surface styled = draw(r, font("Arial", 36, 10, c.weight, c.italic), "text", 20, 15);
@@ -319,7 +339,7 @@ TEST_P(CaptionStyle, ChangesGlyphPixelsNotPlacement) {
 INSTANTIATE_TEST_SUITE_P(Styles, CaptionStyle,
                          ::testing::Values(StyleCase{"Bold", 700, 0}, StyleCase{"Italic", 400, 1},
                                            StyleCase{"BoldItalic", 700, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct UnderlineCase {
     int32_t height;
@@ -329,7 +349,7 @@ struct UnderlineCase {
 class Underline : public ::testing::TestWithParam<UnderlineCase> {};
 
 TEST_P(Underline, FillsItsRowsAcrossTheBoxInTheTextColour) {
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     const UnderlineCase c = GetParam();
     const LogFont off = font("Arial", c.height, 0, c.weight);
     LogFont on = off;
@@ -360,14 +380,14 @@ TEST_P(Underline, FillsItsRowsAcrossTheBoxInTheTextColour) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Underline,
                          ::testing::Values(UnderlineCase{12, 400}, UnderlineCase{36, 400},
                                            UnderlineCase{36, 700}, UnderlineCase{120, 400}),
-                         [](const auto& info) {
-                             return "Height" + std::to_string(info.param.height) +
-                                    (info.param.weight > 400 ? "Bold" : "");
+                         [](const auto& paramInfo) {
+                             return "Height" + std::to_string(paramInfo.param.height) +
+                                    (paramInfo.param.weight > 400 ? "Bold" : "");
                          });
 
 TEST(UnderlineRows, SitOnTheBaselineAt36) {
     // Cell 36 at ppem 32: baseline 29 rows below the top; the line covers rows 29 and 30.
-    const Surface s = draw(systemFonts(), font("Arial", 36, 0, 400, 0, 1), "text", 0, 0);
+    const Surface s = draw(shippedFont(), font("Arial", 36, 0, 400, 0, 1), "text", 0, 0);
     const Rect line = boxOf(s, [](Rgb p) { return p == kText; });
     for (int32_t x = 0; x < line.right; ++x) {
         EXPECT_EQ(s.pixel(x, 29), kText);
@@ -379,7 +399,7 @@ TEST(UnderlineRows, SitOnTheBaselineAt36) {
 // ---- coverage ------------------------------------------------------------------------
 
 TEST(Coverage, BilevelBelowEighteenPpemGrayAbove) {
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     auto colours = [&](int32_t height) {
         Surface s(kCanvas, kBase);
         r.textOut(s, 5, 5, "Caption", arial(height), Rgb{255, 255, 255}, Rgb{0, 0, 0});
@@ -410,7 +430,7 @@ TEST(Coverage, BilevelBelowEighteenPpemGrayAbove) {
 }
 
 TEST(Coverage, BytesAreLookedUpAsWindows1252) {
-    FontTextRenderer& r = systemFonts();
+    FontTextRenderer& r = shippedFont();
     // 0x80 is the euro sign; 0x81 has no character and draws the missing-glyph box.
     EXPECT_FALSE(samePixels(draw(r, arial(36), "\x80"), draw(r, arial(36), "\x81")));
     EXPECT_FALSE(samePixels(draw(r, arial(36), "\xE9"), draw(r, arial(36), "e")));
@@ -434,7 +454,7 @@ TEST_P(CaptionClip, WritesNothingOutsideTheClip) {
     Surface s(c.bounds, kBase);
     s.intersectClip(c.clip);
     const Rect clip = s.clip();
-    systemFonts().textOut(s, c.x, c.y, "Italic Wg", c.font, kText, kBack);
+    shippedFont().textOut(s, c.x, c.y, "Italic Wg", c.font, kText, kBack);
     int inside = 0;
     for (int32_t y = c.bounds.top; y < c.bounds.bottom; ++y) {
         for (int32_t x = c.bounds.left; x < c.bounds.right; ++x) {
@@ -464,12 +484,12 @@ INSTANTIATE_TEST_SUITE_P(
                                -400000, font("Arial", 1000000, 1000000)},
                       ClipCase{"HugeEmHeight", kCanvas, Rect{10, 10, 300, 250}, -2000, -70000,
                                font("Arial", -65000, 0, 700, 1, 1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CaptionClipHuge, ACellCoveringTheClipFillsIt) {
     Surface s(kCanvas, kBase);
     s.intersectClip(Rect{30, 30, 200, 120});
-    systemFonts().textOut(s, -500000, -500000, "WWWW", font("Arial", 2000000, 2000000), kText,
+    shippedFont().textOut(s, -500000, -500000, "WWWW", font("Arial", 2000000, 2000000), kText,
                           kBack);
     for (int32_t y = 30; y < 120; ++y) {
         for (int32_t x = 30; x < 200; ++x) {
@@ -481,7 +501,7 @@ TEST(CaptionClipHuge, ACellCoveringTheClipFillsIt) {
 TEST(CaptionEmpty, WritesNothing) {
     Surface s(kCanvas, kBase);
     s.takeDirty();
-    systemFonts().textOut(s, 10, 10, "", font("Arial", 36, 10, 700, 1, 1), kText, kBack);
+    shippedFont().textOut(s, 10, 10, "", font("Arial", 36, 10, 700, 1, 1), kText, kBack);
     EXPECT_TRUE(s.takeDirty().empty());
     EXPECT_TRUE(changedBox(s).empty());
 }
@@ -489,7 +509,7 @@ TEST(CaptionEmpty, WritesNothing) {
 TEST(CaptionDirty, CoversEveryWrittenPixel) {
     Surface s(kCanvas, kBase);
     s.takeDirty();
-    systemFonts().textOut(s, 30, 20, "Wave", font("Arial", 40, 0, 400, 1), kText, kBack);
+    shippedFont().textOut(s, 30, 20, "Wave", font("Arial", 40, 0, 400, 1), kText, kBack);
     const Rect dirty = s.takeDirty();
     const Rect changed = changedBox(s);
     EXPECT_FALSE(changed.empty());
@@ -499,7 +519,7 @@ TEST(CaptionDirty, CoversEveryWrittenPixel) {
 // ---- caches ----------------------------------------------------------------------------
 
 TEST(FontCache, RedrawsIdenticallyWithoutReloading) {
-    FontTextRenderer r;
+    FontTextRenderer r({TESSALY_FONT_FILE});
     const LogFont f = font("Arial", 36, 10);
     const Surface first = draw(r, f, "text");
     const FontTextRenderer::CacheStats warm = r.cacheStats();

@@ -144,5 +144,61 @@ TEST(InputFile, ReadsInPiecesToTheEnd) {
     fs::remove_all(dir);
 }
 
+/// Standard input replaced by a pipe for one test; the write end stays open until the
+/// test closes it, as a producer that has not finished would keep it.
+class PipedStandardInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::pipe(pipe_), 0);
+        saved_ = ::dup(STDIN_FILENO);
+        ASSERT_GE(saved_, 0);
+        ASSERT_EQ(::dup2(pipe_[0], STDIN_FILENO), STDIN_FILENO);
+        ::alarm(30); // a read that waits for the end of the pipe would hang
+    }
+    void TearDown() override {
+        ::alarm(0);
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        ::close(pipe_[0]);
+        closeWriter();
+    }
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    void closeWriter() {
+        if (pipe_[1] >= 0) {
+            ::close(pipe_[1]);
+            pipe_[1] = -1;
+        }
+    }
+    int pipe_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+const std::string kStartupFile =
+    "80\r\n50\r\n150\r\n150\r\n150\r\n8\r\n70\r\n1\r\ntext\r\nArial\r\n"
+    "10\r\n36\r\n0\r\n0\r\n0\r\n10\r\n5\r\n0\r\n0\r\n0\r\n";
+
+TEST_F(PipedStandardInput, DesignIsReadWithoutWaitingForTheEnd) {
+    write(kStartupFile + "more to come");
+    InputFile in = InputFile::standardInput();
+    ButtonDesign design;
+    design.buttonwidth = 1;
+    EXPECT_TRUE(ButtonFile::read(in, design));
+    EXPECT_EQ(design, ButtonDesign::startup());
+}
+
+TEST_F(PipedStandardInput, ShortDesignEndsAtTheEndOfTheStream) {
+    write(kStartupFile.substr(0, 36)); // eight lines and part of the caption
+    closeWriter();
+    InputFile in = InputFile::standardInput();
+    ButtonDesign design;
+    EXPECT_TRUE(ButtonFile::read(in, design));
+    EXPECT_EQ(design.buttontext, "tex");
+    EXPECT_EQ(design.textheight, 0);
+    EXPECT_EQ(design.fontname, "");
+}
+
 } // namespace
 } // namespace tessaly

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Level255", bytesOf({1, 1, 1, 255}), true, true, true, 255},
         DecodeCase{"OneByte", bytesOf({1}), true, false, false, 26},
         DecodeCase{"LaterBytesIgnored", bytesOf({0, 0, 0, 5, 1, 1, 1, 1}), false, false, false, 5}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DecodeCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(OptionsFileApply, NeverSwitchesOff) {
     Options options{true, true, true, 40};

@@ -252,16 +252,19 @@ void EditingTest::fontDialog() {
     const auto reference = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
 
-    // It first proposed its own font, afterwards the last one chosen.
+    // It opens on the design's font each time: the start-up face and cell height with
+    // the italic box checked above, then the face and style just chosen.
     s.dialogs->fontAnswers.push_back(std::nullopt);
     ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(s.dialogs->shownFonts.size(), 2);
-    QCOMPARE(s.dialogs->shownFonts[0].face, QStringLiteral("MS Sans Serif"));
-    QCOMPARE(s.dialogs->shownFonts[0].pixelHeight, 11);
+    QCOMPARE(s.dialogs->shownFonts[0].face, QStringLiteral("Arial"));
+    QCOMPARE(s.dialogs->shownFonts[0].pixelHeight, 36);
     QCOMPARE(s.dialogs->shownFonts[0].weight, 400);
-    QVERIFY(!s.dialogs->shownFonts[0].italic);
+    QVERIFY(s.dialogs->shownFonts[0].italic);
     QCOMPARE(s.dialogs->shownFonts[1].face, QStringLiteral("Liberation Serif"));
+    QCOMPARE(s.dialogs->shownFonts[1].pixelHeight, 36);
     QCOMPARE(s.dialogs->shownFonts[1].weight, 700);
+    QVERIFY(!s.dialogs->shownFonts[1].italic);
 }
 
 void EditingTest::fontDialogCancel() {

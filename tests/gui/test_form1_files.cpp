@@ -122,22 +122,22 @@ void FilesTest::open_data() {
     // controls and preview stay as they were, and nothing is drawn.
     QTest::newRow("malformed line 3")
         << QStringList{} << true << buttonFile({"1=120", "2=40", "3=abc"})
-        << QStringList{"buttonwidth=80", "buttonheight=50", "red=150",  "ScrollBar1=80",
-                       "Edit1=80",       "ScrollBar2=50",   "Edit2=50", "Edit3=30%",
+        << QStringList{"buttonwidth=80", "buttonheight=50", "red=150",   "ScrollBar1=80",
+                       "Edit1=80",       "ScrollBar2=50",   "Edit2=50",  "Edit3=30%",
                        "depth=8",        "status= ",        "updating=0"}
         << QStringList{"Ungültige numerische Eingabe."} << 0;
     QTest::newRow("malformed after the caption switch")
         << QStringList{} << false << buttonFile({"8=0", "9=", "10=Courier", "12=x"})
-        << QStringList{"textbutton=1", "Edit8.enabled=1", "buttontext=text", "Edit8=text",
-                       "textheight=36", "fontname=Arial", "Edit1=80"}
+        << QStringList{"textbutton=1",  "Edit8.enabled=1", "buttontext=text", "Edit8=text",
+                       "textheight=36", "fontname=Arial",  "Edit1=80"}
         << QStringList{"Ungültige numerische Eingabe."} << 0;
     QTest::newRow("malformed after edits, in Text mode")
-        << QStringList{"ScrollBar1=120", "ScrollBar4=30", "ScrollBar8=-40", "Edit8=kept",
-                       "btntxt=1", "ScrollBar2=90"}
+        << QStringList{"ScrollBar1=120", "ScrollBar4=30", "ScrollBar8=-40",
+                       "Edit8=kept",     "btntxt=1",      "ScrollBar2=90"}
         << true << buttonFile({"1=20", "8=0", "16=7", "20=x"})
-        << QStringList{"buttonwidth=120", "red=30",      "texthorz=-40",  "buttontext=kept",
-                       "textheight=90",   "mode=Text",   "ScrollBar2=90", "Edit2=90",
-                       "Edit9=-40%",      "Edit8=kept",  "textbutton=1",  "status= ",
+        << QStringList{"buttonwidth=120", "red=30",     "texthorz=-40",  "buttontext=kept",
+                       "textheight=90",   "mode=Text",  "ScrollBar2=90", "Edit2=90",
+                       "Edit9=-40%",      "Edit8=kept", "textbutton=1",  "status= ",
                        "updating=0"}
         << QStringList{"Ungültige numerische Eingabe."} << 0;
     QTest::newRow("missing file") << QStringList{} << true << QByteArray()
@@ -166,8 +166,7 @@ void FilesTest::open() {
     ctl<QPushButton>(f, "Load")->click();
     QCOMPARE(s.errors->texts, errors);
     if (!errors.isEmpty()) {
-        QCOMPARE(firstDifference(f.surface(), previous, tessaly::Surface::kClientArea),
-                 QString());
+        QCOMPARE(firstDifference(f.surface(), previous, tessaly::Surface::kClientArea), QString());
     }
     QCOMPARE(mismatches(f, expected), QString());
     QCOMPARE(text.calls - before, draws);

@@ -266,7 +266,8 @@ void PreviewTest::trackBarFollowsTheUserOnly() {
     QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_Right);
     QCOMPARE(f.state().options.compression, 31);
     QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
-    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_PageUp);
+    // Page Down raises the level, as Right does (Page Up lowers it, as Left does).
+    QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_PageDown);
     QCOMPARE(f.state().options.compression, 33);
     QTest::keyClick(ctl<TrackBar>(f, "TrackBar1"), Qt::Key_End);
     QCOMPARE(f.state().options.compression, 100);

@@ -340,6 +340,8 @@ void StartupTest::readoutsAndSliders() {
     QVERIFY(edit->isReadOnly());
     QCOMPARE(edit->font().family(), QStringLiteral("Small Fonts"));
     QCOMPARE(edit->font().pixelSize(), 9);
+    QCOMPARE(edit->palette().color(QPalette::Base),
+             QApplication::palette().color(QPalette::Midlight));
 }
 
 void StartupTest::tabOrder() {

@@ -157,7 +157,7 @@ public:
         XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
             conn_, xcb_translate_coordinates(conn_, window, root_, int16_t(x), int16_t(y)),
             nullptr));
-        for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        for (const uint8_t type : {uint8_t{XCB_BUTTON_PRESS}, uint8_t{XCB_BUTTON_RELEASE}}) {
             xcb_button_press_event_t e;
             std::memset(&e, 0, sizeof e);
             e.response_type = type;

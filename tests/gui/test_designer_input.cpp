@@ -1,0 +1,471 @@
+// Input a desktop user expects of the designer window: slider keys and the wheel, the
+// keyboard shortcuts, a design opened from outside (command line, drop), edits of the
+// caption box without a key release, a failed pressed export, the font dialog's first
+// face, and the program's --help and --version without a display.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <QtTest>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <sys/stat.h>
+
+#include <new>
+#include <vector>
+
+#include "app/trackbar.h"
+#include "formfixture.h"
+
+using namespace formtest;
+
+namespace {
+
+/// A dialog that counts its showings instead of running a modal loop.
+class CountingDialog : public QDialog {
+public:
+    int exec() override {
+        ++shown;
+        return QDialog::Rejected;
+    }
+    int shown = 0;
+};
+
+/// The button file a save right after start-up writes, with width 120 and red 40.
+QByteArray designBytes() {
+    return "120\r\n50\r\n40\r\n150\r\n150\r\n8\r\n70\r\n1\r\ndropped\r\nArial\r\n10\r\n36\r\n"
+           "0\r\n0\r\n0\r\n10\r\n5\r\n0\r\n0\r\n0\r\n";
+}
+
+void wheel(QWidget* target, int angle) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+/// Drags the file at path over the window and drops it there; returns whether the
+/// window accepted the drag.
+bool dropFile(DesignerWindow& f, const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&f, &enter);
+    QDropEvent dropped(QPointF(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &dropped);
+    return enter.isAccepted();
+}
+
+void showActive(DesignerWindow& f) {
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+}
+
+} // namespace
+
+class InputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sliderKeysAndWheel_data();
+    void sliderKeysAndWheel();
+    void scrollBar9ThumbFollowsTheDrag();
+    void shortcuts_data();
+    void shortcuts();
+    void openFromOutside_data();
+    void openFromOutside();
+    void dropOfOtherFilesIsRefused();
+    void captionEditsWithoutKeyRelease_data();
+    void captionEditsWithoutKeyRelease();
+    void failedPressedExportEndsInNormalLook();
+    void optionsFifoDoesNotHang();
+    void fontDialogKeepsAMissingFace();
+    void checkBoxCaptionsShowWhole();
+    void infoOptionsWithoutDisplay_data();
+    void infoOptionsWithoutDisplay();
+    void errorBoxCatchesEverything_data();
+    void errorBoxCatchesEverything();
+};
+
+// Every slider moves toward its minimum for Left, Up, Page Up and the wheel turned away,
+// toward its maximum for the others: the way its arrow buttons (or, for the track bar,
+// the scroll bars) go. The handler runs, so the design follows.
+void InputTest::sliderKeysAndWheel_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("key"); // 0: the wheel
+    QTest::addColumn<int>("wheelAngle");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("field");
+    struct Slider {
+        const char* name;
+        const char* field;
+    };
+    for (const Slider s : {Slider{"ScrollBar1", "buttonwidth"}, Slider{"ScrollBar9", "textvert"},
+                           Slider{"TrackBar1", "compression"}}) {
+        const auto row = [&](const char* what, int key, int angle, int direction) {
+            QTest::addRow("%s %s", s.name, what) << s.name << key << angle << direction << s.field;
+        };
+        row("Left", Qt::Key_Left, 0, -1);
+        row("Right", Qt::Key_Right, 0, +1);
+        row("Up", Qt::Key_Up, 0, -1);
+        row("Down", Qt::Key_Down, 0, +1);
+        row("Page Up", Qt::Key_PageUp, 0, -1);
+        row("Page Down", Qt::Key_PageDown, 0, +1);
+        row("wheel away", 0, 120, -1);
+        row("wheel toward", 0, -120, +1);
+    }
+}
+
+void InputTest::sliderKeysAndWheel() {
+    QFETCH(QString, slider);
+    QFETCH(int, key);
+    QFETCH(int, wheelAngle);
+    QFETCH(int, direction);
+    QFETCH(QString, field);
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    auto* bar = ctl<QAbstractSlider>(f, qPrintable(slider));
+    bar->setValue(50); // room both ways (the track bar's handler does not run for this)
+    const int before = bar->value();
+    if (key != 0) {
+        QTest::keyClick(bar, Qt::Key(key));
+    } else {
+        wheel(bar, wheelAngle);
+    }
+    const int moved = bar->value() - before;
+    QVERIFY2(moved * direction > 0, qPrintable(QStringLiteral("moved by %1").arg(moved)));
+    if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != 0) {
+        QCOMPARE(moved, direction); // one unit, as an arrow button
+    }
+    QCOMPARE(valueOf(f, field), QString::number(bar->value()));
+}
+
+// The small vertical caption slider has a thumb that leaves room to move, so a drag of a
+// few pixels moves it by a few units, not by a third of its range.
+void InputTest::scrollBar9ThumbFollowsTheDrag() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    showActive(f);
+    auto* bar = ctl<ScrollBar>(f, "ScrollBar9");
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarGroove, bar);
+    QVERIFY2(groove.height() - thumb.height() >= groove.height() / 2,
+             qPrintable(QStringLiteral("thumb %1 of a %2-pixel track")
+                            .arg(thumb.height())
+                            .arg(groove.height())));
+    const int before = bar->value();
+    const QPoint grip = thumb.center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(bar, grip + QPoint(0, 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 2));
+    const int moved = bar->value() - before;
+    QVERIFY2(moved > 0 && moved <= 20, qPrintable(QStringLiteral("moved by %1").arg(moved)));
+    QCOMPARE(f.state().design.textvert, bar->value());
+}
+
+// Each shortcut runs its button's handler: the dialog it shows proves it.
+void InputTest::shortcuts_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("fileDialog"); // empty: none
+    QTest::addColumn<int>("aboutShown");
+    QTest::addColumn<int>("promoShown");
+    QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "Open Tessaly2 file" << 0 << 0;
+    QTest::newRow("Ctrl+S") << QKeySequence(Qt::CTRL | Qt::Key_S) << "Save Tessaly2 file" << 0 << 0;
+    QTest::newRow("Ctrl+E") << QKeySequence(Qt::CTRL | Qt::Key_E) << "Export Button" << 0 << 0;
+    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "" << 0 << 1;
+    QTest::newRow("F1") << QKeySequence(Qt::Key_F1) << "" << 1 << 0;
+}
+
+void InputTest::shortcuts() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, fileDialog);
+    QFETCH(int, aboutShown);
+    QFETCH(int, promoShown);
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    CountingDialog about;
+    CountingDialog promo;
+    f.setInfoWindows(&about, &promo);
+    showActive(f);
+    QTest::keySequence(&f, keys);
+    QCOMPARE(s.dialogs->shownFiles.size(), fileDialog.isEmpty() ? 0 : 1);
+    if (!fileDialog.isEmpty()) {
+        QCOMPARE(s.dialogs->shownFiles.first().title, fileDialog);
+    }
+    QCOMPARE(about.shown, aboutShown);
+    QCOMPARE(promo.shown, promoShown);
+}
+
+// A design opened from outside the window (the command line's file, a drop) is opened
+// as Open opens it: the controls follow, a bad file shows the error box and changes
+// nothing.
+void InputTest::openFromOutside_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("errors");
+    const QStringList loaded{
+        "buttonwidth=120",    "red=40",        "ScrollBar1=120",      "Edit4=40",
+        "buttontext=dropped", "Edit8=dropped", "status=Button loaded"};
+    const QStringList unchanged{"buttonwidth=80", "red=150", "Edit1=80", "buttontext=text",
+                                "status= "};
+    QTest::newRow("argument") << false << designBytes() << loaded << QStringList{};
+    QTest::newRow("drop") << true << designBytes() << loaded << QStringList{};
+    QTest::newRow("argument, malformed") << false << QByteArray("12x\r\n") << unchanged
+                                         << QStringList{"Ungültige numerische Eingabe."};
+    QTest::newRow("drop, missing")
+        << true << QByteArray() << unchanged << QStringList{"Datei nicht gefunden."};
+}
+
+void InputTest::openFromOutside() {
+    QFETCH(bool, drop);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, errors);
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    DesignerWindow& f = *s.form;
+    if (!bytes.isEmpty()) {
+        s.folder->write("outside.tl2", bytes);
+    }
+    const QString path = s.folder->file("outside.tl2");
+    if (drop) {
+        QVERIFY(dropFile(f, path));
+    } else {
+        f.openFile(path);
+    }
+    QCOMPARE(s.errors->texts, errors);
+    QCOMPARE(mismatches(f, expected), QString());
+    const auto reference = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
+}
+
+void InputTest::dropOfOtherFilesIsRefused() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    s.folder->write("picture.jpg", "not a design");
+    QVERIFY(!dropFile(f, s.folder->file("picture.jpg")));
+    QVERIFY(s.errors->texts.isEmpty());
+    QCOMPARE(f.state().design.buttonwidth, 80u);
+}
+
+// Edits that come without a key release in the box (the context menu's paste and
+// delete, the middle button's paste) reach the design at once, so Save writes them.
+void InputTest::captionEditsWithoutKeyRelease_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::newRow("paste over all") << "paste" << QByteArray("pasted");
+    QTest::newRow("insert at the end") << "insert" << QByteArray("text!");
+    QTest::newRow("delete all") << "delete" << QByteArray();
+}
+
+void InputTest::captionEditsWithoutKeyRelease() {
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, caption);
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    DesignerWindow& f = *s.form;
+    auto* box = ctl<QLineEdit>(f, "Edit8");
+    ctl<StatusBar>(f, "StatusBar1")->setText(QStringLiteral("x"));
+    if (edit == "paste") {
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        box->selectAll();
+        box->paste();
+    } else if (edit == "insert") {
+        box->end(false);
+        box->insert(QStringLiteral("!"));
+    } else {
+        box->selectAll();
+        box->del();
+    }
+    QCOMPARE(box->text(), QString::fromLatin1(caption));
+    QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), caption);
+    QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
+    const auto reference = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
+
+    s.dialogs->fileAnswers.push_back({s.folder->file("saved.tl2")});
+    ctl<QPushButton>(f, "Save")->click();
+    const QList<QByteArray> lines = s.folder->read("saved.tl2").split('\n');
+    QVERIFY(lines.size() > 9);
+    QCOMPARE(lines[8], caption + "\r");
+}
+
+// The pressed file cannot be created (a folder has its name): the error box shows and
+// the preview ends in the normal look, with the pressed flag cleared.
+void InputTest::failedPressedExportEndsInNormalLook() {
+    Started s = start(optionsBytes(1, 0, 0, 0));
+    DesignerWindow& f = *s.form;
+    QVERIFY(QDir(s.folder->path()).mkdir(QStringLiteral("outpressed.bmp")));
+    s.dialogs->fileAnswers.push_back({s.folder->file("out.bmp"), 2});
+    ctl<QPushButton>(f, "Export")->click();
+    QCOMPARE(s.errors->texts.size(), 1);
+    QVERIFY(QFile::exists(s.folder->file("out.bmp")));
+    QVERIFY(!f.state().render.pressedshown);
+    const auto normal = coreRender(f, f.state().design);
+    QCOMPARE(firstDifference(f.surface(), *normal, kPreview), QString());
+}
+
+// A FIFO in place of the options file is refused, not read: the window starts, in its
+// normal state, with the error box.
+void InputTest::optionsFifoDoesNotHang() {
+    StartFolder folder;
+    QCOMPARE(::mkfifo(qPrintable(folder.file(QStringLiteral("tessaly2.opt"))), 0600), 0);
+    ScriptedDialogs dialogs;
+    ErrorCapture errors;
+    DesignerWindow f(&dialogs);
+    QCOMPARE(errors.texts.size(), 1);
+    QVERIFY2(errors.texts.first().contains(QStringLiteral("tessaly2.opt")),
+             qPrintable(errors.texts.first()));
+    QCOMPARE(mismatches(f, {"textbutton=1", "buttontext=text", "messages=0", "depth=8"}),
+             QString());
+}
+
+// A face the system lacks: the dialog is proposed that name and shows its closest match;
+// accepting the match keeps the design's name, choosing another face takes that one.
+void InputTest::fontDialogKeepsAMissingFace() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    f.state().design.fontname = "No Such Face Anywhere";
+    const QString match = QFontInfo(QFont(QStringLiteral("No Such Face Anywhere"))).family();
+    QVERIFY(match != QStringLiteral("No Such Face Anywhere"));
+    FontDialogState accepted;
+    accepted.face = match;
+    accepted.weight = 700;
+    s.dialogs->fontAnswers.push_back(accepted);
+    ctl<QPushButton>(f, "Font")->click();
+    QCOMPARE(s.dialogs->shownFonts.first().face, QStringLiteral("No Such Face Anywhere"));
+    QCOMPARE(mismatches(f, {"fontname=No Such Face Anywhere", "fontbold=1", "CheckBox4=1"}),
+             QString());
+
+    FontDialogState other;
+    other.face = QStringLiteral("Liberation Mono");
+    s.dialogs->fontAnswers.push_back(other);
+    ctl<QPushButton>(f, "Font")->click();
+    QCOMPARE(mismatches(f, {"fontname=Liberation Mono", "fontbold=0"}), QString());
+}
+
+// Every check box's caption fits the room beside its box ("use Progressive" and "show
+// StatusBar-" with its hyphen included), at the box's described size.
+void InputTest::checkBoxCaptionsShowWhole() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    const QList<QCheckBox*> boxes = f.findChildren<QCheckBox*>();
+    QVERIFY(boxes.size() >= 7);
+    for (QCheckBox* box : boxes) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const int room =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+        const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4 pixels")
+                                                .arg(box->objectName(), box->text())
+                                                .arg(needed)
+                                                .arg(room)));
+    }
+    QCOMPARE(ctl<QCheckBox>(f, "messages")->text(), QStringLiteral("show StatusBar-"));
+    QCOMPARE(ctl<QCheckBox>(f, "CheckBox1")->size(), QSize(97, 17));
+}
+
+// --help and --version are answered before a display is needed; anything but at most
+// one design file is a usage error.
+void InputTest::infoOptionsWithoutDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine"); // of standard output; for exit 2 a line of errors
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly " TESSALY_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+    QTest::newRow("two designs") << QStringList{"-platform", "offscreen", "a.tl2", "b.tl2"} << 2
+                                 << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+    QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--open"} << 2
+                                    << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+}
+
+void InputTest::infoOptionsWithoutDisplay() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TESSALY_BINARY), args);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QByteArray out =
+        exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+    // Qt may add its own warnings to the errors; the line must be there, whole.
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(firstLine), qPrintable(QString::fromUtf8(out)));
+    if (exitCode == 0) {
+        QCOMPARE(lines.first(), firstLine);
+    }
+}
+
+// Whatever a handler throws is shown in the error box and goes no further.
+void InputTest::errorBoxCatchesEverything_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("program error") << 0 << "Datei nicht gefunden.";
+    QTest::newRow("out of memory") << 1 << "Zu wenig Arbeitsspeicher.";
+    QTest::newRow("library error") << 2 << "vector"; // the library's own wording
+    QTest::newRow("anything else") << 3 << "Unknown error.";
+}
+
+void InputTest::errorBoxCatchesEverything() {
+    QFETCH(int, kind);
+    ErrorCapture errors;
+    bool after = false;
+    ErrorBox::run(nullptr, [kind, &after] {
+        switch (kind) {
+        case 0:
+            throw tessaly::Error("Datei nicht gefunden");
+        case 1:
+            throw std::bad_alloc();
+        case 2:
+            (void)std::vector<int>().at(1);
+            break;
+        default:
+            throw 42;
+        }
+        after = true;
+    });
+    QVERIFY(!after);
+    QCOMPARE(errors.texts.size(), 1);
+    if (kind != 2) {
+        QTEST(errors.texts.first(), "text");
+    } else {
+        QVERIFY2(errors.texts.first().contains(QStringLiteral("vector")),
+                 qPrintable(errors.texts.first()));
+    }
+}
+
+QTEST_MAIN(InputTest)
+#include "test_designer_input.moc"
