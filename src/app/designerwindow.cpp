@@ -38,9 +38,11 @@
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
+#include "core/filenames.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 #include "core/pictureformats.h"
+#include "core/setexport.h"
 
 using tessaly::ButtonDesign;
 using Form = DesignerWindow::ReadoutForm;
@@ -145,7 +147,8 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     ExportDialog.kind = FileDialogState::Kind::Save;
     ExportDialog.title = QStringLiteral("Export Button");
-    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter());
+    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter() + "|" +
+                                                 tessaly::SetExport::dialogFilter());
     ExportDialog.filterIndex = 1;
 
     ui_.setupUi(this);
@@ -722,13 +725,34 @@ void DesignerWindow::ExportClick() {
     if (!dialogs_->execute(ExportDialog, this)) {
         return;
     }
-    // The dialog's filter index counts from 1 through the formats it offers; any other
-    // index writes nothing.
+    // The dialog's filter index counts from 1 through the formats it offers, then through
+    // the PNG and button-set choices; any other index writes nothing.
     const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
-    if (ExportDialog.filterIndex < 1 || std::size_t(ExportDialog.filterIndex) > formats.size()) {
+    const auto& choices = tessaly::SetExport::dialogChoices();
+    if (ExportDialog.filterIndex < 1 ||
+        std::size_t(ExportDialog.filterIndex) > formats.size() + choices.size()) {
         return;
     }
-    const tessaly::PictureFormat format = formats[std::size_t(ExportDialog.filterIndex) - 1];
+    using Choice = tessaly::SetExport::DialogChoice;
+    std::optional<Choice> choice;
+    tessaly::PictureFormat format = tessaly::PictureFormat::Png;
+    if (std::size_t(ExportDialog.filterIndex) > formats.size()) {
+        choice = choices[std::size_t(ExportDialog.filterIndex) - formats.size() - 1].choice;
+    } else {
+        format = formats[std::size_t(ExportDialog.filterIndex) - 1];
+    }
+    const std::string pngName =
+        tessaly::FileNames::exportName(localPath(ExportDialog.fileName), ".png");
+    if (choice == Choice::Sheet || choice == Choice::NineSlice) {
+        // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.
+        tessaly::SetExport sets(*text_, surface_.buttonFace());
+        const tessaly::ButtonExporter::Result result =
+            sets.prepare(st_.design, st_.design, tessaly::SetExport::dialogRequest(*choice),
+                         pngName)
+                .write();
+        status(QString::fromStdString(result.statusText));
+        return;
+    }
     tessaly::ButtonExporter::Hooks hooks;
     // The preview shows the pressed look while the pressed file is written, then the
     // normal button again.
@@ -744,8 +768,21 @@ void DesignerWindow::ExportClick() {
     };
     tessaly::ButtonExporter::Result result;
     try {
-        result = exporter_->exportButton(st_.design, st_.options, format,
-                                         localPath(ExportDialog.fileName), hooks);
+        if (choice) {
+            // The files tessaly-export --format png [--scale 2] [--pressed] writes.
+            const tessaly::ButtonDesign design =
+                choice == Choice::Png2x ? tessaly::SetExport::scaled(st_.design, 2) : st_.design;
+            const std::string pressed = st_.options.exportpressed
+                                            ? tessaly::FileNames::pressedName(pngName, ".png")
+                                            : std::string();
+            result = exporter_->exportFiles(design, st_.options, format, pngName, pressed, hooks);
+            if (choice == Choice::Png2x) {
+                result.statusText += " at 2\u00d7";
+            }
+        } else {
+            result = exporter_->exportButton(st_.design, st_.options, format,
+                                             localPath(ExportDialog.fileName), hooks);
+        }
     } catch (...) {
         // A failure while the pressed look is up ends in the normal look all the same.
         if (pressedDrawn) {

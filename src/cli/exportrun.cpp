@@ -79,12 +79,7 @@ ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
 
 ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
-    d.buttonwidth *= n;
-    d.buttonheight *= n;
-    d.depth *= static_cast<int32_t>(n);
-    d.textwidth *= static_cast<int32_t>(n);
-    d.textheight *= static_cast<int32_t>(n);
-    return d;
+    return SetExport::scaled(d, n);
 }
 
 std::string ExportRun::pressedOutputName(const std::string& output) {

@@ -38,8 +38,7 @@ public:
     /// design that fails, even for want of memory, is reported and the others go on.
     int run();
 
-    /// The design at n times its size: width, height, depth and caption cell; the caption
-    /// offsets are percentages and scale by themselves.
+    /// SetExport::scaled: the design at n times its size.
     static ButtonDesign scaled(ButtonDesign design, uint32_t n);
     /// FileNames::pressedOutputName: "web/ok.jpeg" gives "web/okpressed.jpeg".
     static std::string pressedOutputName(const std::string& output);

@@ -84,6 +84,41 @@ std::string SetExport::statusText(Kind kind) {
                                : "Button exported as a 9-slice set";
 }
 
+ButtonDesign SetExport::scaled(ButtonDesign d, uint32_t n) {
+    d.buttonwidth *= n;
+    d.buttonheight *= n;
+    d.depth *= static_cast<int32_t>(n);
+    d.textwidth *= static_cast<int32_t>(n);
+    d.textheight *= static_cast<int32_t>(n);
+    return d;
+}
+
+const std::vector<SetExport::DialogEntry>& SetExport::dialogChoices() {
+    static const std::vector<DialogEntry> choices{
+        {DialogChoice::Png, "PNG picture"},
+        {DialogChoice::Png2x, "PNG picture at 2\u00d7"},
+        {DialogChoice::Sheet, "Button set: sprite sheet, CSS and atlas"},
+        {DialogChoice::NineSlice, "9-slice set"},
+    };
+    return choices;
+}
+
+std::string SetExport::dialogFilter() {
+    std::string filter;
+    for (const DialogEntry& entry : dialogChoices()) {
+        filter += (filter.empty() ? "" : "|") + entry.description + "|*.png";
+    }
+    return filter;
+}
+
+SetExport::Request SetExport::dialogRequest(DialogChoice choice) {
+    Request r;
+    r.kind = choice == DialogChoice::NineSlice ? Kind::NineSlice : Kind::Sheet;
+    r.css = true;
+    r.atlas = true;
+    return r;
+}
+
 SetExport::SetExport(TextRenderer& text, Rgb buttonFace) : set_(text, buttonFace) {}
 
 SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonDesign& hiDpi,

@@ -52,6 +52,8 @@ private slots:
     void saveOptionsKeepsLevelAbove100();
     void exportEqualsCommandLine_data();
     void exportEqualsCommandLine();
+    void exportSetsEqualCommandLine_data();
+    void exportSetsEqualCommandLine();
     void exportDialogMemoryAndFailure();
 };
 
@@ -349,6 +351,76 @@ void FilesTest::exportEqualsCommandLine() {
     QCOMPARE(firstDifference(f.surface(), *pressedLook, kPreview), QString());
 }
 
+// The filters after the two picture formats write what tessaly-export writes for the
+// same design and options, file for file.
+void FilesTest::exportSetsEqualCommandLine_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<QStringList>("cliArgs");
+    QTest::addColumn<QStringList>("files"); // "X" stands for win or cli
+    QTest::addColumn<QString>("status");
+    QTest::newRow("PNG") << 3 << false << QStringList{"--format", "png"} << QStringList{"X.png"}
+                         << "Button exported in PNG format";
+    QTest::newRow("PNG and pressed")
+        << 3 << true << QStringList{"--format", "png", "--pressed"}
+        << QStringList{"X.png", "Xpressed.png"}
+        << "Button and pressed Button exported in PNG format";
+    QTest::newRow("PNG at 2x") << 4 << false << QStringList{"--format", "png", "--scale", "2"}
+                               << QStringList{"X.png"}
+                               << QStringLiteral("Button exported in PNG format at 2\u00d7");
+    QTest::newRow("sheet") << 5 << true << QStringList{"--sheet", "--css", "--atlas"}
+                           << QStringList{"X.png", "X.css", "X.json"}
+                           << "Button exported as a button set";
+    QTest::newRow("9-slice") << 6 << false << QStringList{"--nine-slice", "--css", "--atlas"}
+                             << QStringList{"X-normal.png", "X-hover.png", "X-pressed.png",
+                                            "X-disabled.png", "X.css", "X.json"}
+                             << "Button exported as a 9-slice set";
+}
+
+void FilesTest::exportSetsEqualCommandLine() {
+    QFETCH(int, filterIndex);
+    QFETCH(bool, pressed);
+    QFETCH(QStringList, cliArgs);
+    QFETCH(QStringList, files);
+    Started s = start(optionsBytes(pressed ? 1 : 0, 1, 0, 0));
+    DesignerWindow& f = *s.form;
+    apply(f, {"ScrollBar1=81", "ScrollBar5=90", "ScrollBar8=-30"});
+
+    // The typed extension is replaced by .png, as every filter replaces it.
+    s.dialogs->fileAnswers.push_back({s.folder->file("win.jpg"), filterIndex});
+    ctl<QPushButton>(f, "Export")->click();
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    QTEST(ctl<StatusBar>(f, "StatusBar1")->text(), "status");
+    QVERIFY(!f.state().render.pressedshown);
+    QVERIFY(!QFile::exists(s.folder->file("win.jpg")));
+
+    s.dialogs->fileAnswers.push_back({s.folder->file("design.tl2")});
+    ctl<QPushButton>(f, "Save")->click();
+    const tessaly::Rgb face = f.surface().buttonFace();
+    QStringList args = cliArgs;
+    args << "--face-colour" << QStringLiteral("%1,%2,%3").arg(face.r).arg(face.g).arg(face.b)
+         << s.folder->file("design.tl2") << s.folder->file("cli.png");
+    QProcess cli;
+    cli.start(QStringLiteral(TESSALY_EXPORT_BINARY), args);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    for (const QString& file : files) {
+        QString win = file;
+        QString fromCli = file;
+        win.replace('X', "win");
+        fromCli.replace('X', "cli");
+        const QByteArray bytes = s.folder->read(win);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(win));
+        QByteArray expected = s.folder->read(fromCli);
+        if (!file.endsWith(".png")) {
+            // CSS and atlas name their pictures: win.png where the tool's say cli.png.
+            expected.replace("cli", "win");
+        }
+        QVERIFY2(bytes == expected, qPrintable(win));
+    }
+    QCOMPARE(QDir(s.folder->file(".")).entryList({"win*"}, QDir::Files).size(), files.size());
+}
+
 void FilesTest::exportDialogMemoryAndFailure() {
     Started s = start(optionsBytes(1, 1, 0, 0));
     DesignerWindow& f = *s.form;
@@ -356,7 +428,9 @@ void FilesTest::exportDialogMemoryAndFailure() {
     ctl<QPushButton>(f, "Export")->click();
     QCOMPARE(s.dialogs->shownFiles.first().filterIndex, 1);
     QCOMPARE(s.dialogs->shownFiles.first().filter,
-             QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp"));
+             QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp|PNG picture|*.png|"
+                            "PNG picture at 2\u00d7|*.png|Button set: sprite sheet, CSS and "
+                            "atlas|*.png|9-slice set|*.png"));
     QCOMPARE(s.dialogs->shownFiles.first().defaultExt, QString());
     QVERIFY(QFile::exists(s.folder->file("my.bmp")));
     QVERIFY(QFile::exists(s.folder->file("mypressed.bmp")));
