@@ -361,10 +361,9 @@ void FilesTest::exportSetsEqualCommandLine_data() {
     QTest::addColumn<QString>("status");
     QTest::newRow("PNG") << 3 << false << QStringList{"--format", "png"} << QStringList{"X.png"}
                          << "Button exported in PNG format";
-    QTest::newRow("PNG and pressed")
-        << 3 << true << QStringList{"--format", "png", "--pressed"}
-        << QStringList{"X.png", "Xpressed.png"}
-        << "Button and pressed Button exported in PNG format";
+    QTest::newRow("PNG and pressed") << 3 << true << QStringList{"--format", "png", "--pressed"}
+                                     << QStringList{"X.png", "Xpressed.png"}
+                                     << "Button and pressed Button exported in PNG format";
     QTest::newRow("PNG at 2x") << 4 << false << QStringList{"--format", "png", "--scale", "2"}
                                << QStringList{"X.png"}
                                << QStringLiteral("Button exported in PNG format at 2\u00d7");
@@ -372,8 +371,8 @@ void FilesTest::exportSetsEqualCommandLine_data() {
                            << QStringList{"X.png", "X.css", "X.json"}
                            << "Button exported as a button set";
     QTest::newRow("9-slice") << 6 << false << QStringList{"--nine-slice", "--css", "--atlas"}
-                             << QStringList{"X-normal.png", "X-hover.png", "X-pressed.png",
-                                            "X-disabled.png", "X.css", "X.json"}
+                             << QStringList{"X-normal.png",   "X-hover.png", "X-pressed.png",
+                                            "X-disabled.png", "X.css",       "X.json"}
                              << "Button exported as a 9-slice set";
 }
 
