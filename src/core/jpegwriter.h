@@ -20,7 +20,8 @@ public:
     /// The quality an options compression level stands for: (100 - compression) in
     /// 8 bits, so 0 gives 100, 100 gives 0 and 101..255 wrap to 255..101.
     static constexpr uint8_t qualityFromCompression(int32_t compression) {
-        return static_cast<uint8_t>((100 - compression) & 0xFF);
+        // Unsigned, so that no level overflows; the low 8 bits are the same.
+        return static_cast<uint8_t>((100u - static_cast<uint32_t>(compression)) & 0xFFu);
     }
 
     /// The complete JFIF file: jpeg_set_defaults, jpeg_set_quality(quality, force
