@@ -115,9 +115,8 @@ ButtonDesign ExportRun::designFor(const std::string& path) const {
     return scaled(baseDesign(path), cl_.scale);
 }
 
-std::string ExportRun::addSetFiles(ExportBatch& files, const std::string& designPath,
+std::string ExportRun::addSetFiles(ExportBatch& files, const ButtonDesign& design,
                                    const std::string& output) {
-    const ButtonDesign design = baseDesign(designPath);
     const SetExport::Request request = setRequest(cl_);
     SetExport::Prepared prepared =
         sets_->prepare(design, scaled(design, request.scale), request, output);
@@ -352,31 +351,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
     }
-    if (sets_) {
-        InterruptGuard guard(
-            temporaries_, [this](int signal) { return interruptedText(signal); },
-            InterruptGuard::Watch::Checkpoints);
-        ExportBatch files(temporaries_, 0, finished_);
-        std::string done;
-        try {
-            done = addSetFiles(files, designPath, cl_.output);
-        } catch (const ExportError& e) {
-            report({}, cl_.output, e);
-            return kFailed;
-        }
-        int status = kOk;
-        files.finish([&](const ExportBatch::Outcome& outcome) {
-            if (!outcome.text.empty()) {
-                report({}, outcome.subject, outcome.text, outcome.systemError);
-                status = kFailed;
-            }
-        });
-        if (status == kOk && cl_.verbose) {
-            tell(done);
-        }
-        return status;
-    }
-    if (cl_.output == CommandLine::kStandardStream) {
+    if (!sets_ && cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
         std::string bytes;
         try {
@@ -397,8 +372,6 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         }
         return kOk;
     }
-    const std::string pressed =
-        options.exportpressed ? pressedOutputName(cl_.output) : std::string();
     // Signals wait until the files are in place or removed (nothing here waits on
     // anything but the disk); until a temporary file exists they end the run as usual.
     InterruptGuard guard(
@@ -409,10 +382,17 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     ExportBatch files(temporaries_, 0, finished_);
     std::string done;
     try {
-        ButtonExporter::Prepared prepared =
-            exporter.prepareFiles(design, options, format, cl_.output, pressed);
-        done = prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
-        files.add(std::move(prepared));
+        if (sets_) {
+            done = addSetFiles(files, design, cl_.output);
+        } else {
+            const std::string pressed =
+                options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+            ButtonExporter::Prepared prepared =
+                exporter.prepareFiles(design, options, format, cl_.output, pressed);
+            done =
+                prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
+            files.add(std::move(prepared));
+        }
     } catch (const ExportError& e) {
         report({}, cl_.output, e);
         return kFailed;
@@ -466,7 +446,7 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         label.design = designPath;
         try {
             if (sets_) {
-                label.done = addSetFiles(files, designPath,
+                label.done = addSetFiles(files, baseDesign(designPath),
                                          batchOutputName(cl_.outputDir, designPath, format));
             } else {
                 const ButtonDesign design = designFor(designPath);

@@ -59,9 +59,10 @@ private:
     ButtonDesign baseDesign(const std::string& path) const;
     /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
     ButtonDesign designFor(const std::string& path) const;
-    /// Renders and encodes one design's button set for output and adds each of its files
-    /// to files as an entry of its own, in order. Returns the --verbose line. Throws Error.
-    std::string addSetFiles(ExportBatch& files, const std::string& designPath,
+    /// Renders and encodes the button set of design (baseDesign: not yet scaled) for output
+    /// and adds its files to files as one entry, in order. Returns the --verbose line.
+    /// Throws Error.
+    std::string addSetFiles(ExportBatch& files, const ButtonDesign& design,
                             const std::string& output);
     /// Every file written for one output name, each with whether it is a pressed picture:
     /// the picture and its pressed companion, or the files of a button set.

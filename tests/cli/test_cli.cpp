@@ -668,6 +668,8 @@ TEST_F(CliTest, StandardInputAndOutput) {
     ASSERT_EQ(run({"d.tl2", "file.bmp"}).status, 0);
     ASSERT_EQ(run({"d.tl2", "file.jpg"}).status, 0);
     ASSERT_EQ(run({"file.png"}).status, 0);
+    // A button set reads its design once: from standard input as from the file.
+    ASSERT_EQ(run({"--sheet", "d.tl2", "file-set.png"}).status, 0);
 
     struct Case {
         std::vector<std::string> args;
@@ -680,6 +682,7 @@ TEST_F(CliTest, StandardInputAndOutput) {
         {{"d.tl2", "-"}, false, "file.jpg", true}, // JPEG without --format
         {{"--format", "bmp", "-", "-"}, true, "file.bmp", true},
         {{"--format=png", "-"}, false, "file.png", true},
+        {{"--sheet", "-", "in-set.png"}, true, "file-set.png", false},
     };
     for (const Case& c : cases) {
         RunSetup setup;
