@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 #include "app/qtdialogs.h"
 
@@ -26,8 +27,11 @@ namespace {
 /// is rejected, so the test ends instead of waiting for ever.
 template <class T> void whenShown(std::function<void(T*)> body, int deadlineMs = 10000) {
     const QDeadlineTimer deadline(deadlineMs);
+    // The poll reschedules itself through a weak reference: the pending timer owns it, so
+    // it is freed once it stops rescheduling (a strong self-reference would leak it).
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [body, poll, deadline, deadlineMs] {
+    const std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [body, self, deadline, deadlineMs] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<T*>(modal)) {
             body(dialog);
@@ -38,11 +42,11 @@ template <class T> void whenShown(std::function<void(T*)> body, int deadlineMs =
             if (auto* other = qobject_cast<QDialog*>(modal)) {
                 other->reject();
             }
-        } else {
-            QTimer::singleShot(10, *poll);
+        } else if (const auto again = self.lock()) {
+            QTimer::singleShot(10, [again] { (*again)(); });
         }
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 FileDialogState tl2Dialog(FileDialogState::Kind kind) {
