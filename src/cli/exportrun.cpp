@@ -236,7 +236,8 @@ void ExportRun::report(const std::string& design, const std::string& file, const
     if (!file.empty() && file != design && text.find(cannotCreateText(file)) == std::string::npos) {
         line += file + ": ";
     }
-    line += systemError != 0 ? text + ": " + std::strerror(systemError) : messageBoxText(text);
+    line += systemError != 0 ? text + ": " + TerminalText::systemReason(systemError)
+                             : messageBoxText(text);
     std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
 }
 
@@ -305,7 +306,11 @@ int ExportRun::run() {
             return usage(folder + " does not exist");
         }
         if (ec) {
-            return usage(folder + " cannot be used: " + ec.message());
+            return usage(
+                folder + " cannot be used: " +
+                (ec.category() == std::system_category() || ec.category() == std::generic_category()
+                     ? TerminalText::systemReason(ec.value())
+                     : ec.message()));
         }
         if (type != std::filesystem::file_type::directory) {
             return usage(folder + " is not a folder");

@@ -1,6 +1,5 @@
 // tessaly-export: Tessaly button designs exported as pictures from the command line.
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -41,9 +40,6 @@ int run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The system's reasons (strerror) in the user's language; numbers and character
-    // classes stay those of the C locale.
-    std::setlocale(LC_MESSAGES, "");
     // Whatever escapes the run ends it with a message and status 1, never with abort():
     // the run itself reports each design's failure and goes on with the others.
     try {

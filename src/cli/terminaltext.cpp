@@ -1,6 +1,8 @@
 #include "cli/terminaltext.h"
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "core/cp1252.h"
 
@@ -36,6 +38,14 @@ std::string TerminalText::escaped(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string TerminalText::systemReason(int error) {
+    // Only the messages' language: numbers and character classes stay those of the C
+    // locale. Messages are written from the main thread only.
+    static const bool localised = std::setlocale(LC_MESSAGES, "") != nullptr;
+    static_cast<void>(localised);
+    return std::strerror(error);
 }
 
 } // namespace tessaly::cli

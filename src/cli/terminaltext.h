@@ -15,6 +15,10 @@ public:
     /// that is not part of valid UTF-8 (a terminal may take a lone 0x9B as a control
     /// sequence). Everything else, printable UTF-8 included, stays as it is.
     static std::string escaped(std::string_view text);
+    /// The system's reason for errno value error (strerror), in the user's language. The
+    /// language is looked up at the first call, not at start-up: that takes several file
+    /// reads, and a run that reports nothing needs none of them.
+    static std::string systemReason(int error);
 };
 
 } // namespace tessaly::cli

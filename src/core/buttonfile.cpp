@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -354,11 +355,13 @@ bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch
     // First the bytes the twenty lines take, read and kept chunk by chunk, so that a read
     // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
-    std::string chunk(kChunk, '\0');
+    // Left uninitialised: a design is a few dozen bytes, and only the memory a read fills
+    // is ever touched (each page touched costs the exporter's start-up a page fault).
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
     LineReader scan([&]() {
-        const std::size_t got = file.readSome(chunk.data(), chunk.size());
-        bytes.append(chunk, 0, got);
-        return std::string_view(chunk.data(), got);
+        const std::size_t got = file.readSome(chunk.get(), kChunk);
+        bytes.append(chunk.get(), got);
+        return std::string_view(chunk.get(), got);
     });
     for (int line = 1; line <= kLines; ++line) {
         if (line == kCaptionLine || line == kFontNameLine) {

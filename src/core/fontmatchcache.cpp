@@ -1,14 +1,16 @@
 #include "core/fontmatchcache.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,29 +46,31 @@ std::string escape(const std::string& text) {
     return out;
 }
 
-std::optional<std::string> unescape(const std::string& field) {
+std::optional<std::string> unescape(std::string_view field) {
     if (field == "~") {
         return std::string();
     }
     std::string out;
+    out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '%') {
             out += field[i];
             continue;
         }
-        if (i + 2 >= field.size() || std::isxdigit(static_cast<unsigned char>(field[i + 1])) == 0 ||
-            std::isxdigit(static_cast<unsigned char>(field[i + 2])) == 0) {
+        unsigned value = 0;
+        if (i + 2 >= field.size() ||
+            std::from_chars(field.data() + i + 1, field.data() + i + 3, value, 16).ptr !=
+                field.data() + i + 3) {
             return std::nullopt;
         }
-        const std::string hex = field.substr(i + 1, 2);
-        out += static_cast<char>(std::strtoul(hex.c_str(), nullptr, 16));
+        out += static_cast<char>(value);
         i += 2;
     }
     return out;
 }
 
 /// FNV-1a, 64 bits: enough to tell a torn or damaged file from an intact one.
-uint64_t checksum(const std::string& text) {
+uint64_t checksum(std::string_view text) {
     uint64_t h = 0xcbf29ce484222325ULL;
     for (const char c : text) {
         h ^= static_cast<unsigned char>(c);
@@ -75,16 +79,27 @@ uint64_t checksum(const std::string& text) {
     return h;
 }
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
+/// The fields of a line, split at single spaces; at most kMaxFields (a line with more
+/// reports kMaxFields + 1, which no kind of line has).
+constexpr std::size_t kMaxFields = 5;
+struct Fields {
+    std::array<std::string_view, kMaxFields> at;
+    std::size_t count = 0;
+};
+
+Fields splitFields(std::string_view line) {
+    Fields f;
     std::size_t start = 0;
     while (start <= line.size()) {
-        const std::size_t space = line.find(' ', start);
-        const std::size_t end = space == std::string::npos ? line.size() : space;
-        fields.push_back(line.substr(start, end - start));
-        start = end + 1;
+        if (f.count == kMaxFields) {
+            ++f.count;
+            break;
+        }
+        const std::size_t space = std::min(line.find(' ', start), line.size());
+        f.at[f.count++] = line.substr(start, space - start);
+        start = space + 1;
     }
-    return fields;
+    return f;
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {
@@ -172,12 +187,32 @@ std::string FontMatchCache::stateOf(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? "-" : "?";
     }
-    char state[160];
-    std::snprintf(state, sizeof state, "%ju:%ju:%jd:%jd.%09ld:%jd.%09ld",
-                  static_cast<uintmax_t>(info.st_dev), static_cast<uintmax_t>(info.st_ino),
-                  static_cast<intmax_t>(info.st_size), static_cast<intmax_t>(info.st_mtim.tv_sec),
-                  info.st_mtim.tv_nsec, static_cast<intmax_t>(info.st_ctim.tv_sec),
-                  info.st_ctim.tv_nsec);
+    // device:inode:size:mtime:ctime, the times as seconds.nanoseconds (nine digits).
+    // Formatted by hand: this runs for every watched path on every run of the exporter.
+    std::string state;
+    state.reserve(96);
+    const auto number = [&state](auto value) {
+        char digits[24];
+        state.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    const auto time = [&](const struct timespec& t) {
+        number(static_cast<intmax_t>(t.tv_sec));
+        state += '.';
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, t.tv_nsec).ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        state.append(length < 9 ? 9 - length : 0, '0');
+        state.append(digits, length);
+    };
+    number(static_cast<uintmax_t>(info.st_dev));
+    state += ':';
+    number(static_cast<uintmax_t>(info.st_ino));
+    state += ':';
+    number(static_cast<intmax_t>(info.st_size));
+    state += ':';
+    time(info.st_mtim);
+    state += ':';
+    time(info.st_ctim);
     return state;
 }
 
@@ -192,20 +227,23 @@ void FontMatchCache::load() {
     if (path_.empty()) {
         return;
     }
-    const std::optional<std::string> data = readSmallFile(path_);
-    if (!data) {
+    const std::optional<std::string> file = readSmallFile(path_);
+    if (!file) {
         return;
     }
+    // Runs on every start of the exporter, so it parses in place (views into the file)
+    // and checks each watched path as soon as its line is read.
+    const std::string_view data = *file;
     // The last line is "sum <hex>" over everything before it.
-    const std::size_t sumAt = data->rfind("sum ");
-    if (sumAt == std::string::npos || (sumAt > 0 && (*data)[sumAt - 1] != '\n') ||
-        data->back() != '\n') {
+    const std::size_t sumAt = data.rfind("sum ");
+    if (sumAt == std::string_view::npos || (sumAt > 0 && data[sumAt - 1] != '\n') ||
+        data.back() != '\n') {
         return;
     }
     char expected[32];
     std::snprintf(expected, sizeof expected, "sum %016" PRIx64 "\n",
-                  checksum(data->substr(0, sumAt)));
-    if (data->compare(sumAt, std::string::npos, expected) != 0) {
+                  checksum(data.substr(0, sumAt)));
+    if (data.substr(sumAt) != expected) {
         return;
     }
 
@@ -215,8 +253,8 @@ void FontMatchCache::load() {
     std::size_t lineStart = 0;
     bool first = true;
     while (lineStart < sumAt) {
-        const std::size_t end = data->find('\n', lineStart);
-        const std::string line = data->substr(lineStart, end - lineStart);
+        const std::size_t end = data.find('\n', lineStart);
+        const std::string_view line = data.substr(lineStart, end - lineStart);
         lineStart = end + 1;
         if (first) {
             if (line != kHeader) {
@@ -225,41 +263,43 @@ void FontMatchCache::load() {
             first = false;
             continue;
         }
-        const std::vector<std::string> f = splitFields(line);
-        if (f[0] == "env" && f.size() == 2) {
-            const auto value = unescape(f[1]);
+        const Fields f = splitFields(line);
+        const std::string_view kind = f.at[0];
+        if (kind == "env" && f.count == 2) {
+            const auto value = unescape(f.at[1]);
             if (!value || *value != environment()) {
                 return; // written for another environment
             }
             environmentSeen = true;
-        } else if (f[0] == "path" && f.size() == 3) {
-            const auto path = unescape(f[1]);
+        } else if (kind == "path" && f.count == 3) {
+            auto path = unescape(f.at[1]);
             if (!path) {
                 return;
             }
-            watched.push_back({*path, f[2]});
-        } else if (f[0] == "match" && f.size() == 5 && f[1].size() == 2) {
-            const auto face = unescape(f[3]);
-            const auto file = unescape(f[4]);
-            char* endIndex = nullptr;
-            const long index = std::strtol(f[2].c_str(), &endIndex, 10);
-            if (!face || !file || file->empty() || endIndex == f[2].c_str() || *endIndex != '\0' ||
-                index < 0 || index > INT32_MAX) {
+            std::string state = stateOf(*path);
+            if (state != f.at[2]) {
+                return; // the configuration or the fonts changed since
+            }
+            watched.push_back({std::move(*path), std::move(state)});
+        } else if (kind == "match" && f.count == 5 && f.at[1].size() == 2) {
+            auto face = unescape(f.at[3]);
+            auto fontFile = unescape(f.at[4]);
+            const std::string_view indexText = f.at[2];
+            int32_t index = -1;
+            const auto [indexEnd, error] =
+                std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+            if (!face || !fontFile || fontFile->empty() || error != std::errc() ||
+                indexEnd != indexText.data() + indexText.size() || index < 0) {
                 return;
             }
-            entries.push_back({Key{*face, f[1][0] == '1', f[1][1] == '1'},
-                               Answer{*file, static_cast<int32_t>(index)}});
+            entries.push_back({Key{std::move(*face), f.at[1][0] == '1', f.at[1][1] == '1'},
+                               Answer{std::move(*fontFile), index}});
         } else {
             return;
         }
     }
     if (!environmentSeen || watched.empty()) {
         return;
-    }
-    for (const Watched& w : watched) {
-        if (stateOf(w.path) != w.state) {
-            return; // the configuration or the fonts changed since
-        }
     }
     watched_ = std::move(watched);
     entries_ = std::move(entries);
