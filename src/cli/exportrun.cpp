@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/exportbatch.h"
 #include "cli/interruptguard.h"
@@ -45,29 +46,73 @@ public:
         if (::stat(path.c_str(), &info) == 0) {
             return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
-        const std::filesystem::path p(path);
-        const std::string name = p.filename().string();
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         if (name.empty() || name == "." || name == "..") {
-            return "path " + resolved(p);
+            return "path " + resolved(path);
         }
-        auto [folder, added] = folders_.try_emplace(p.parent_path().string());
+        const std::string parent = slash == std::string::npos ? std::string()
+                                   : slash == 0               ? std::string("/")
+                                                              : path.substr(0, slash);
+        auto [folder, added] = folders_.try_emplace(parent);
         if (added) {
-            folder->second = resolved(p.parent_path());
+            folder->second = resolved(parent);
         }
         return "path " + folder->second + "/" + name;
     }
 
 private:
-    static std::string resolved(const std::filesystem::path& folder) {
-        std::error_code ec;
-        std::filesystem::path p = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
-        if (!ec) {
-            const std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
-            if (!ec) {
-                p = canonical;
+    /// folder made absolute, with the symbolic links of its longest existing leading part
+    /// resolved (realpath), then "." and ".." taken out as written.
+    static std::string resolved(const std::string& folder) {
+        std::string absolute = folder.empty() ? "." : folder;
+        if (absolute[0] != '/') {
+            if (char* cwd = ::getcwd(nullptr, 0)) {
+                absolute = std::string(cwd) + "/" + absolute;
+                std::free(cwd);
             }
         }
-        return p.lexically_normal().string();
+        std::string head = absolute;
+        std::string tail; // the part that does not exist (or cannot be resolved)
+        for (;;) {
+            if (char* real = ::realpath(head.c_str(), nullptr)) {
+                std::string result(real);
+                std::free(real);
+                return normal(tail.empty() ? result : result + "/" + tail);
+            }
+            const std::size_t slash = head.find_last_of('/');
+            if (slash == std::string::npos || head == "/") {
+                return normal(absolute);
+            }
+            const std::string last = head.substr(slash + 1);
+            tail = tail.empty() ? last : last + "/" + tail;
+            head = slash == 0 ? "/" : head.substr(0, slash);
+        }
+    }
+
+    /// path without empty and "." parts, each ".." taking away the part before it.
+    static std::string normal(const std::string& path) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const std::string part = path.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty() && parts.back() != "..") {
+                    parts.pop_back();
+                } else if (path[0] != '/') {
+                    parts.push_back(part);
+                }
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+        std::string out = path[0] == '/' ? "/" : "";
+        for (const std::string& part : parts) {
+            out += (out.empty() || out.back() == '/' ? "" : "/") + part;
+        }
+        return out.empty() ? "." : out;
     }
 
     std::map<std::string, std::string> folders_;
@@ -299,20 +344,16 @@ int ExportRun::run() {
         return kUsage;
     };
     if (batch) {
-        std::error_code ec;
-        const auto type = std::filesystem::status(cl_.outputDir, ec).type();
+        struct stat info {};
         const std::string folder = "the output folder '" + cl_.outputDir + "'";
-        if (type == std::filesystem::file_type::not_found) {
-            return usage(folder + " does not exist");
+        if (::stat(cl_.outputDir.c_str(), &info) != 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) {
+                return usage(folder + " does not exist");
+            }
+            return usage(folder + " cannot be used: " + TerminalText::systemReason(error));
         }
-        if (ec) {
-            return usage(
-                folder + " cannot be used: " +
-                (ec.category() == std::system_category() || ec.category() == std::generic_category()
-                     ? TerminalText::systemReason(ec.value())
-                     : ec.message()));
-        }
-        if (type != std::filesystem::file_type::directory) {
+        if (!S_ISDIR(info.st_mode)) {
             return usage(folder + " is not a folder");
         }
     }
