@@ -1,5 +1,6 @@
 #include "cli/exportbatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -11,7 +12,7 @@ namespace tessaly::cli {
 
 ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
                          std::atomic<std::size_t>& finished)
-    : files_(&temporaries), finished_(finished) {
+    : files_(&temporaries), writerThreads_(writerThreads), finished_(finished) {
     if (const char* fault = std::getenv(kFaultVariable); fault != nullptr && *fault != '\0') {
         faultAfterRenames_ = std::strtol(fault, nullptr, 10);
     }
@@ -40,21 +41,46 @@ void ExportBatch::add(std::vector<Item> items) {
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
-        changed_.wait(lock,
-                      [&] { return queuedBytes_ == 0 || queuedBytes_ + bytes <= kMaxQueuedBytes; });
+        const auto room = [&] {
+            return queuedBytes_ == 0 || queuedBytes_ + bytes <= kMaxQueuedBytes;
+        };
+        if (!room()) {
+            // The designs waited for must be with a writer thread first.
+            lock.unlock();
+            submitGroup();
+            lock.lock();
+            changed_.wait(lock, room);
+        }
         queuedBytes_ += bytes;
     }
-    run([this, &entry, bytes] {
-        stage(entry);
+    group_.push_back(&entry);
+    groupBytes_ += bytes;
+    if (!pool_ || group_.size() >= kStageGroup) {
+        submitGroup();
+    }
+}
+
+void ExportBatch::submitGroup() {
+    if (group_.empty()) {
+        return;
+    }
+    run([this, group = std::move(group_), bytes = groupBytes_] {
+        for (Entry* entry : group) {
+            stage(*entry);
+        }
         std::lock_guard lock(mutex_);
         queuedBytes_ -= bytes;
     });
+    group_.clear();
+    groupBytes_ = 0;
 }
 
 void ExportBatch::add(ButtonExporter::Prepared prepared) {
     std::vector<Item> items;
-    items.push_back({std::move(prepared.normalPath), std::move(prepared.normalBytes),
-                     ExportError::Picture::Normal, {}});
+    items.push_back({std::move(prepared.normalPath),
+                     std::move(prepared.normalBytes),
+                     ExportError::Picture::Normal,
+                     {}});
     if (!prepared.pressedPath.empty()) {
         items.push_back({std::move(prepared.pressedPath), std::move(prepared.pressedBytes),
                          ExportError::Picture::Pressed, std::move(prepared.pressedError)});
@@ -129,6 +155,7 @@ void ExportBatch::commit(Entry& e, const std::vector<std::optional<AtomicFile::F
 }
 
 void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
+    submitGroup();
     waitUntil([&] { return pending_ == 0; });
     std::vector<const AtomicFile::Batch::File*> staged;
     for (const Entry& e : entries_) {
@@ -143,17 +170,34 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
 
     // The renames run on the writer threads too: replacing a file frees the old one's
     // blocks, which on a file system mounted with online discard waits for the disk, so
-    // several at once are much faster than one after the other.
+    // several at once are much faster than one after the other. Each thread takes one
+    // run of consecutive designs (one wake-up each).
+    struct Rename {
+        Entry* entry;
+        std::vector<std::optional<AtomicFile::Failure>> durable; ///< the entry's share
+    };
+    std::vector<Rename> renames;
+    renames.reserve(entries_.size());
     std::size_t next = 0; // index into durable, in the order staged was filled
     for (Entry& e : entries_) {
-        if (e.staged == 0) {
-            ++finished_;
-            continue;
-        }
-        std::vector<std::optional<AtomicFile::Failure>> own(
-            durable.begin() + std::ptrdiff_t(next), durable.begin() + std::ptrdiff_t(next + e.staged));
+        renames.push_back({&e,
+                           {durable.begin() + std::ptrdiff_t(next),
+                            durable.begin() + std::ptrdiff_t(next + e.staged)}});
         next += e.staged;
-        run([this, &e, own = std::move(own)] { commit(e, own); });
+    }
+    const std::size_t runs = std::max<std::size_t>(1, std::min(writerThreads_, renames.size()));
+    const std::size_t perRun = (renames.size() + runs - 1) / runs;
+    for (std::size_t first = 0; first < renames.size(); first += perRun) {
+        const std::size_t last = std::min(renames.size(), first + perRun);
+        run([this, &renames, first, last] {
+            for (std::size_t i = first; i < last; ++i) {
+                if (renames[i].entry->staged == 0) {
+                    ++finished_;
+                } else {
+                    commit(*renames[i].entry, renames[i].durable);
+                }
+            }
+        });
     }
     waitUntil([&] { return pending_ == 0; });
     for (const Entry& e : entries_) {

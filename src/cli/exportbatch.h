@@ -78,6 +78,8 @@ public:
 
     /// Encoded bytes that may wait for a writer thread.
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(8) << 20;
+    /// Designs handed to a writer thread at a time.
+    static constexpr std::size_t kStageGroup = 8;
     /// Environment variable for tests of crash safety: when it holds a number N, the
     /// process ends abruptly (exit status kFaultExit, no clean-up) after the barrier and
     /// N renames, as a crash at that point would.
@@ -93,6 +95,8 @@ private:
         Outcome outcome; ///< a failure before the barrier
     };
     void stage(Entry& entry);
+    /// Hands the designs added since the last call to one writer thread to write.
+    void submitGroup();
     /// durable[i]: the barrier's failure for the entry's staged file i, if any.
     void commit(Entry& entry, const std::vector<std::optional<AtomicFile::Failure>>& durable);
     void renamed();
@@ -106,6 +110,11 @@ private:
     std::size_t queuedBytes_ = 0; ///< guarded by mutex_
     std::size_t pending_ = 0;     ///< jobs handed to the threads and not done; guarded
     std::deque<Entry> entries_;   ///< references stay valid while entries are appended
+    /// Added designs not yet handed to a writer thread: handing over several at a time
+    /// wakes a thread once for all of them (a wake-up costs more than writing a file).
+    std::vector<Entry*> group_;
+    std::size_t groupBytes_ = 0;
+    std::size_t writerThreads_ = 0;
     std::atomic<std::size_t>& finished_;
     long faultAfterRenames_ = -1;
     std::atomic<long> renames_{0};
