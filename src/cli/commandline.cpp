@@ -132,22 +132,35 @@ struct Parsing {
     std::set<std::string> given; // long names of the options given
 };
 
+// Views of string literals (and of one string built once), so that the table costs no
+// allocation: it is built on every run of the exporter.
 struct Option {
-    std::string longName; ///< without "--"
-    char shortName = 0;   ///< 0: none
-    std::string alias;    ///< another long name for the same option; may be empty
-    std::string value;    ///< the value's placeholder; empty: a switch
-    std::string section;  ///< the --help section it is listed in
-    std::string help;     ///< lines separated by '\n'
+    std::string_view longName; ///< without "--"
+    char shortName = 0;        ///< 0: none
+    std::string_view alias;    ///< another long name for the same option; may be empty
+    std::string_view value;    ///< the value's placeholder; empty: a switch
+    std::string_view section;  ///< the --help section it is listed in
+    std::string_view help;     ///< lines separated by '\n'
     /// Stores the option; name is the option as the messages spell it ("--quality").
     void (*apply)(Parsing& p, const std::string& name, const std::string& value);
 };
 
 // Every option, in the order --help lists them. A new option is one row here.
 const std::vector<Option>& options() {
+    // The texts built from numbers live as long as the table's views of them.
+    static const std::string formatValue = formatWords("|", "|");
+    static const std::string sizeHelp =
+        "button width and height in pixels, each from " +
+        std::to_string(ButtonFile::kMinButtonSize) + " to " +
+        std::to_string(ButtonFile::kMaxButtonSize) + "\n(the depth stays; see --depth-percent)";
+    static const std::string captionSizeHelp =
+        "caption font: average character width and cell height\n"
+        "in pixels, each from -" +
+        std::to_string(kCaptionSizeLimit) + " to " + std::to_string(kCaptionSizeLimit) +
+        "\n(width 0: the face's own)";
     static const std::vector<Option> table{
         // Format
-        {"format", 0, "", formatWords("|", "|"), "Format",
+        {"format", 0, "", formatValue, "Format",
          "picture format; without it OUTPUT's extension decides\n"
          "(see Formats below), and -o and OUTPUT - write JPEG",
          [](Parsing& p, const std::string&, const std::string& v) {
@@ -204,11 +217,7 @@ const std::vector<Option>& options() {
              p.cl.scale = uint32_t(integerIn(n, v, 1, 4));
          }},
         // Design
-        {"size", 0, "", "WxH", "Design",
-         "button width and height in pixels, each from " +
-             std::to_string(ButtonFile::kMinButtonSize) + " to " +
-             std::to_string(ButtonFile::kMaxButtonSize) +
-             "\n(the depth stays; see --depth-percent)",
+        {"size", 0, "", "WxH", "Design", sizeHelp,
          [](Parsing& p, const std::string& n, const std::string& v) {
              p.cl.edits.size = pairIn(n, v, 'x', "two numbers WxH", ButtonFile::kMinButtonSize,
                                       ButtonFile::kMaxButtonSize);
@@ -245,11 +254,7 @@ const std::vector<Option>& options() {
              }
              p.cl.edits.font = designText(n, v);
          }},
-        {"caption-size", 0, "", "W,H", "Design",
-         "caption font: average character width and cell height\n"
-         "in pixels, each from -" +
-             std::to_string(kCaptionSizeLimit) + " to " + std::to_string(kCaptionSizeLimit) +
-             "\n(width 0: the face's own)",
+        {"caption-size", 0, "", "W,H", "Design", captionSizeHelp,
          [](Parsing& p, const std::string& n, const std::string& v) {
              p.cl.edits.captionSize =
                  pairIn(n, v, ',', "two numbers W,H", -kCaptionSizeLimit, kCaptionSizeLimit);
@@ -339,15 +344,15 @@ const std::vector<Option>& options() {
 std::pair<const Option*, std::string> findLong(const std::string& name, const std::string& arg) {
     std::vector<std::pair<const Option*, std::string>> candidates;
     for (const Option& o : options()) {
-        for (const std::string& spelling : {o.longName, o.alias}) {
-            if (spelling.empty() || spelling.rfind(name, 0) != 0) {
+        for (const std::string_view spelling : {o.longName, o.alias}) {
+            if (spelling.empty() || !spelling.starts_with(name)) {
                 continue;
             }
             if (spelling == name) {
-                return {&o, "--" + spelling};
+                return {&o, "--" + std::string(spelling)};
             }
             if (candidates.empty() || candidates.back().first != &o) {
-                candidates.emplace_back(&o, "--" + spelling);
+                candidates.emplace_back(&o, "--" + std::string(spelling));
             }
         }
     }
@@ -429,7 +434,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             throw UsageError{name + " takes no value"};
         }
         option.apply(p, name, value);
-        p.given.insert(option.longName);
+        p.given.insert(std::string(option.longName));
     };
 
     for (std::size_t i = 0; i < args.size() && p.cl.action == Action::Export; ++i) {
@@ -575,17 +580,21 @@ top of each design. Long options may be abbreviated where that is unambiguous;
     std::string section;
     for (const Option& o : options()) {
         if (o.section != section) {
-            section = o.section;
+            section = std::string(o.section);
             text += "\n" + section + ":\n";
         }
         std::string left = o.shortName != 0 ? std::string("-") + o.shortName + ", " : "    ";
-        left += "--" + o.longName;
+        left += "--";
+        left += o.longName;
         if (!o.value.empty()) {
-            left += " " + o.value;
+            left += " ";
+            left += o.value;
         }
-        std::string help = o.help;
+        std::string help(o.help);
         if (!o.alias.empty()) {
-            help += " (or --" + o.alias + ")";
+            help += " (or --";
+            help += o.alias;
+            help += ")";
         }
         text += helpLines(left, help);
     }

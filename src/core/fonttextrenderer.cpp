@@ -190,7 +190,9 @@ struct SizedFont {
     FT_Matrix matrix{1 << 16, 0, 0, 1 << 16};
     FT_Int32 loadFlags = 0;
     uint64_t lastUse = 0;
-    std::array<Glyph, 256> glyphs;
+    /// Made on first use: most captions use a handful of the 256 (and the exporter's
+    /// start-up pays for every page of memory it touches).
+    std::array<std::unique_ptr<Glyph>, 256> glyphs;
 };
 
 void readFaceMetrics(Face& f) {
@@ -667,7 +669,11 @@ std::vector<uint8_t> FontTextRenderer::Impl::rasterise(const SizedFont& sf, FT_O
 }
 
 const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
-    Glyph& g = sf.glyphs[byte];
+    std::unique_ptr<Glyph>& stored = sf.glyphs[byte];
+    if (!stored) {
+        stored = std::make_unique<Glyph>();
+    }
+    Glyph& g = *stored;
     if (g.loaded) {
         return g;
     }
