@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -79,7 +78,7 @@ std::optional<int32_t> convertToken(std::string_view token) {
     return static_cast<int32_t>(value);
 }
 
-constexpr std::size_t kChunk = 64 * 1024; // bytes taken from the source at a time
+constexpr std::size_t kChunk = 16 * 1024; // bytes taken from the source at a time
 
 /// The next chunk of a file's bytes; an empty view at the end of the file.
 using NextChunk = std::function<std::string_view()>;
@@ -355,13 +354,14 @@ bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch
     // First the bytes the twenty lines take, read and kept chunk by chunk, so that a read
     // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
-    // Left uninitialised: a design is a few dozen bytes, and only the memory a read fills
-    // is ever touched (each page touched costs the exporter's start-up a page fault).
-    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    // On the stack and left uninitialised: a design is a few dozen bytes, so only the
+    // memory a read fills is touched, and a batch reading thousands of designs does not
+    // allocate (and return to the system) a buffer for each.
+    char chunk[kChunk];
     LineReader scan([&]() {
-        const std::size_t got = file.readSome(chunk.get(), kChunk);
-        bytes.append(chunk.get(), got);
-        return std::string_view(chunk.get(), got);
+        const std::size_t got = file.readSome(chunk, kChunk);
+        bytes.append(chunk, got);
+        return std::string_view(chunk, got);
     });
     for (int line = 1; line <= kLines; ++line) {
         if (line == kCaptionLine || line == kFontNameLine) {
