@@ -149,10 +149,10 @@ struct Option {
 const std::vector<Option>& options() {
     // The texts built from numbers live as long as the table's views of them.
     static const std::string formatValue = formatWords("|", "|");
-    static const std::string sizeHelp =
-        "button width and height in pixels, each from " +
-        std::to_string(ButtonFile::kMinButtonSize) + " to " +
-        std::to_string(ButtonFile::kMaxButtonSize) + "\n(the depth stays; see --depth-percent)";
+    static const std::string sizeHelp = "button width and height in pixels, each from " +
+                                        std::to_string(ButtonFile::kMinButtonSize) + " to " +
+                                        std::to_string(ButtonFile::kMaxButtonSize) +
+                                        "\n(the depth stays; see --depth-percent)";
     static const std::string captionSizeHelp =
         "caption font: average character width and cell height\n"
         "in pixels, each from -" +
