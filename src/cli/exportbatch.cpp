@@ -12,7 +12,7 @@ namespace tessaly::cli {
 
 ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
                          std::atomic<std::size_t>& finished)
-    : files_(&temporaries), writerThreads_(writerThreads), finished_(finished) {
+    : files_(&temporaries), finished_(finished) {
     if (const char* fault = std::getenv(kFaultVariable); fault != nullptr && *fault != '\0') {
         faultAfterRenames_ = std::strtol(fault, nullptr, 10);
     }
@@ -130,7 +130,7 @@ void ExportBatch::renamed() {
     }
 }
 
-void ExportBatch::commit(Entry& e, const std::vector<std::optional<AtomicFile::Failure>>& durable) {
+void ExportBatch::commit(Entry& e, std::span<const std::optional<AtomicFile::Failure>> durable) {
     // In order; after a failure the later files are removed and keep their old content.
     bool failed = false;
     for (std::size_t i = 0; i < e.staged; ++i) {
@@ -172,29 +172,24 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
     // blocks, which on a file system mounted with online discard waits for the disk, so
     // several at once are much faster than one after the other. Each thread takes one
     // run of consecutive designs (one wake-up each).
-    struct Rename {
-        Entry* entry;
-        std::vector<std::optional<AtomicFile::Failure>> durable; ///< the entry's share
-    };
-    std::vector<Rename> renames;
-    renames.reserve(entries_.size());
-    std::size_t next = 0; // index into durable, in the order staged was filled
-    for (Entry& e : entries_) {
-        renames.push_back({&e,
-                           {durable.begin() + std::ptrdiff_t(next),
-                            durable.begin() + std::ptrdiff_t(next + e.staged)}});
+    std::vector<std::size_t> firstDurable; // per entry: its first file's index in durable
+    firstDurable.reserve(entries_.size());
+    std::size_t next = 0;
+    for (const Entry& e : entries_) {
+        firstDurable.push_back(next);
         next += e.staged;
     }
-    const std::size_t runs = std::max<std::size_t>(1, std::min(writerThreads_, renames.size()));
-    const std::size_t perRun = (renames.size() + runs - 1) / runs;
-    for (std::size_t first = 0; first < renames.size(); first += perRun) {
-        const std::size_t last = std::min(renames.size(), first + perRun);
-        run([this, &renames, first, last] {
+    const std::size_t runs = std::min(pool_ ? pool_->threads() : 1, entries_.size());
+    const std::size_t perRun = runs == 0 ? 0 : (entries_.size() + runs - 1) / runs;
+    for (std::size_t first = 0; first < entries_.size(); first += perRun) {
+        const std::size_t last = std::min(entries_.size(), first + perRun);
+        run([this, &durable, &firstDurable, first, last] {
             for (std::size_t i = first; i < last; ++i) {
-                if (renames[i].entry->staged == 0) {
+                Entry& e = entries_[i];
+                if (e.staged == 0) {
                     ++finished_;
                 } else {
-                    commit(*renames[i].entry, renames[i].durable);
+                    commit(e, std::span(durable).subspan(firstDurable[i], e.staged));
                 }
             }
         });

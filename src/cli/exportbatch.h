@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ private:
     /// Hands the designs added since the last call to one writer thread to write.
     void submitGroup();
     /// durable[i]: the barrier's failure for the entry's staged file i, if any.
-    void commit(Entry& entry, const std::vector<std::optional<AtomicFile::Failure>>& durable);
+    void commit(Entry& entry, std::span<const std::optional<AtomicFile::Failure>> durable);
     void renamed();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);
@@ -114,7 +115,6 @@ private:
     /// wakes a thread once for all of them (a wake-up costs more than writing a file).
     std::vector<Entry*> group_;
     std::size_t groupBytes_ = 0;
-    std::size_t writerThreads_ = 0;
     std::atomic<std::size_t>& finished_;
     long faultAfterRenames_ = -1;
     std::atomic<long> renames_{0};

@@ -43,8 +43,7 @@ std::string TerminalText::escaped(std::string_view text) {
 std::string TerminalText::systemReason(int error) {
     // Only the messages' language: numbers and character classes stay those of the C
     // locale. Messages are written from the main thread only.
-    static const bool localised = std::setlocale(LC_MESSAGES, "") != nullptr;
-    static_cast<void>(localised);
+    [[maybe_unused]] static const bool localised = std::setlocale(LC_MESSAGES, "") != nullptr;
     return std::strerror(error);
 }
 

@@ -25,6 +25,8 @@ public:
 
     /// Queues a job; one of the threads runs it. Jobs must not throw.
     void submit(std::function<void()> job);
+    /// The number of threads.
+    std::size_t threads() const { return threads_.size(); }
 
 private:
     void work();

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "core/atomicfile.h"
+#include "core/error.h"
+#include "core/inputfile.h"
 
 namespace tessaly {
 
@@ -103,30 +105,20 @@ Fields splitFields(std::string_view line) {
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    std::string data;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::size_t>(info.st_size) <= kMaxFileBytes) {
-        data.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
+    try {
+        InputFile in(path);
+        std::string data;
+        char chunk[4096];
+        while (const std::size_t got = in.read(chunk, sizeof chunk)) {
+            data.append(chunk, got);
+            if (data.size() > kMaxFileBytes) {
+                return std::nullopt;
             }
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
         }
-        data.resize(done);
+        return data;
+    } catch (const Error&) {
+        return std::nullopt; // missing, not a regular file, or unreadable: no cache
     }
-    ::close(fd);
-    return data;
 }
 
 /// Creates folder and its parent when missing (private to the user, as cache folders are).
@@ -187,32 +179,12 @@ std::string FontMatchCache::stateOf(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? "-" : "?";
     }
-    // device:inode:size:mtime:ctime, the times as seconds.nanoseconds (nine digits).
-    // Formatted by hand: this runs for every watched path on every run of the exporter.
-    std::string state;
-    state.reserve(96);
-    const auto number = [&state](auto value) {
-        char digits[24];
-        state.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    };
-    const auto time = [&](const struct timespec& t) {
-        number(static_cast<intmax_t>(t.tv_sec));
-        state += '.';
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, t.tv_nsec).ptr;
-        const auto length = static_cast<std::size_t>(end - digits);
-        state.append(length < 9 ? 9 - length : 0, '0');
-        state.append(digits, length);
-    };
-    number(static_cast<uintmax_t>(info.st_dev));
-    state += ':';
-    number(static_cast<uintmax_t>(info.st_ino));
-    state += ':';
-    number(static_cast<intmax_t>(info.st_size));
-    state += ':';
-    time(info.st_mtim);
-    state += ':';
-    time(info.st_ctim);
+    char state[160];
+    std::snprintf(state, sizeof state, "%ju:%ju:%jd:%jd.%09ld:%jd.%09ld",
+                  static_cast<uintmax_t>(info.st_dev), static_cast<uintmax_t>(info.st_ino),
+                  static_cast<intmax_t>(info.st_size), static_cast<intmax_t>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, static_cast<intmax_t>(info.st_ctim.tv_sec),
+                  info.st_ctim.tv_nsec);
     return state;
 }
 
