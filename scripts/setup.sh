@@ -15,6 +15,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins libqt6svg6
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the atlas tests parse the JSON they check; packing places frames with stb_rect_pack
+  nlohmann-json3-dev libstb-dev
   # end-to-end tests and screenshots under a virtual X server
   xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks

@@ -5,8 +5,17 @@
 namespace tessaly {
 namespace {
 
-std::string num(uint64_t v) {
+std::string num(int64_t v) {
     return std::to_string(v);
+}
+
+std::string rect(int64_t x, int64_t y, int64_t w, int64_t h) {
+    return "{\"x\": " + num(x) + ", \"y\": " + num(y) + ", \"w\": " + num(w) +
+           ", \"h\": " + num(h) + "}";
+}
+
+std::string size(int64_t w, int64_t h) {
+    return "{\"w\": " + num(w) + ", \"h\": " + num(h) + "}";
 }
 
 } // namespace
@@ -30,41 +39,43 @@ std::string SetAtlas::quoted(const std::string& text) {
 }
 
 std::string SetAtlas::json(const Atlas& a) {
-    std::string out = "{\n";
-    if (!a.image.empty()) {
-        out += "  \"image\": " + quoted(a.image) + ",\n";
-    }
-    out += "  \"size\": [" + num(a.width) + ", " + num(a.height) + "],\n";
-    if (!a.hiDpiImage.empty()) {
-        out += "  \"hidpi\": {\"image\": " + quoted(a.hiDpiImage) + ", \"scale\": " + num(a.scale) +
-               ", \"size\": [" + num(uint64_t(a.width) * a.scale) + ", " +
-               num(uint64_t(a.height) * a.scale) + "]},\n";
-    }
-    out += "  \"frames\": {";
+    std::string out = "{\n  \"frames\": {";
     for (std::size_t i = 0; i < a.frames.size(); ++i) {
         const Frame& f = a.frames[i];
         out += i == 0 ? "\n" : ",\n";
-        out += "    " + quoted(std::string(ButtonSet::name(f.state))) + ": {";
-        if (a.image.empty()) {
-            out += "\"image\": " + quoted(f.image) + ", ";
+        out += "    " + quoted(f.name) + ": {\n";
+        out += "      \"frame\": " + rect(f.x, f.y, f.w, f.h) + ",\n";
+        out += "      \"rotated\": false,\n      \"trimmed\": false,\n";
+        out += "      \"spriteSourceSize\": " + rect(0, 0, f.w, f.h) + ",\n";
+        out += "      \"sourceSize\": " + size(f.w, f.h) + ",\n";
+        if (f.exact != NineSlice::Exactness::None) {
+            const NineSlice::Insets& in = f.insets;
+            out += "      \"borders\": {\"left\": " + num(in.left) + ", \"top\": " + num(in.top) +
+                   ", \"right\": " + num(in.right) + ", \"bottom\": " + num(in.bottom) + "},\n";
+            // The middle rectangle: what is left between the borders.
+            out += "      \"scale9Borders\": " +
+                   rect(in.left, in.top, int64_t(f.w) - in.left - in.right,
+                        int64_t(f.h) - in.top - in.bottom) +
+                   ",\n";
         }
-        out += "\"x\": " + num(f.x) + ", \"y\": " + num(f.y) + ", \"w\": " + num(f.w) +
-               ", \"h\": " + num(f.h) + "}";
+        out += "      \"exact\": " + quoted(std::string(NineSlice::name(f.exact))) + "\n    }";
     }
     out += a.frames.empty() ? "},\n" : "\n  },\n";
-    out += "  \"slices\": {";
-    for (std::size_t i = 0; i < a.frames.size(); ++i) {
-        const Frame& f = a.frames[i];
-        out += i == 0 ? "\n" : ",\n";
-        out += "    " + quoted(std::string(ButtonSet::name(f.state))) +
-               ": {\"left\": " + std::to_string(f.insets.left) +
-               ", \"top\": " + std::to_string(f.insets.top) +
-               ", \"right\": " + std::to_string(f.insets.right) +
-               ", \"bottom\": " + std::to_string(f.insets.bottom) +
-               ", \"exact\": " + quoted(std::string(NineSlice::name(f.exact))) + "}";
+    out += "  \"meta\": {\n";
+    out += "    \"app\": " + quoted(kApp) + ",\n";
+    out += "    \"version\": " + quoted(TESSALY_VERSION) + ",\n";
+    out += "    \"image\": " + quoted(a.image) + ",\n";
+    out += "    \"format\": \"RGBA8888\",\n";
+    out += "    \"size\": " + size(a.width, a.height) + ",\n";
+    out += "    \"scale\": " + quoted(num(a.scale));
+    if (!a.relatedMultiPacks.empty()) {
+        out += ",\n    \"related_multi_packs\": [";
+        for (std::size_t i = 0; i < a.relatedMultiPacks.size(); ++i) {
+            out += (i == 0 ? "" : ", ") + quoted(a.relatedMultiPacks[i]);
+        }
+        out += "]";
     }
-    out += a.frames.empty() ? "}\n" : "\n  }\n";
-    out += "}\n";
+    out += "\n  }\n}\n";
     return out;
 }
 

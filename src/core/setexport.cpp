@@ -1,5 +1,6 @@
 #include "core/setexport.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/errortext.h"
@@ -34,6 +35,39 @@ std::string ninePath(const std::string& output, ButtonSet::State state) {
 
 bool writesHiDpi(const SetExport::Request& r) {
     return r.kind == SetExport::Kind::Sheet && r.scale >= 2;
+}
+
+// The pictures stacked top to bottom, all of one size: a 9-slice set's sheet.
+Picture stacked(const std::vector<Picture>& pictures) {
+    const uint32_t w = pictures.empty() ? 0 : pictures.front().width;
+    const uint32_t h = pictures.empty() ? 0 : pictures.front().height;
+    Picture out(w, static_cast<uint32_t>(uint64_t(h) * pictures.size()));
+    std::size_t at = 0;
+    for (const Picture& p : pictures) {
+        std::copy(p.rgb.begin(), p.rgb.end(), out.rgb.begin() + static_cast<std::ptrdiff_t>(at));
+        at += p.rgb.size();
+    }
+    return out;
+}
+
+// The atlas of states stacked top to bottom in one column of w × h cells.
+SetAtlas::Atlas columnAtlas(const ButtonDesign& design, const std::vector<ButtonSet::State>& states,
+                            const std::string& image, const std::string& name, uint32_t scale,
+                            bool withCaption) {
+    SetAtlas::Atlas a;
+    const uint32_t w = design.buttonwidth;
+    const uint32_t h = design.buttonheight;
+    a.image = image;
+    a.width = w;
+    a.height = static_cast<uint32_t>(uint64_t(h) * states.size());
+    a.scale = scale;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const auto state = states[i];
+        a.frames.push_back(SetAtlas::Frame{
+            name + "-" + std::string(ButtonSet::name(state)), 0, static_cast<uint32_t>(i * h), w, h,
+            NineSlice::insets(design, state), NineSlice::exactness(design, state, withCaption)});
+    }
+    return a;
 }
 
 // The caption colour a page shows in each look of a 9-slice button.
@@ -74,7 +108,13 @@ std::vector<std::string> SetExport::paths(const Request& r, const std::string& o
         out.push_back(stem(output) + ".css");
     }
     if (r.atlas) {
+        if (r.kind == Kind::NineSlice) {
+            out.push_back(stem(output) + ".png");
+        }
         out.push_back(stem(output) + ".json");
+        if (writesHiDpi(r)) {
+            out.push_back(stem(hiDpiPath(output, r.scale)) + ".json");
+        }
     }
     return out;
 }
@@ -163,26 +203,21 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             add(SetStyleSheet::sheet(s));
         }
         if (r.atlas) {
-            SetAtlas::Atlas a;
-            a.image = fileName(output);
-            a.width = w;
-            a.height = static_cast<uint32_t>(uint64_t(h) * r.states.size());
-            a.hiDpiImage = writesHiDpi(r) ? fileName(hiDpiPath(output, r.scale)) : std::string();
-            a.scale = r.scale;
-            for (std::size_t i = 0; i < r.states.size(); ++i) {
-                const auto state = r.states[i];
-                a.frames.push_back(SetAtlas::Frame{state, a.image, 0, static_cast<uint32_t>(i * h),
-                                                   w, h, NineSlice::insets(design, state),
-                                                   NineSlice::exactness(design, state, true)});
+            add(SetAtlas::json(columnAtlas(design, r.states, fileName(output), base, 1, true)));
+            if (writesHiDpi(r)) {
+                // The twin's own atlas, which engines pick by its "@Nx" name and its scale.
+                add(SetAtlas::json(columnAtlas(
+                    hiDpi, r.states, fileName(hiDpiPath(output, r.scale)), base, r.scale, true)));
             }
-            add(SetAtlas::json(a));
         }
         return prepared;
     }
 
     const ButtonDesign plain = ButtonSet::withoutCaption(design);
+    std::vector<Picture> pictures;
     for (const auto state : r.states) {
-        add(png(set_.render(plain, state, r.hover)));
+        pictures.push_back(set_.render(plain, state, r.hover));
+        add(png(pictures.back()));
     }
     if (r.css) {
         SetStyleSheet::Nine n;
@@ -197,15 +232,10 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         add(SetStyleSheet::nineSlice(n));
     }
     if (r.atlas) {
-        SetAtlas::Atlas a;
-        a.width = w;
-        a.height = h;
-        for (const auto state : r.states) {
-            a.frames.push_back(SetAtlas::Frame{state, fileName(ninePath(output, state)), 0, 0, w, h,
-                                               NineSlice::insets(design, state),
-                                               NineSlice::exactness(design, state, false)});
-        }
-        add(SetAtlas::json(a));
+        // Engines load one texture per atlas: the state pictures again, as one sheet.
+        add(png(stacked(pictures)));
+        add(SetAtlas::json(
+            columnAtlas(design, r.states, fileName(stem(output)) + ".png", base, 1, false)));
     }
     return prepared;
 }

@@ -447,34 +447,59 @@ TEST(SetStyleSheet, NineSliceKeepsTheLayoutBorderAndSwitchesTheImage) {
     EXPECT_EQ(css.find(":hover"), std::string::npos) << css;
 }
 
-TEST(SetAtlas, SheetAtlasHoldsFramesAndSlices) {
+TEST(SetAtlas, HashLayoutWithBordersOnlyWhereThePictureStretches) {
     SetAtlas::Atlas a;
     a.image = "set.png";
     a.width = 80;
     a.height = 100;
-    a.frames = {
-        {State::Normal, "set.png", 0, 0, 80, 50, {8, 8, 8, 8}, NineSlice::Exactness::None},
-        {State::Pressed, "set.png", 0, 50, 80, 50, {8, 8, 6, 6}, NineSlice::Exactness::SameParity}};
-    EXPECT_EQ(SetAtlas::json(a), R"({
-  "image": "set.png",
-  "size": [80, 100],
+    a.frames = {{"set-normal", 0, 0, 80, 50, {8, 8, 8, 8}, NineSlice::Exactness::None},
+                {"set-pressed", 0, 50, 80, 50, {8, 8, 6, 6}, NineSlice::Exactness::SameParity}};
+    EXPECT_EQ(SetAtlas::json(a), std::string(R"({
   "frames": {
-    "normal": {"x": 0, "y": 0, "w": 80, "h": 50},
-    "pressed": {"x": 0, "y": 50, "w": 80, "h": 50}
+    "set-normal": {
+      "frame": {"x": 0, "y": 0, "w": 80, "h": 50},
+      "rotated": false,
+      "trimmed": false,
+      "spriteSourceSize": {"x": 0, "y": 0, "w": 80, "h": 50},
+      "sourceSize": {"w": 80, "h": 50},
+      "exact": "none"
+    },
+    "set-pressed": {
+      "frame": {"x": 0, "y": 50, "w": 80, "h": 50},
+      "rotated": false,
+      "trimmed": false,
+      "spriteSourceSize": {"x": 0, "y": 0, "w": 80, "h": 50},
+      "sourceSize": {"w": 80, "h": 50},
+      "borders": {"left": 8, "top": 8, "right": 6, "bottom": 6},
+      "scale9Borders": {"x": 8, "y": 8, "w": 66, "h": 36},
+      "exact": "same-parity"
+    }
   },
-  "slices": {
-    "normal": {"left": 8, "top": 8, "right": 8, "bottom": 8, "exact": "none"},
-    "pressed": {"left": 8, "top": 8, "right": 6, "bottom": 6, "exact": "same-parity"}
+  "meta": {
+    "app": "Tessaly",
+    "version": ")") + TESSALY_VERSION +
+                                     R"(",
+    "image": "set.png",
+    "format": "RGBA8888",
+    "size": {"w": 80, "h": 100},
+    "scale": "1"
   }
 }
 )");
-    a.image.clear();
-    a.frames.resize(1);
-    a.frames[0].image = "n\"\x01.png";
-    const std::string nine = SetAtlas::json(a);
-    EXPECT_NE(nine.find(R"("normal": {"image": "n\"\u0001.png", "x": 0,)"), std::string::npos)
-        << nine;
-    EXPECT_EQ(nine.find("\"image\": \"set.png\""), std::string::npos) << nine;
+    a.image = "n\"\x01.png";
+    a.scale = 2;
+    a.frames = {{"a\\b", 1, 2, 3, 4, {}, NineSlice::Exactness::Any}};
+    a.relatedMultiPacks = {"ui-2.json", "ui-3.json"};
+    const std::string other = SetAtlas::json(a);
+    EXPECT_NE(other.find(R"("image": "n\"\u0001.png",)"), std::string::npos) << other;
+    EXPECT_NE(other.find(R"(    "a\\b": {)"), std::string::npos) << other;
+    EXPECT_NE(other.find(R"("borders": {"left": 0, "top": 0, "right": 0, "bottom": 0},)"),
+              std::string::npos)
+        << other;
+    EXPECT_NE(other.find("    \"scale\": \"2\",\n    \"related_multi_packs\": [\"ui-2.json\", "
+                         "\"ui-3.json\"]\n  }\n}\n"),
+              std::string::npos)
+        << other;
 }
 
 // ---- the set's files -----------------------------------------------------------------
@@ -483,9 +508,9 @@ TEST(SetExport, NamesFollowTheOutput) {
     SetExport::Request sheet;
     sheet.css = sheet.atlas = true;
     sheet.scale = 2;
-    EXPECT_EQ(
-        SetExport::paths(sheet, "web/set.png"),
-        (std::vector<std::string>{"web/set.png", "web/set@2x.png", "web/set.css", "web/set.json"}));
+    EXPECT_EQ(SetExport::paths(sheet, "web/set.png"),
+              (std::vector<std::string>{"web/set.png", "web/set@2x.png", "web/set.css",
+                                        "web/set.json", "web/set@2x.json"}));
     sheet.scale = 1;
     sheet.atlas = false;
     EXPECT_EQ(SetExport::paths(sheet, "a.b/set.v2.png"),
@@ -494,8 +519,9 @@ TEST(SetExport, NamesFollowTheOutput) {
     nine.kind = SetExport::Kind::NineSlice;
     nine.states = {State::Pressed, State::Normal};
     nine.atlas = true;
-    EXPECT_EQ(SetExport::paths(nine, "nine.png"),
-              (std::vector<std::string>{"nine-pressed.png", "nine-normal.png", "nine.json"}));
+    EXPECT_EQ(
+        SetExport::paths(nine, "nine.png"),
+        (std::vector<std::string>{"nine-pressed.png", "nine-normal.png", "nine.png", "nine.json"}));
     EXPECT_EQ(SetExport::stem("dir.x/file"), "dir.x/file");
 }
 
@@ -516,13 +542,16 @@ TEST(SetExport, WritesWhatItRenders) {
     r.scale = 2;
     const auto result = exporter.prepare(d, twice, r, dir + "/set.png").write();
     EXPECT_EQ(result.statusText, "Button exported as a button set");
-    ASSERT_EQ(result.files.size(), 4u);
+    ASSERT_EQ(result.files.size(), 5u);
     EXPECT_EQ(testing::readAll(dir + "/set.png"),
               PngWriter::encode(set.sheet(d, ButtonSet::allStates())));
     EXPECT_EQ(testing::readAll(dir + "/set@2x.png"),
               PngWriter::encode(set.sheet(twice, ButtonSet::allStates())));
     EXPECT_NE(testing::readAll(dir + "/set.css").find("url(\"set@2x.png\") 2x"), std::string::npos);
-    EXPECT_NE(testing::readAll(dir + "/set.json").find("\"size\": [40, 80]"), std::string::npos);
+    EXPECT_NE(testing::readAll(dir + "/set.json").find("\"size\": {\"w\": 40, \"h\": 80}"),
+              std::string::npos);
+    EXPECT_NE(testing::readAll(dir + "/set@2x.json").find("\"size\": {\"w\": 80, \"h\": 160}"),
+              std::string::npos);
 
     SetExport::Request n;
     n.kind = SetExport::Kind::NineSlice;

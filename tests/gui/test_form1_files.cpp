@@ -372,7 +372,8 @@ void FilesTest::exportSetsEqualCommandLine_data() {
                            << "Button exported as a button set";
     QTest::newRow("9-slice") << 6 << false << QStringList{"--nine-slice", "--css", "--atlas"}
                              << QStringList{"X-normal.png",   "X-hover.png", "X-pressed.png",
-                                            "X-disabled.png", "X.css",       "X.json"}
+                                            "X-disabled.png", "X.css",       "X.png",
+                                            "X.json"}
                              << "Button exported as a 9-slice set";
 }
 
