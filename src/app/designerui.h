@@ -1,47 +1,9 @@
 #pragma once
-// The designer window's controls and their layout, in the manner of a form generated
-// from a .ui file: setupUi() creates every control at its place with its caption, font,
-// hint and tab order; DesignerWindow keeps one DesignerUi privately and connects the
-// handlers. Every control's objectName is its name in the layout tables, which is how
-// the description, the tests and this table find it.
-//
-// Object name   | Role                     | Ui member       | DesignerWindow handler
-// --------------|--------------------------|-----------------|---------------------------
-// Form1         | DesignerWindow           | (the window)    | FormCreate, paintEvent
-// ButtonFile    | QGroupBox "Button-File"  | buttonFileFrame |
-// Options       | QGroupBox "Options"      | optionsFrame    |
-// Properties    | QGroupBox "Properties"   | Properties      |
-// ButtonOrText  | QGroupBox (mode frame)   | ButtonOrText    |
-// Textadjust    | QGroupBox "Button-Text"  | Textadjust      |
-// GroupBox1     | QGroupBox "Style"        | GroupBox1       |
-// GroupBox2     | QGroupBox (About, Exit)  | GroupBox2       |
-// Load          | QPushButton "Open"       | Load            | LoadClick
-// Save          | QPushButton "Save"       | Save            | SaveClick
-// Export        | QPushButton "Export"     | Export          | ExportClick
-// pressedbutton | QCheckBox                | pressedbutton   | pressedbuttonClick
-// messages      | QCheckBox                | messages        | messagesClick
-// CheckBox1     | QCheckBox "use Progr."   | CheckBox1       | CheckBox1Click
-// TrackBar1     | TrackBar                 | TrackBar1       | TrackBar1Change
-// saveoptions   | QPushButton              | saveoptions     | saveoptionsClick
-// Button        | QRadioButton "Button"    | Button          | ButtonClick
-// btntxt        | QRadioButton "Text"      | btntxt          | btntxtClick
-// ScrollBar1..7 | ScrollBar (horizontal)   | ScrollBar1..7   | ScrollBar1Change..7Change
-// ScrollBar8    | ScrollBar (horizontal)   | ScrollBar8      | ScrollBar8Change
-// ScrollBar9    | ScrollBar (vertical)     | ScrollBar9      | ScrollBar9Change
-// Edit1..7      | QLineEdit, read-only     | Edit1..7        | (read-outs)
-// Edit8         | QLineEdit, caption text  | Edit8           | textenter
-// Edit9, Edit10 | QLineEdit, read-only     | Edit9, Edit10   | (read-outs)
-// textbutton    | QCheckBox                | textbutton      | textbuttonClick
-// Font          | QPushButton              | Font            | fontselect
-// CheckBox2     | QCheckBox "Underline"    | CheckBox2       | CheckBox2Click
-// CheckBox3     | QCheckBox "Italic"       | CheckBox3       | CheckBox3Click
-// CheckBox4     | QCheckBox "Bold"         | CheckBox4       | CheckBox4Click
-// About         | QPushButton              | About           | AboutClick
-// Exit          | QPushButton              | Exit            | ExitClick
-// Shape1,Shape2 | ShapeWidget              | Shape1, Shape2  | buttonpress, buttonreleased
-// StatusBar1    | StatusBar                | StatusBar1      | (status texts)
-// Width, Height, Red, Green, Blue, Depth, Light, button2, Label1..Label10
-//               | QLabel                   | (not kept)      |
+// The designer window's controls, in the manner of a form generated from a .ui file:
+// setupUi() sets the window's own properties and creates every control of the table in
+// designercontrol.h (DesignerControl::all()) at its place, with its caption, font, hint
+// and tab order, and keeps the controls the window works with in the members below.
+// Every control's objectName is its name in that table, which is how the tests find it.
 //
 // Which design field each slider edits in each mode, its range and read-out form, is
 // the slider-row tables' knowledge (designerwindow.cpp).
@@ -49,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 
+struct DesignerControl;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -134,5 +97,6 @@ struct DesignerUi {
     static QColor scrollBarColour();
 
 private:
+    QWidget* createControl(QWidget* window, const DesignerControl& control, QWidget* parent);
     void setupTabOrder(QWidget* window);
 };

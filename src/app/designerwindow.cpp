@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 
+#include "app/designercontrol.h"
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
 #include "app/hintcontroller.h"
@@ -173,79 +174,84 @@ void DesignerWindow::connectHandlers() {
     auto guarded = [this](void (DesignerWindow::*handler)()) {
         return [this, handler] { ErrorBox::run(this, [this, handler] { (this->*handler)(); }); };
     };
-    auto onToggled = [&](QCheckBox* box, void (DesignerWindow::*handler)()) {
-        connect(box, &QCheckBox::toggled, this, guarded(handler));
-    };
-    auto onChecked = [&](QRadioButton* radio, void (DesignerWindow::*handler)()) {
-        connect(radio, &QRadioButton::toggled, this, [this, radio, handler](bool checked) {
-            // Of the two mode buttons only the checked one is a tab stop.
-            radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-            if (checked) {
-                ErrorBox::run(this, [this, handler] { (this->*handler)(); });
-            }
-        });
-    };
-    auto onChange = [&](ScrollBar* bar, void (DesignerWindow::*handler)()) {
-        connect(bar, &QScrollBar::valueChanged, this, guarded(handler));
-    };
-    auto onClick = [&](QPushButton* button, void (DesignerWindow::*handler)()) {
-        connect(button, &QPushButton::clicked, this, guarded(handler));
-    };
-    // Shortcuts run the same handlers as their buttons; Ctrl+Q leaves as Exit does.
-    auto onShortcut = [&](const QKeySequence& keys, void (DesignerWindow::*handler)()) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, guarded(handler));
-    };
-
-    onChecked(ui_.Button, &DesignerWindow::ButtonClick);
-    onChecked(ui_.btntxt, &DesignerWindow::btntxtClick);
-    ui_.Button->setFocusPolicy(Qt::ClickFocus);
-    ui_.btntxt->setFocusPolicy(Qt::ClickFocus);
-    onChange(ui_.ScrollBar1, &DesignerWindow::ScrollBar1Change);
-    onChange(ui_.ScrollBar2, &DesignerWindow::ScrollBar2Change);
-    onChange(ui_.ScrollBar3, &DesignerWindow::ScrollBar3Change);
-    onChange(ui_.ScrollBar4, &DesignerWindow::ScrollBar4Change);
-    onChange(ui_.ScrollBar5, &DesignerWindow::ScrollBar5Change);
-    onChange(ui_.ScrollBar6, &DesignerWindow::ScrollBar6Change);
-    onChange(ui_.ScrollBar7, &DesignerWindow::ScrollBar7Change);
-    onChange(ui_.ScrollBar8, &DesignerWindow::ScrollBar8Change);
-    onChange(ui_.ScrollBar9, &DesignerWindow::ScrollBar9Change);
-    onToggled(ui_.textbutton, &DesignerWindow::textbuttonClick);
-    onToggled(ui_.CheckBox2, &DesignerWindow::CheckBox2Click);
-    onToggled(ui_.CheckBox3, &DesignerWindow::CheckBox3Click);
-    onToggled(ui_.CheckBox4, &DesignerWindow::CheckBox4Click);
-    onToggled(ui_.pressedbutton, &DesignerWindow::pressedbuttonClick);
-    onToggled(ui_.messages, &DesignerWindow::messagesClick);
-    onToggled(ui_.CheckBox1, &DesignerWindow::CheckBox1Click);
-    connect(ui_.TrackBar1, &TrackBar::Change, this, guarded(&DesignerWindow::TrackBar1Change));
-    onClick(ui_.Load, &DesignerWindow::LoadClick);
-    onClick(ui_.Save, &DesignerWindow::SaveClick);
-    onClick(ui_.Export, &DesignerWindow::ExportClick);
-    onClick(ui_.saveoptions, &DesignerWindow::saveoptionsClick);
-    onClick(ui_.Font, &DesignerWindow::fontselect);
-    onClick(ui_.About, &DesignerWindow::AboutClick);
-    onClick(ui_.Exit, &DesignerWindow::ExitClick);
-    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &DesignerWindow::LoadClick);
-    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &DesignerWindow::SaveClick);
-    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &DesignerWindow::ExportClick);
-    onShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &DesignerWindow::ExitClick);
-    onShortcut(QKeySequence(Qt::Key_F1), &DesignerWindow::AboutClick);
-    for (ShapeWidget* shape : {ui_.Shape1, ui_.Shape2}) {
-        connect(shape, &ShapeWidget::mouseDown, this,
-                [this](int x, int y) { ErrorBox::run(this, [this, x, y] { buttonpress(x, y); }); });
-        connect(shape, &ShapeWidget::mouseUp, this, guarded(&DesignerWindow::buttonreleased));
+    // Each control of the table runs its handler on its kind's event.
+    for (const DesignerControl& c : DesignerControl::all()) {
+        if (c.event == nullptr) {
+            continue;
+        }
+        QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.name));
+        const DesignerControl::Handler handler = c.event;
+        switch (c.kind) {
+        case DesignerControl::Kind::PushButton:
+            connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, guarded(handler));
+            break;
+        case DesignerControl::Kind::CheckBox:
+            connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, this, guarded(handler));
+            break;
+        case DesignerControl::Kind::RadioButton: {
+            auto* radio = static_cast<QRadioButton*>(w);
+            // Of the radio buttons only the checked one is a tab stop.
+            radio->setFocusPolicy(Qt::ClickFocus);
+            connect(radio, &QRadioButton::toggled, this, [this, radio, handler](bool checked) {
+                radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+                if (checked) {
+                    ErrorBox::run(this, [this, handler] { (this->*handler)(); });
+                }
+            });
+            break;
+        }
+        case DesignerControl::Kind::Slider:
+        case DesignerControl::Kind::VerticalSlider:
+            connect(static_cast<ScrollBar*>(w), &QScrollBar::valueChanged, this, guarded(handler));
+            break;
+        case DesignerControl::Kind::TrackBar:
+            connect(static_cast<TrackBar*>(w), &TrackBar::Change, this, guarded(handler));
+            break;
+        case DesignerControl::Kind::TextBox:
+            // Every key release in the box (eventFilter), and an edit without one (paste,
+            // cut or delete through the context menu, the middle button's paste) reaches
+            // the design at once, as a key release does.
+            keyReleaseHandlers_.insert(w, handler);
+            w->installEventFilter(this);
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this, guarded(handler));
+            break;
+        case DesignerControl::Kind::Shape: {
+            const DesignerControl::PressHandler press = c.press;
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseDown, this,
+                    [this, press](int x, int y) {
+                        ErrorBox::run(this, [this, press, x, y] { (this->*press)(x, y); });
+                    });
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseUp, this, guarded(handler));
+            break;
+        }
+        default:
+            qFatal("designer control %s: its kind runs no handler", c.name);
+        }
     }
-    ui_.Edit8->installEventFilter(this);
-    // An edit without a key release in the box (paste, cut or delete through the context
-    // menu, the middle button's paste) reaches the design at once, as a key release does.
-    connect(ui_.Edit8, &QLineEdit::textEdited, this, guarded(&DesignerWindow::textenter));
+
+    // Shortcuts run the same handlers as their buttons; Ctrl+Q leaves as Exit does.
+    const struct {
+        QKeySequence keys;
+        void (DesignerWindow::*handler)();
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &DesignerWindow::LoadClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &DesignerWindow::SaveClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), &DesignerWindow::ExportClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &DesignerWindow::ExitClick},
+        {QKeySequence(Qt::Key_F1), &DesignerWindow::AboutClick},
+    };
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.keys, this);
+        connect(shortcut, &QShortcut::activated, this, guarded(s.handler));
+    }
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_.Edit8 && event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::KeyRelease) {
+        const DesignerControl::Handler handler = keyReleaseHandlers_.value(watched, nullptr);
         // A held key repeats its presses but is released once.
-        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            ErrorBox::run(this, [this] { textenter(); });
+        if (handler != nullptr && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            ErrorBox::run(this, [this, handler] { (this->*handler)(); });
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -3,8 +3,9 @@
 // pressed look, keep the status bar and read and write the files. The window owns the
 // one DesignerState of the program and the surface the renderers draw into; a paint
 // shows that surface and never renders anything itself. Its controls are created by
-// DesignerUi (designerui.h, which also maps every control to its handler) and are
-// private; tests find them by their objectName.
+// DesignerUi (designerui.h) from the table of controls (designercontrol.h), which also
+// names the handler each control's event runs; they are private, and tests find them by
+// their objectName.
 //
 // Handlers keep the names of their controls' events. Qt signals are mapped so that
 // each runs exactly when the original events did:
@@ -20,6 +21,7 @@
 // in the error box and the program goes on.
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -85,6 +87,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The table of controls names the handlers.
+    friend struct DesignerControl;
+
     /// Where the depth slider stands when every slider is set: its percentage and the
     /// lower end of its range (1 at start-up, 0 after an open).
     struct DepthSetting {
@@ -180,6 +185,8 @@ private:
     /// The export's working objects, created by FormCreate (its last step).
     std::unique_ptr<tessaly::ButtonExporter> exporter_;
     HintController* hints_ = nullptr;
+    /// The handler each text box runs on a key release (eventFilter).
+    QHash<const QObject*, void (DesignerWindow::*)()> keyReleaseHandlers_;
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;

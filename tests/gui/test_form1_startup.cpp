@@ -10,7 +10,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "app/apptitle.h"
+#include "app/designercontrol.h"
 #include "app/scrollbar.h"
 #include "app/shapewidget.h"
 #include "app/statusbar.h"
@@ -30,6 +33,7 @@ private slots:
     void previewOnScreenIsTheSurface();
     void geometry_data();
     void geometry();
+    void controlTable();
     void readoutsAndSliders_data();
     void readoutsAndSliders();
     void tabOrder();
@@ -183,81 +187,53 @@ void StartupTest::geometry_data() {
     QTest::addColumn<QRect>("rect"); // window coordinates; size 0 x 0: labels, position only
     QTest::addColumn<QString>("caption");
 
-    struct Row {
-        const char* name;
-        const char* container;
-        int x, y, w, h;
-        const char* caption;
-    };
-    const Row rows[] = {
-        {"Shape2", "Form1", 129, 9, 225, 169, ""},
-        {"Shape1", "Form1", 128, 8, 225, 169, ""},
-        {"ButtonFile", "Form1", 0, 0, 121, 113, "Button-File"},
-        {"Options", "Form1", 0, 112, 121, 257, "Options"},
-        {"Properties", "Form1", 128, 184, 225, 185, "Properties"},
-        {"ButtonOrText", "Properties", 168, 200, 177, 121, ""},
-        {"Textadjust", "Form1", 360, 0, 121, 289, "Button-Text"},
-        {"GroupBox1", "Textadjust", 368, 88, 105, 73, "Style"},
-        {"GroupBox2", "Form1", 360, 288, 121, 81, ""},
-        {"Load", "Form1", 8, 16, 105, 25, "Open"},
-        {"Save", "Form1", 8, 48, 105, 25, "Save"},
-        {"Export", "Form1", 8, 80, 105, 25, "Export"},
-        {"pressedbutton", "Form1", 8, 128, 97, 17, "export pressed"},
-        {"button2", "Options", 32, 144, 0, 0, "button too "},
-        {"messages", "Options", 8, 160, 97, 17, "show StatusBar-"},
-        {"Label8", "Options", 32, 176, 0, 0, "messages"},
-        {"Label5", "Options", 8, 200, 0, 0, "JPeG Export:"},
-        {"CheckBox1", "Options", 8, 224, 97, 17, "use Progressive"},
-        {"Label6", "Options", 32, 240, 0, 0, "Encoding"},
-        {"Label7", "Options", 8, 264, 0, 0, "Compression Level "},
-        {"TrackBar1", "Options", 8, 280, 105, 33, ""},
-        {"Label9", "Options", 16, 312, 0, 0, "0%"},
-        {"Label10", "Options", 88, 312, 0, 0, "100%"},
-        {"saveoptions", "Form1", 8, 336, 105, 25, "Save Options"},
-        {"Button", "Properties", 184, 208, 57, 17, "Button"},
-        {"btntxt", "Properties", 256, 208, 49, 17, "Text"},
-        {"Width", "Properties", 136, 232, 0, 0, "Width"},
-        {"Height", "Properties", 136, 248, 0, 0, "Height"},
-        {"Red", "Properties", 136, 264, 0, 0, "Red"},
-        {"Green", "Properties", 136, 280, 0, 0, "Green"},
-        {"Blue", "Properties", 136, 296, 0, 0, "Blue"},
-        {"Depth", "Properties", 136, 328, 0, 0, "Depth"},
-        {"Light", "Properties", 136, 344, 0, 0, "Light"},
-        {"ScrollBar1", "Properties", 176, 232, 129, 13, ""},
-        {"ScrollBar2", "Properties", 176, 248, 129, 13, ""},
-        {"ScrollBar4", "Properties", 176, 264, 129, 13, ""},
-        {"ScrollBar5", "Properties", 176, 280, 129, 13, ""},
-        {"ScrollBar6", "Properties", 176, 296, 129, 13, ""},
-        {"ScrollBar3", "Properties", 176, 328, 137, 13, ""},
-        {"ScrollBar7", "Properties", 176, 344, 137, 13, ""},
-        {"Edit1", "Properties", 312, 232, 33, 19, ""},
-        {"Edit2", "Properties", 312, 248, 33, 19, ""},
-        {"Edit4", "Properties", 312, 264, 33, 19, ""},
-        {"Edit5", "Properties", 312, 280, 33, 19, ""},
-        {"Edit6", "Properties", 312, 296, 33, 19, ""},
-        {"Edit3", "Properties", 320, 328, 33, 19, ""},
-        {"Edit7", "Properties", 320, 344, 33, 19, ""},
-        {"textbutton", "Textadjust", 368, 16, 97, 17, "Button with Text"},
-        {"Edit8", "Textadjust", 368, 40, 105, 21, ""},
-        {"Font", "Form1", 368, 64, 105, 25, "Select Font"},
-        {"CheckBox2", "Textadjust", 384, 104, 73, 17, "Underline"},
-        {"CheckBox4", "Textadjust", 384, 120, 49, 17, "Bold"},
-        {"CheckBox3", "Textadjust", 384, 136, 49, 17, "Italic"},
-        {"Label1", "Textadjust", 368, 168, 0, 0, "Horizontal"},
-        {"Label3", "Textadjust", 368, 184, 0, 0, "Position"},
-        {"Edit9", "Textadjust", 440, 176, 33, 19, ""},
-        {"ScrollBar8", "Textadjust", 368, 200, 105, 14, ""},
-        {"Label2", "Textadjust", 392, 232, 0, 0, "Vertical"},
-        {"Label4", "Textadjust", 392, 248, 0, 0, "Position"},
-        {"ScrollBar9", "Textadjust", 440, 224, 14, 57, ""},
-        {"Edit10", "Textadjust", 392, 264, 33, 19, ""},
-        {"About", "Form1", 368, 304, 105, 25, "About"},
-        {"Exit", "Form1", 368, 336, 105, 25, "Exit"},
-        {"StatusBar1", "Form1", 0, 370, 481, 17, ""},
-    };
-    for (const Row& r : rows) {
-        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.container)
-                              << QRect(r.x, r.y, r.w, r.h) << QString::fromUtf8(r.caption);
+    for (const DesignerControl& c : DesignerControl::all()) {
+        QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.container)
+                              << c.rect << QString::fromUtf8(c.caption);
+    }
+}
+
+// The table itself: unique names, each container created before what it holds and the
+// whole of each control inside its container and the window, tab places 1 to N once
+// each, a handler exactly where the kind has an event. And every named control of the
+// window is a row of the table.
+void StartupTest::controlTable() {
+    using Kind = DesignerControl::Kind;
+    QMap<QString, QRect> placed{{QStringLiteral("Form1"), QRect(0, 0, DesignerWindow::kClientWidth,
+                                                                DesignerWindow::kClientHeight)}};
+    QList<int> tabs;
+    for (const DesignerControl& c : DesignerControl::all()) {
+        const QString name = QString::fromLatin1(c.name);
+        QVERIFY2(!placed.contains(name), c.name);
+        QVERIFY2(placed.contains(QString::fromLatin1(c.container)), c.name);
+        const QRect container = placed.value(QString::fromLatin1(c.container));
+        QVERIFY2(
+            container.contains(c.rect.isEmpty() ? QRect(c.rect.topLeft(), QSize(1, 1)) : c.rect),
+            c.name);
+        placed.insert(name, c.rect);
+        const bool label = c.kind == Kind::Label;
+        QVERIFY2(label == c.rect.isEmpty(), c.name);
+        const bool passive =
+            label || c.kind == Kind::Frame || c.kind == Kind::Readout || c.kind == Kind::StatusBar;
+        QVERIFY2(passive == (c.event == nullptr), c.name);
+        QVERIFY2((c.kind == Kind::Shape) == (c.press != nullptr), c.name);
+        const bool focusable =
+            !label && c.kind != Kind::Frame && c.kind != Kind::Shape && c.kind != Kind::StatusBar;
+        QVERIFY2(focusable == (c.tab > 0), c.name);
+        if (c.tab > 0) {
+            tabs << c.tab;
+        }
+    }
+    std::sort(tabs.begin(), tabs.end());
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        QCOMPARE(tabs[i], int(i + 1));
+    }
+
+    Started s = start();
+    for (const QWidget* w : s.form->findChildren<QWidget*>()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QStringLiteral("qt_"))) {
+            QVERIFY2(placed.contains(w->objectName()), qPrintable(w->objectName()));
+        }
     }
 }
 
