@@ -52,10 +52,14 @@ std::string SetAtlas::json(const Atlas& a) {
             const NineSlice::Insets& in = f.insets;
             out += "      \"borders\": {\"left\": " + num(in.left) + ", \"top\": " + num(in.top) +
                    ", \"right\": " + num(in.right) + ", \"bottom\": " + num(in.bottom) + "},\n";
-            // The middle rectangle: what is left between the borders.
+            // The middle rectangle: what is left between the borders. Phaser makes a frame
+            // whose middle is as tall as the frame a 3-slice, drawn at the frame's own height
+            // whatever height is asked for; such a frame (no top or bottom border: its rows
+            // are all alike) leaves its last row out of the middle, the same pixels either way.
+            const bool allRows = in.top == 0 && in.bottom == 0 && f.h > 1;
             out += "      \"scale9Borders\": " +
                    rect(in.left, in.top, int64_t(f.w) - in.left - in.right,
-                        int64_t(f.h) - in.top - in.bottom) +
+                        int64_t(f.h) - in.top - in.bottom - (allRows ? 1 : 0)) +
                    ",\n";
         }
         out += "      \"exact\": " + quoted(std::string(NineSlice::name(f.exact))) + "\n    }";

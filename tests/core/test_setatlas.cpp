@@ -130,12 +130,16 @@ TEST_P(SetAtlasFrames, EveryFrameIsTheStatesPicture) {
                                                  {"top", in.top},
                                                  {"right", in.right},
                                                  {"bottom", in.bottom}}));
-                // The middle rectangle, which must be non-empty for an engine to repeat it.
+                // The middle rectangle, which must be non-empty for an engine to repeat it;
+                // never as tall as the frame, which Phaser takes for a 3-slice of fixed height.
                 const Json& mid = f.at("scale9Borders");
+                const bool allRows = in.top == 0 && in.bottom == 0;
                 EXPECT_EQ(mid.at("x"), in.left);
                 EXPECT_EQ(mid.at("y"), in.top);
                 EXPECT_EQ(mid.at("w").get<int64_t>(), int64_t(w) - in.left - in.right);
-                EXPECT_EQ(mid.at("h").get<int64_t>(), int64_t(h) - in.top - in.bottom);
+                EXPECT_EQ(mid.at("h").get<int64_t>(),
+                          int64_t(h) - in.top - in.bottom - (allRows ? 1 : 0));
+                EXPECT_LT(mid.at("h").get<int64_t>(), int64_t(h));
                 EXPECT_GT(mid.at("w").get<int64_t>(), 0);
                 EXPECT_GT(mid.at("h").get<int64_t>(), 0);
             }
@@ -162,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                   17,
                   3,
                   {State::Disabled, State::Pressed},
+                  1},
+        // No top or bottom border: a flat button, and the pressed look of depth 1 on odd
+        // sides.
+        AtlasCase{"NineFlat", SetExport::Kind::NineSlice, 40, 21, 0, ButtonSet::allStates(), 1},
+        AtlasCase{"NineOddDepthOne",
+                  SetExport::Kind::NineSlice,
+                  33,
+                  17,
+                  1,
+                  {State::Pressed, State::Normal},
                   1},
         // A bevel deeper than half the height leaves no middle: no borders anywhere.
         AtlasCase{"NineNoMiddle", SetExport::Kind::NineSlice, 40, 9, 5, ButtonSet::allStates(), 1}),
