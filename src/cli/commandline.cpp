@@ -312,6 +312,32 @@ const std::vector<Option>& options() {
              const DesignEdits::Colour c = colourIn(n, v);
              p.cl.hoverColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
          }},
+        {"pack", 0, "", "", "Button sets for web pages and games (PNG)",
+         "every DESIGN's states on one sheet OUTPUT.png, with\n"
+         "--css a class per design, --atlas frames DESIGN-STATE",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.pack = true;
+             p.cl.set = CommandLine::Set::Sheet;
+         }},
+        {"padding", 0, "", "N", "Button sets for web pages and games (PNG)",
+         "with --pack: N transparent pixels between frames (0-64)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.padding = uint32_t(integerIn(n, v, 0, 64));
+         }},
+        {"extrude", 0, "", "N", "Button sets for web pages and games (PNG)",
+         "with --pack: edges repeated N pixels outward (0-64)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.extrude = uint32_t(integerIn(n, v, 0, 64));
+         }},
+        {"power-of-two", 0, "", "", "Button sets for web pages and games (PNG)",
+         "with --pack: sheet sides rounded up to powers of two",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.powerOfTwo = true; }},
+        {"max-size", 0, "", "N", "Button sets for web pages and games (PNG)",
+         "with --pack: sheets of at most N x N pixels (16-16384);\n"
+         "more sheets OUTPUT-1.png, OUTPUT-2.png... when needed",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.maxSize = uint32_t(integerIn(n, v, 16, 16384));
+         }},
         // Other
         {"output-dir", 'o', "", "DIR", "Other", "export many designs into the existing folder DIR",
          [](Parsing& p, const std::string& n, const std::string& v) {
@@ -491,6 +517,18 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (both("sheet", "nine-slice")) {
         throw UsageError{"give either --sheet or --nine-slice, not both"};
     }
+    for (const char* packOnly : {"padding", "extrude", "power-of-two", "max-size"}) {
+        if (p.given.count(packOnly) && !cl.pack) {
+            throw UsageError{std::string("--") + packOnly + " needs --pack"};
+        }
+    }
+    if (cl.pack) {
+        for (const char* other : {"sheet", "nine-slice", "scale", "output-dir"}) {
+            if (p.given.count(other)) {
+                throw UsageError{std::string("--") + other + " cannot be combined with --pack"};
+            }
+        }
+    }
     if (cl.set == Set::None) {
         for (const char* setOnly : {"states", "css", "atlas", "hover-colour"}) {
             if (p.given.count(setOnly)) {
@@ -498,7 +536,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             }
         }
     } else {
-        const std::string set = cl.set == Set::Sheet ? "--sheet" : "--nine-slice";
+        const std::string set = cl.pack                ? "--pack"
+                                : cl.set == Set::Sheet ? "--sheet"
+                                                       : "--nine-slice";
         if (cl.pressed) {
             throw UsageError{"--pressed cannot be combined with " + set +
                              ": --states names the pressed look"};
@@ -515,6 +555,23 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         throw UsageError{"an empty argument is no file name (is a shell variable unset?)"};
     }
 
+    if (cl.pack) {
+        // DESIGN.tl2... OUTPUT.png: every operand but the last is a design.
+        if (operands.size() < 2) {
+            throw UsageError{"--pack needs the design files and then the output"};
+        }
+        cl.output = operands.back();
+        cl.designs.assign(operands.begin(), operands.end() - 1);
+        if (std::find(cl.designs.begin(), cl.designs.end(), kStandardStream) != cl.designs.end()) {
+            throw UsageError{"standard input (-) has no name to call a packed design by"};
+        }
+        if (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png) {
+            throw UsageError{"a button set is written as PNG files beside each other: name the "
+                             "output '" +
+                             cl.output + "' .png"};
+        }
+        return cl;
+    }
     if (!cl.outputDir.empty()) {
         if (operands.empty()) {
             throw UsageError{"-o needs at least one design file to export"};
@@ -564,6 +621,7 @@ std::string CommandLine::helpText() {
         R"(Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT
        tessaly-export [OPTIONS] -o DIR DESIGN.tl2...
        tessaly-export --sheet|--nine-slice [OPTIONS] [DESIGN.tl2] OUTPUT.png
+       tessaly-export --pack [OPTIONS] DESIGN.tl2... OUTPUT.png
 
 Export Tessaly button designs as pictures, with exactly the pixels the designer's
 Export writes.

@@ -44,6 +44,13 @@ struct CommandLine {
     bool atlas = false;                                            ///< --atlas
     std::optional<Rgb> hoverColour;                                ///< --hover-colour
 
+    /// --pack: every design's states on shared sheets (cl.set is Sheet, output the sheet).
+    bool pack = false;
+    uint32_t padding = 0;    ///< --padding: transparent pixels between blocks
+    uint32_t extrude = 0;    ///< --extrude: edge pixels repeated outward
+    uint32_t maxSize = 0;    ///< --max-size: longest sheet side; 0: one sheet
+    bool powerOfTwo = false; ///< --power-of-two
+
     /// "-" as a design or the output: standard input or standard output.
     static constexpr const char* kStandardStream = "-";
 

@@ -23,6 +23,7 @@
 #include "core/fonttextrenderer.h"
 #include "core/inputfile.h"
 #include "core/optionsfile.h"
+#include "core/setpack.h"
 
 namespace tessaly::cli {
 namespace {
@@ -362,7 +363,10 @@ int ExportRun::run() {
                                      ? PictureFormat::Jpeg
                                      : *CommandLine::formatOfName(cl_.output);
     try {
-        refuseCollisions(format, options.exportpressed);
+        // A pack's file names are known once its designs are placed: checked there.
+        if (!cl_.pack) {
+            refuseCollisions(format, options.exportpressed);
+        }
     } catch (const UsageError& e) {
         return usage(e.message);
     }
@@ -373,6 +377,9 @@ int ExportRun::run() {
     } catch (const Error& e) {
         report({}, {}, e);
         return kFailed;
+    }
+    if (cl_.pack) {
+        return exportPack(*fonts, usage);
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
     if (cl_.set != CommandLine::Set::None) {
@@ -521,6 +528,100 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
     }
     finishFiles();
     clearProgress();
+    return status;
+}
+
+int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std::string&)>& usage) {
+    SetPack pack(text, cl_.faceColour);
+    SetPack::Request request;
+    request.states = cl_.states;
+    request.css = cl_.css;
+    request.atlas = cl_.atlas;
+    request.hover = cl_.hoverColour;
+    request.layout = {cl_.padding, cl_.extrude, cl_.maxSize, cl_.powerOfTwo};
+
+    // A design is called by its file's stem: two of one name would share frames and class.
+    std::map<std::string, std::string> named;
+    for (const std::string& design : cl_.designs) {
+        const auto [it, added] = named.emplace(FileNames::stem(design), design);
+        if (!added) {
+            return usage(it->second + " and " + design + " would both be called '" + it->first +
+                         "' in the pack");
+        }
+    }
+
+    std::vector<SetPack::Member> members;
+    const std::size_t total = cl_.designs.size();
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string& designPath = cl_.designs[i];
+        progress(i + 1, total, designPath);
+        try {
+            members.push_back(
+                pack.render(FileNames::stem(designPath), baseDesign(designPath), request));
+        } catch (const Error& e) {
+            report(designPath, {}, e);
+            ++failed;
+        } catch (const std::bad_alloc&) {
+            report(designPath, {}, kOutOfMemory);
+            ++failed;
+        }
+    }
+    clearProgress();
+    if (failed != 0) {
+        // The pack is one whole: without every design it is not written at all.
+        report({}, cl_.output,
+               "not written: " + std::to_string(failed) + " of " + std::to_string(total) +
+                   " designs failed");
+        return kFailed;
+    }
+
+    SetExport::Prepared prepared;
+    try {
+        prepared = SetPack::prepare(members, request, cl_.output);
+    } catch (const Error& e) {
+        report({}, cl_.output, e);
+        return kFailed;
+    } catch (const std::bad_alloc&) {
+        report({}, cl_.output, kOutOfMemory);
+        return kFailed;
+    }
+    members.clear();
+
+    // Nothing the run reads may be overwritten.
+    PathIdentity identity;
+    std::map<std::string, std::string> inputs;
+    for (const std::string& design : cl_.designs) {
+        inputs.emplace(identity(design), design);
+    }
+    if (!cl_.optionsFile.empty()) {
+        inputs.emplace(identity(cl_.optionsFile), "the options file " + cl_.optionsFile);
+    }
+    for (const SetExport::File& f : prepared.files) {
+        const auto it = inputs.find(identity(f.path));
+        if (it != inputs.end()) {
+            return usage(it->second + " would be overwritten by the pack's " + f.path);
+        }
+    }
+
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
+    ExportBatch files(temporaries_, 0, finished_);
+    std::string done = prepared.statusText + ":";
+    for (const SetExport::File& f : prepared.files) {
+        done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
+    }
+    files.add(std::move(prepared));
+    int status = kOk;
+    files.finish([&](const ExportBatch::Outcome& outcome) {
+        if (!outcome.text.empty()) {
+            report({}, outcome.subject, outcome.text, outcome.systemError);
+            status = kFailed;
+        } else if (cl_.verbose) {
+            tell(done);
+        }
+    });
     return status;
 }
 

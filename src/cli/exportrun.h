@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/options.h"
 #include "core/setexport.h"
 #include "core/temporaryfiles.h"
+#include "core/textrenderer.h"
 
 namespace tessaly::cli {
 
@@ -73,6 +75,10 @@ private:
     void refuseCollisions(PictureFormat format, bool withPressed) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
     int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
+    /// --pack: reads and renders every design (naming each that fails, and then writing
+    /// nothing), places them, refuses outputs that would overwrite an input (kUsage), and
+    /// writes the sheets, CSS and atlases as one entry of a batch.
+    int exportPack(TextRenderer& text, const std::function<int(const std::string&)>& usage);
     /// One error line: "tessaly-export: DESIGN: FILE: text: reason". design may be empty;
     /// file is left out when empty or when text names it already ("Datei FILE kann ...");
     /// the reason is the system's text for systemError, and without one the text ends as

@@ -103,17 +103,22 @@ std::string SetStyleSheet::url(const std::string& file) {
 std::string SetStyleSheet::sheet(const Sheet& s) {
     const std::string cls = identifier(s.className);
     const uint64_t sheetHeight = uint64_t(s.height) * s.states.size();
+    const bool packed = !s.cells.empty();
     auto position = [&](ButtonSet::State state) {
         for (std::size_t i = 0; i < s.states.size(); ++i) {
             if (s.states[i] == state) {
+                if (packed) {
+                    return px(-int64_t(s.cells[i].first)) + " " + px(-int64_t(s.cells[i].second));
+                }
                 return "0 " + px(-int64_t(i) * int64_t(s.height));
             }
         }
         return std::string("0 0");
     };
-    std::string css = "/* Button set made by tessaly-export: " + stateList(s.states) + ", each " +
-                      std::to_string(s.width) + " x " + std::to_string(s.height) +
-                      " pixels, stacked top to bottom. */\n";
+    std::string css =
+        "/* Button set made by tessaly-export: " + stateList(s.states) + ", each " +
+        std::to_string(s.width) + " x " + std::to_string(s.height) +
+        (packed ? " pixels, on a packed sheet. */\n" : " pixels, stacked top to bottom. */\n");
     css += "." + cls + " {\n";
     css += "  display: inline-block;\n  box-sizing: border-box;\n";
     css += "  width: " + px(s.width) + ";\n  height: " + px(s.height) + ";\n";
@@ -127,7 +132,8 @@ std::string SetStyleSheet::sheet(const Sheet& s) {
                std::to_string(s.scale) + "x);\n";
     }
     css += "  background-repeat: no-repeat;\n";
-    css += "  background-size: " + px(s.width) + " " + px(int64_t(sheetHeight)) + ";\n";
+    css += "  background-size: " + (packed ? px(s.sheetWidth) : px(s.width)) + " " +
+           px(packed ? int64_t(s.sheetHeight) : int64_t(sheetHeight)) + ";\n";
     css += "  background-position: " + position(ButtonSet::State::Normal) + ";\n";
     css += "  image-rendering: pixelated;\n}\n";
     for (const auto state : kCascade) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/buttonset.h"
@@ -23,6 +24,10 @@ public:
         uint32_t width = 0;                   ///< one cell, CSS pixels
         uint32_t height = 0;                  ///< one cell, CSS pixels
         std::vector<ButtonSet::State> states; ///< top to bottom
+        /// A packed sheet: each state's top-left pixel in it, as states; empty: stacked.
+        std::vector<std::pair<uint32_t, uint32_t>> cells;
+        uint32_t sheetWidth = 0; ///< of a packed sheet, in pixels
+        uint32_t sheetHeight = 0;
     };
     struct NineState {
         ButtonSet::State state;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <pty.h>
 #include <set>
@@ -26,6 +27,7 @@
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
 #include "core/setexport.h"
+#include "core/setpack.h"
 
 #include "support/testfiles.h"
 
@@ -1251,6 +1253,133 @@ TEST_F(CliTest, HelpShowsSetsWithHtml) {
           "OUTPUT@Nx.png", "<button class=\"ok\"", "<link rel=\"stylesheet\" href=\"wide.css\">"}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
+}
+
+// ---- --pack: many designs on shared sheets ---------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    PackErrors, CliUsage,
+    ::testing::Values(
+        UsageCase{
+            "PaddingWithoutPack", {"--sheet", "--padding", "2", "a.png"}, "--padding needs --pack"},
+        UsageCase{"MaxSizeWithoutPack", {"--max-size=64", "a.png"}, "--max-size needs --pack"},
+        UsageCase{"PackWithOutputDir",
+                  {"--pack", "-o", ".", "a.tl2"},
+                  "--output-dir cannot be combined with --pack"},
+        UsageCase{"PackWithNineSlice",
+                  {"--pack", "--nine-slice", "a.tl2", "a.png"},
+                  "--nine-slice cannot be combined with --pack"},
+        UsageCase{"PackWithScale",
+                  {"--pack", "--scale", "2", "a.tl2", "a.png"},
+                  "--scale cannot be combined with --pack"},
+        UsageCase{"PackOutputOnly", {"--pack", "a.png"}, "--pack needs the design files"},
+        UsageCase{"PackNotPng", {"--pack", "a.tl2", "a.jpg"}, "name the output 'a.jpg' .png"},
+        UsageCase{"PackStandardInput", {"--pack", "-", "a.png"}, "standard input (-)"},
+        UsageCase{"PackMaxSizeTooSmall",
+                  {"--pack", "--max-size", "8", "a.tl2", "a.png"},
+                  "from 16 to 16384"},
+        UsageCase{"PackPressed",
+                  {"--pack", "--pressed", "a.tl2", "a.png"},
+                  "--pressed cannot be combined with --pack"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The files of a pack are the core's pack of the same designs, byte for byte, and a
+// second run writes the same bytes.
+TEST_F(CliTest, PackFilesEqualTheCorePack) {
+    const std::vector<std::pair<std::string, ButtonDesign>> designs{
+        {"ok", sampleDesign(50, 30)},
+        {"cancel", sampleDesign(61, 30)},
+        {"buy", sampleDesign(40, 22)}};
+    std::vector<std::string> names;
+    for (const auto& [name, d] : designs) {
+        saveDesign(name + ".tl2", d);
+        names.push_back(name + ".tl2");
+    }
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> files;
+        SheetPacker::Options layout;
+    };
+    const Case cases[] = {
+        {{"--css", "--atlas", "--padding", "2", "--extrude", "1", "--power-of-two"},
+         {"ui.png", "ui.css", "ui.json"},
+         {2, 1, 0, true}},
+        {{"--atlas", "--max-size", "128"},
+         {"ui-1.png", "ui-2.png", "ui-1.json", "ui-2.json"},
+         {0, 0, 128, false}},
+        {{}, {"ui.png"}, {}},
+    };
+    FontTextRenderer fonts;
+    SetPack pack(fonts);
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--pack"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), names.begin(), names.end());
+        args.push_back("ui.png");
+        const Outcome o = run(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(o.err.empty()) << o.err;
+        std::set<std::string> expected(c.files.begin(), c.files.end());
+        expected.insert(names.begin(), names.end());
+        EXPECT_EQ(listing(), expected);
+
+        SetPack::Request r;
+        r.css = std::find(c.options.begin(), c.options.end(), "--css") != c.options.end();
+        r.atlas = std::find(c.options.begin(), c.options.end(), "--atlas") != c.options.end();
+        r.layout = c.layout;
+        std::vector<SetPack::Member> members;
+        for (const auto& [name, d] : designs) {
+            members.push_back(pack.render(name, d, r));
+        }
+        const auto prepared = SetPack::prepare(members, r, "ui.png");
+        ASSERT_EQ(prepared.files.size(), c.files.size());
+        std::map<std::string, std::string> first;
+        for (const auto& f : prepared.files) {
+            EXPECT_EQ(readAll(path(f.path)), f.bytes) << f.path;
+            first[f.path] = readAll(path(f.path));
+        }
+        ASSERT_EQ(run(args).status, 0);
+        for (const auto& [file, bytes] : first) {
+            EXPECT_EQ(readAll(path(file)), bytes) << "second run: " << file;
+            fs::remove(path(file));
+        }
+    }
+}
+
+// A pack is one whole: designs that fail are all named and nothing is written; names that
+// would clash, or files that would overwrite an input, are refused before writing.
+TEST_F(CliTest, PackFailuresWriteNothing) {
+    fs::create_directory(path("b"));
+    saveDesign("ok.tl2", sampleDesign(50, 30));
+    saveDesign("b/ok.tl2", sampleDesign(51, 30));
+    writeRaw(path("broken.tl2"), "80\r\n$\r\n");
+    saveDesign("ui.json", sampleDesign(52, 30)); // a design file with an odd name
+    const std::string designBytes = readAll(path("ui.json"));
+    const std::set<std::string> before = listing();
+
+    const Outcome failed =
+        run({"--pack", "--css", "broken.tl2", "ok.tl2", "missing.tl2", "ui.png"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("tessaly-export: broken.tl2: "), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("tessaly-export: missing.tl2: "), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("ui.png: not written: 2 of 3 designs failed"), std::string::npos)
+        << failed.err;
+    EXPECT_EQ(listing(), before);
+
+    const Outcome clash = run({"--pack", "ok.tl2", "b/ok.tl2", "ui.png"});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("ok.tl2 and b/ok.tl2 would both be called 'ok' in the pack"),
+              std::string::npos)
+        << clash.err;
+    EXPECT_EQ(listing(), before);
+
+    const Outcome over = run({"--pack", "--atlas", "ok.tl2", "ui.json", "ui.png"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("ui.json would be overwritten by the pack's ui.json"),
+              std::string::npos)
+        << over.err;
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(readAll(path("ui.json")), designBytes);
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+#include "core/setpack.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/errortext.h"
+#include "core/exporterror.h"
+#include "core/filenames.h"
+#include "core/nineslice.h"
+#include "core/pngwriter.h"
+#include "core/setatlas.h"
+#include "core/setstylesheet.h"
+
+namespace tessaly {
+namespace {
+
+std::string fileName(const std::string& path) {
+    return path.substr(FileNames::nameStart(path));
+}
+
+std::string extensionOf(const std::string& output) {
+    const std::size_t dot = FileNames::extensionDot(output);
+    return dot == std::string::npos ? std::string() : output.substr(dot);
+}
+
+// Pixels from one state's top to the next one's in a member's block.
+uint32_t stride(const SetPack::Member& m, const SheetPacker::Options& o) {
+    return m.design.buttonheight + 2 * o.extrude + o.padding;
+}
+
+uint32_t blockHeight(const SetPack::Member& m, const SheetPacker::Options& o) {
+    const auto n = static_cast<uint32_t>(m.pictures.size());
+    return n == 0 ? 0 : n * stride(m, o) - 2 * o.extrude - o.padding;
+}
+
+// An RGBA sheet, transparent where nothing is drawn.
+struct Canvas {
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint8_t> rgba;
+
+    Canvas(uint32_t w, uint32_t h) : width(w), height(h), rgba(std::size_t(w) * h * 4, 0) {}
+
+    // The picture at (x, y), its edge pixels repeated `extrude` pixels outward.
+    void draw(const Picture& p, uint32_t x, uint32_t y, uint32_t extrude) {
+        const int64_t e = extrude;
+        for (int64_t dy = -e; dy < int64_t(p.height) + e; ++dy) {
+            const auto sy = static_cast<uint32_t>(std::clamp<int64_t>(dy, 0, p.height - 1));
+            uint8_t* out = rgba.data() + ((std::size_t(y + dy) * width) + x - e) * 4;
+            for (int64_t dx = -e; dx < int64_t(p.width) + e; ++dx) {
+                const auto sx = static_cast<uint32_t>(std::clamp<int64_t>(dx, 0, p.width - 1));
+                const Rgb c = p.pixel(sx, sy);
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+                out[3] = 255;
+                out += 4;
+            }
+        }
+    }
+};
+
+} // namespace
+
+SetPack::SetPack(TextRenderer& text, Rgb buttonFace) : set_(text, buttonFace) {}
+
+std::string SetPack::statusText() {
+    return "Buttons exported as a packed set";
+}
+
+std::string SetPack::sheetPath(const std::string& output, std::size_t index, std::size_t count) {
+    if (count == 1) {
+        return output;
+    }
+    return SetExport::stem(output) + "-" + std::to_string(index + 1) + extensionOf(output);
+}
+
+SetPack::Member SetPack::render(const std::string& name, const ButtonDesign& design,
+                                const Request& r) {
+    Member m{name, design, {}};
+    for (const auto state : r.states) {
+        m.pictures.push_back(set_.render(design, state, r.hover));
+    }
+    if (!SheetPacker::fits(design.buttonwidth, blockHeight(m, r.layout), r.layout)) {
+        const uint32_t limit = SheetPacker::sideLimit(r.layout);
+        throw Error("its states (" + std::to_string(design.buttonwidth) + " x " +
+                    std::to_string(blockHeight(m, r.layout)) + " pixels, and " +
+                    std::to_string(r.layout.extrude) +
+                    " extruded on each side) do not fit on a sheet of at most " +
+                    std::to_string(limit) + " x " + std::to_string(limit) + " pixels");
+    }
+    return m;
+}
+
+SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const Request& r,
+                                     const std::string& output) {
+    const SheetPacker::Options& o = r.layout;
+    std::vector<SheetPacker::Block> blocks;
+    for (const Member& m : members) {
+        blocks.push_back({m.name, m.design.buttonwidth, blockHeight(m, o)});
+    }
+    const SheetPacker::Layout layout = SheetPacker::place(blocks, o);
+    const std::size_t count = layout.sheets.size();
+
+    SetExport::Prepared prepared;
+    prepared.statusText = statusText();
+    std::vector<Canvas> canvases;
+    for (const auto& size : layout.sheets) {
+        canvases.emplace_back(size.width, size.height);
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        const SheetPacker::Place& at = layout.places[i];
+        for (std::size_t k = 0; k < m.pictures.size(); ++k) {
+            canvases[at.sheet].draw(m.pictures[k], at.x,
+                                    at.y + static_cast<uint32_t>(k) * stride(m, o), o.extrude);
+        }
+    }
+    for (std::size_t s = 0; s < count; ++s) {
+        try {
+            prepared.files.push_back({sheetPath(output, s, count),
+                                      PngWriter::encodeRgba(canvases[s].width, canvases[s].height,
+                                                            canvases[s].rgba.data())});
+        } catch (const ExportError&) {
+            throw;
+        } catch (const Error& e) {
+            throw ExportError(e.what(), ExportError::Picture::Normal);
+        } catch (const std::bad_alloc&) {
+            throw ExportError(kOutOfMemory, ExportError::Picture::Normal);
+        }
+    }
+
+    if (r.css) {
+        std::string css;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const Member& m = members[i];
+            const SheetPacker::Place& at = layout.places[i];
+            SetStyleSheet::Sheet sheet;
+            sheet.className = m.name;
+            sheet.image = fileName(sheetPath(output, at.sheet, count));
+            sheet.width = m.design.buttonwidth;
+            sheet.height = m.design.buttonheight;
+            sheet.states = r.states;
+            for (std::size_t k = 0; k < r.states.size(); ++k) {
+                sheet.cells.emplace_back(at.x, at.y + static_cast<uint32_t>(k) * stride(m, o));
+            }
+            sheet.sheetWidth = layout.sheets[at.sheet].width;
+            sheet.sheetHeight = layout.sheets[at.sheet].height;
+            css += SetStyleSheet::sheet(sheet);
+        }
+        prepared.files.push_back({SetExport::stem(output) + ".css", std::move(css)});
+    }
+
+    if (r.atlas) {
+        auto atlasPath = [&](std::size_t s) {
+            return SetExport::stem(sheetPath(output, s, count)) + ".json";
+        };
+        for (std::size_t s = 0; s < count; ++s) {
+            SetAtlas::Atlas a;
+            a.image = fileName(sheetPath(output, s, count));
+            a.width = layout.sheets[s].width;
+            a.height = layout.sheets[s].height;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                const Member& m = members[i];
+                const SheetPacker::Place& at = layout.places[i];
+                if (at.sheet != s) {
+                    continue;
+                }
+                for (std::size_t k = 0; k < r.states.size(); ++k) {
+                    const auto state = r.states[k];
+                    a.frames.push_back(SetAtlas::Frame{
+                        m.name + "-" + std::string(ButtonSet::name(state)), at.x,
+                        at.y + static_cast<uint32_t>(k) * stride(m, o), m.design.buttonwidth,
+                        m.design.buttonheight, NineSlice::insets(m.design, state),
+                        NineSlice::exactness(m.design, state, true)});
+                }
+            }
+            for (std::size_t other = 0; other < count; ++other) {
+                if (other != s) {
+                    a.relatedMultiPacks.push_back(fileName(atlasPath(other)));
+                }
+            }
+            prepared.files.push_back({atlasPath(s), SetAtlas::json(a)});
+        }
+    }
+    return prepared;
+}
+
+} // namespace tessaly

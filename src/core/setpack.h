@@ -1,0 +1,63 @@
+#pragma once
+// One texture for a whole interface: every design's states on shared sheets, placed by
+// SheetPacker, with one CSS class per design and one atlas per sheet whose frames are
+// named DESIGN-STATE.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/buttondesign.h"
+#include "core/buttonset.h"
+#include "core/rgb.h"
+#include "core/setexport.h"
+#include "core/sheetpacker.h"
+
+namespace tessaly {
+
+class TextRenderer;
+
+class SetPack {
+public:
+    struct Request {
+        std::vector<ButtonSet::State> states = ButtonSet::allStates();
+        bool css = false;   ///< OUTPUT minus its extension + ".css", a class per design
+        bool atlas = false; ///< an atlas per sheet, named like the sheet with ".json"
+        std::optional<Rgb> hover;
+        SheetPacker::Options layout;
+    };
+
+    /// One design's states as the pack places them: one block, the states stacked top
+    /// to bottom with the padding and twice the extrusion between them, so a design's
+    /// looks stay on one sheet and its CSS class names one picture.
+    struct Member {
+        std::string name; ///< the class and the frames' prefix
+        ButtonDesign design;
+        std::vector<Picture> pictures; ///< one per requested state
+    };
+
+    /// text draws the captions and must outlive this; buttonFace as for ButtonExporter.
+    explicit SetPack(TextRenderer& text, Rgb buttonFace = kDefaultButtonFace);
+
+    /// Renders the design's states. Throws ExportError (Picture::Normal) when a picture
+    /// cannot be made, and Error when the design's block does not fit on a sheet.
+    Member render(const std::string& name, const ButtonDesign& design, const Request& request);
+
+    /// Places the members (in the order given; ties broken by name) and encodes every
+    /// file: the sheets, then the CSS, then the atlases. Throws ExportError (Picture::
+    /// Normal) when a sheet cannot be encoded.
+    static SetExport::Prepared prepare(const std::vector<Member>& members, const Request& request,
+                                       const std::string& output);
+
+    /// Sheet index (from 0) of count: OUTPUT itself for a single sheet, else OUTPUT minus
+    /// its extension + "-N" (from 1) + the extension.
+    static std::string sheetPath(const std::string& output, std::size_t index, std::size_t count);
+    /// "Buttons exported as a packed set".
+    static std::string statusText();
+
+private:
+    ButtonSet set_;
+};
+
+} // namespace tessaly
