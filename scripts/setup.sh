@@ -26,6 +26,8 @@ packages=(
   # install checks: the MIME package against shared-mime-info's document type
   shared-mime-info libxml2-utils
 )
+# the atlas test's game engines come from the npm registry: Debian's npm where none is there
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,13 +35,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+  fi
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-echo "setup: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# PixiJS and Phaser for the atlas test, at the pinned versions, outside the source tree
+# (quiet when already there). A failure here does not stop the setup: the test tries
+# again and skips only where the registry cannot be reached.
+bash "$(dirname "$0")/../tests/web/install-engines.sh" ||
+  echo "setup: the game engines of the atlas test are not installed yet" >&2
