@@ -77,6 +77,10 @@ DESIGNS = [
 ]
 
 
+class Failed(Exception):
+    """A failure that ends the test early."""
+
+
 def engines_folder():
     """Where tests/web/install-engines.sh installs the engines (the same rule)."""
     if os.environ.get("TESSALY_WEB_ENGINES"):
@@ -117,7 +121,9 @@ class Exporter:
         self.sizes = {name: (w, h) for name, w, h, *_ in DESIGNS}
 
     def run(self, *args):
-        subprocess.run([self.program, "-q"] + list(args), cwd=self.work, check=True)
+        command = [self.program, "-q"] + list(args)
+        if subprocess.run(command, cwd=self.work).returncode != 0:
+            raise Failed("the exporter failed: " + " ".join(command))
 
     def export_natives(self, designs):
         """Every design's pictures at its own size, one batch for each kind."""
@@ -368,6 +374,8 @@ def main():
             print("%s %s (%s): %d of %d frames equal the exporter's pictures, %.1f s"
                   % (engine, result["version"], result["renderer"], matched, frames,
                      time.monotonic() - begun))
+    except Failed as failure:
+        failures.append(str(failure))
     finally:
         if server:
             server.shutdown()

@@ -25,7 +25,8 @@ work=$(mktemp -d "$dest.new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$here/package.json" "$here/package-lock.json" "$work/"
 log="$work/npm.log"
-if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) >"$log" 2>&1; then
+if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error \
+      --fetch-retries=2 --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=10000) >"$log" 2>&1; then
   cat "$log" >&2
   # npm's codes for a registry it cannot reach: no name resolution, refused, timed out.
   if grep -Eq 'ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH|EHOSTUNREACH' "$log"; then
