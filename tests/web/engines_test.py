@@ -179,11 +179,13 @@ class Plan:
         self.expected = [[]]
         self.x = self.y = self.shelf = GAP
 
-    def add_atlas(self, key, json_path):
+    def add_atlas(self, key, json_path, via=None):
+        """via: the key of the first sheet of a multi-pack, whose "related_multi_packs"
+        name this one; PixiJS loads it only through that (Phaser has no such link)."""
         with open(os.path.join(self.root, json_path)) as f:
             atlas = json.load(f)
         image = os.path.join(os.path.dirname(json_path), atlas["meta"]["image"])
-        self.atlases.append({"key": key, "json": json_path, "image": image})
+        self.atlases.append({"key": key, "json": json_path, "image": image, "via": via})
         return atlas
 
     def add(self, atlas, frame, kind, width, height, expected):
@@ -229,6 +231,15 @@ def add_frames(plan, exporter, key, atlas, kind, failures):
                 plan.add(key, name, "nine", w, h,
                          ("%s stretched to %dx%d" % (what, w, h),
                           functools.partial(exporter.picture, kind, design, state, w, h)))
+
+
+def check_pack(what, atlases, failures):
+    """Every design's every state exactly once over a pack's sheets."""
+    names = [name for atlas in atlases for name in atlas["frames"]]
+    wanted = ["%s-%s" % (design, state) for design, *_ in DESIGNS for state in STATES]
+    if sorted(names) != sorted(wanted):
+        failures.append("%s: the frames over %d sheets are not every design's states once: "
+                        "%d frames, %d wanted" % (what, len(atlases), len(names), len(wanted)))
 
 
 def serve(root):
@@ -327,13 +338,17 @@ def main():
             design_file(os.path.join(work, "designs", name + ".tl2"), *fields)
         designs = ["designs/%s.tl2" % name for name, *_ in DESIGNS]
         exporter.export_natives(designs)
-        for folder in ("sheets", "nine", "pack"):
+        for folder in ("sheets", "nine", "pack", "multi"):
             os.makedirs(os.path.join(work, folder))
         # One set per design (frames NAME-STATE), and all designs packed into one sheet
         # (frames DESIGN-STATE).
         exporter.run("--sheet", "--atlas", "-o", "sheets", *designs)
         exporter.run("--nine-slice", "--atlas", "-o", "nine", *designs)
-        exporter.run("--pack", "--atlas", *designs, "pack/ui.png")
+        # All designs packed: on one sheet with the options that move frames apart, and
+        # on sheets too small for all, which the first sheet's atlas links.
+        exporter.run("--pack", "--atlas", "--padding", "2", "--extrude", "1", "--power-of-two",
+                     *designs, "pack/ui.png")
+        exporter.run("--pack", "--atlas", "--max-size", "400", *designs, "multi/ui.png")
 
         plan = Plan(work)
         for name, *_ in DESIGNS:
@@ -342,10 +357,18 @@ def main():
                 atlas = plan.add_atlas(key, "%s/%s.json" % (folder, name))
                 add_frames(plan, exporter, key, atlas, kind, failures)
         atlas = plan.add_atlas("pack", "pack/ui.json")
-        if len(atlas["frames"]) != len(STATES) * len(DESIGNS):
-            failures.append("pack: %d frames, expected %d" % (len(atlas["frames"]),
-                                                               len(STATES) * len(DESIGNS)))
+        packed = [atlas]
         add_frames(plan, exporter, "pack", atlas, "sheet", failures)
+        check_pack("pack", packed, failures)
+        first = plan.add_atlas("multi-1", "multi/ui-1.json")
+        multi = [first]
+        for number, related in enumerate(first["meta"].get("related_multi_packs", []), 2):
+            multi.append(plan.add_atlas("multi-%d" % number, "multi/" + related, via="multi-1"))
+        for number, atlas in enumerate(multi, 1):
+            add_frames(plan, exporter, "multi-%d" % number, atlas, "sheet", failures)
+        check_pack("multi", multi, failures)
+        if len(multi) < 2:
+            failures.append("multi: one sheet; the test needs designs that fill more")
         with open(os.path.join(work, "plan.json"), "w") as f:
             f.write(plan.json())
         for page in ("common.js", "pixi.html", "phaser.html"):

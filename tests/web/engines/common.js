@@ -2,7 +2,8 @@
 // way the result goes back to the test, which polls window.tessalyResult.
 //
 // plan.json: {"width", "height": of every page in pixels,
-//             "atlases": [{"key", "json", "image"}] (URLs relative to the page),
+//             "atlases": [{"key", "json", "image", "via"}] (URLs relative to the page; "via":
+//             the first sheet of the multi-pack whose related_multi_packs name this one),
 //             "pages": [[{"atlas", "frame", "kind": "sprite" | "nine", "x", "y", "w", "h"}]]}
 // The result: {"ok": true, "engine", "version", "renderer", "pages": [data URLs]} or
 // {"ok": false, "error"}.
