@@ -233,13 +233,13 @@ def add_frames(plan, exporter, key, atlas, kind, failures):
                           functools.partial(exporter.picture, kind, design, state, w, h)))
 
 
-def check_pack(what, atlases, failures):
-    """Every design's every state exactly once over a pack's sheets."""
+def check_names(what, atlases, designs, failures):
+    """The designs' every state exactly once over the atlases' frames."""
     names = [name for atlas in atlases for name in atlas["frames"]]
-    wanted = ["%s-%s" % (design, state) for design, *_ in DESIGNS for state in STATES]
+    wanted = ["%s-%s" % (design, state) for design in designs for state in STATES]
     if sorted(names) != sorted(wanted):
-        failures.append("%s: the frames over %d sheets are not every design's states once: "
-                        "%d frames, %d wanted" % (what, len(atlases), len(names), len(wanted)))
+        failures.append("%s: the frames over %d sheets are not every state once: %s, wanted %s"
+                        % (what, len(atlases), sorted(names), sorted(wanted)))
 
 
 def serve(root):
@@ -340,8 +340,7 @@ def main():
         exporter.export_natives(designs)
         for folder in ("sheets", "nine", "pack", "multi"):
             os.makedirs(os.path.join(work, folder))
-        # One set per design (frames NAME-STATE), and all designs packed into one sheet
-        # (frames DESIGN-STATE).
+        # One sheet and one 9-slice set per design, each with its atlas (frames NAME-STATE).
         exporter.run("--sheet", "--atlas", "-o", "sheets", *designs)
         exporter.run("--nine-slice", "--atlas", "-o", "nine", *designs)
         # All designs packed: on one sheet with the options that move frames apart, and
@@ -355,18 +354,19 @@ def main():
             for kind, folder in (("sheet", "sheets"), ("nine", "nine")):
                 key = "%s-%s" % (folder, name)
                 atlas = plan.add_atlas(key, "%s/%s.json" % (folder, name))
+                check_names(key, [atlas], [name], failures)
                 add_frames(plan, exporter, key, atlas, kind, failures)
+        all_designs = [name for name, *_ in DESIGNS]
         atlas = plan.add_atlas("pack", "pack/ui.json")
-        packed = [atlas]
         add_frames(plan, exporter, "pack", atlas, "sheet", failures)
-        check_pack("pack", packed, failures)
+        check_names("pack", [atlas], all_designs, failures)
         first = plan.add_atlas("multi-1", "multi/ui-1.json")
         multi = [first]
         for number, related in enumerate(first["meta"].get("related_multi_packs", []), 2):
             multi.append(plan.add_atlas("multi-%d" % number, "multi/" + related, via="multi-1"))
         for number, atlas in enumerate(multi, 1):
             add_frames(plan, exporter, "multi-%d" % number, atlas, "sheet", failures)
-        check_pack("multi", multi, failures)
+        check_names("multi", multi, all_designs, failures)
         if len(multi) < 2:
             failures.append("multi: one sheet; the test needs designs that fill more")
         with open(os.path.join(work, "plan.json"), "w") as f:
