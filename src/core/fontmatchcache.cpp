@@ -2,27 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/atomicfile.h"
-#include "core/error.h"
-#include "core/inputfile.h"
 
 namespace tessaly {
 
 namespace {
 
-constexpr const char* kHeader = "tessaly font matches 1";
+constexpr const char* kHeader = "tessaly font matches 2";
 // A cache file larger than this is not ours (64 entries and a few hundred paths are a few
 // tens of kilobytes).
 constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
@@ -83,7 +81,7 @@ uint64_t checksum(std::string_view text) {
 
 /// The fields of a line, split at single spaces; at most kMaxFields (a line with more
 /// reports kMaxFields + 1, which no kind of line has).
-constexpr std::size_t kMaxFields = 5;
+constexpr std::size_t kMaxFields = 6;
 struct Fields {
     std::array<std::string_view, kMaxFields> at;
     std::size_t count = 0;
@@ -104,21 +102,70 @@ Fields splitFields(std::string_view line) {
     return f;
 }
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-    try {
-        InputFile in(path);
-        std::string data;
-        char chunk[4096];
-        while (const std::size_t got = in.read(chunk, sizeof chunk)) {
-            data.append(chunk, got);
-            if (data.size() > kMaxFileBytes) {
-                return std::nullopt;
-            }
-        }
-        return data;
-    } catch (const Error&) {
-        return std::nullopt; // missing, not a regular file, or unreadable: no cache
+/// Whether only this user can have written what info describes: owned by the effective
+/// user and writable neither by its group nor by others (root's cache is root's alone too).
+bool trusted(const struct stat& info) {
+    return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+/// The folder part of path ("" for a bare name, "/" for a name in the root).
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+/// Whether the folder that holds path is a real folder (not a symbolic link) that only
+/// this user can change: then no one else can replace or add a file in it.
+bool trustedFolder(const std::string& path) {
+    const std::string folder = folderOf(path);
+    struct stat info {};
+    return ::lstat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           trusted(info);
+}
+
+/// The cache file's bytes when the file and its folder are trusted and it is a regular file
+/// of at most kMaxFileBytes. The checks are made on the opened descriptors, so nothing can
+/// be swapped in between; O_NONBLOCK keeps a FIFO from blocking the open.
+std::optional<std::string> readTrusted(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        return std::nullopt;
     }
+    struct stat info {};
+    const bool dirTrusted = ::fstat(dir, &info) == 0 && trusted(info);
+    // npos + 1 is 0: a bare name is its own file-name part.
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const int fd = dirTrusted ? ::openat(dir, name.c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+                              : -1;
+    ::close(dir);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> data;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && trusted(info) &&
+        static_cast<uintmax_t>(info.st_size) <= kMaxFileBytes) {
+        data.emplace();
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || data->size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+                data.reset();
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            data->append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return data;
 }
 
 /// Creates folder and its parent when missing (private to the user, as cache folders are).
@@ -172,7 +219,25 @@ std::string FontMatchCache::environment() {
     return text;
 }
 
-FontMatchCache::FontMatchCache(std::string path) : path_(std::move(path)) {}
+int32_t FontMatchCache::libraryVersion() {
+    return FcGetVersion();
+}
+
+FontMatchCache::FontMatchCache(std::string path, int32_t library)
+    : path_(std::move(path)), library_(library) {}
+
+std::string FontMatchCache::identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    char identity[128];
+    std::snprintf(identity, sizeof identity, "%ju:%ju:%jd:%jd.%09ld",
+                  static_cast<uintmax_t>(info.st_dev), static_cast<uintmax_t>(info.st_ino),
+                  static_cast<intmax_t>(info.st_size), static_cast<intmax_t>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec);
+    return identity;
+}
 
 std::string FontMatchCache::stateOf(const std::string& path) {
     struct stat info {};
@@ -199,7 +264,7 @@ void FontMatchCache::load() {
     if (path_.empty()) {
         return;
     }
-    const std::optional<std::string> file = readSmallFile(path_);
+    const std::optional<std::string> file = readTrusted(path_);
     if (!file) {
         return;
     }
@@ -222,6 +287,7 @@ void FontMatchCache::load() {
     std::vector<Watched> watched;
     std::vector<Entry> entries;
     bool environmentSeen = false;
+    bool librarySeen = false;
     std::size_t lineStart = 0;
     bool first = true;
     while (lineStart < sumAt) {
@@ -243,6 +309,11 @@ void FontMatchCache::load() {
                 return; // written for another environment
             }
             environmentSeen = true;
+        } else if (kind == "fontconfig" && f.count == 2) {
+            if (f.at[1] != std::to_string(library_)) {
+                return; // written by a program that links another fontconfig
+            }
+            librarySeen = true;
         } else if (kind == "path" && f.count == 3) {
             auto path = unescape(f.at[1]);
             if (!path) {
@@ -253,7 +324,7 @@ void FontMatchCache::load() {
                 return; // the configuration or the fonts changed since
             }
             watched.push_back({std::move(*path), std::move(state)});
-        } else if (kind == "match" && f.count == 5 && f.at[1].size() == 2) {
+        } else if (kind == "match" && f.count == 6 && f.at[1].size() == 2 && !f.at[5].empty()) {
             auto face = unescape(f.at[3]);
             auto fontFile = unescape(f.at[4]);
             const std::string_view indexText = f.at[2];
@@ -265,12 +336,12 @@ void FontMatchCache::load() {
                 return;
             }
             entries.push_back({Key{std::move(*face), f.at[1][0] == '1', f.at[1][1] == '1'},
-                               Answer{std::move(*fontFile), index}});
+                               Answer{std::move(*fontFile), index}, std::string(f.at[5])});
         } else {
             return;
         }
     }
-    if (!environmentSeen || watched.empty()) {
+    if (!environmentSeen || !librarySeen || watched.empty()) {
         return;
     }
     watched_ = std::move(watched);
@@ -291,6 +362,11 @@ std::optional<FontMatchCache::Answer> FontMatchCache::find(const Key& key) {
     }
     for (const Entry& e : entries_) {
         if (e.key == key) {
+            // The file fontconfig named then, not whatever has taken its name since (a
+            // changed font, a FIFO that would block the open).
+            if (identityOf(e.answer.file) != e.identity) {
+                return std::nullopt;
+            }
             return e.answer;
         }
     }
@@ -301,6 +377,10 @@ void FontMatchCache::store(const Key& key, const Answer& answer,
                            const std::vector<std::string>& watched, int64_t notBefore) {
     if (path_.empty() || watched.empty()) {
         return;
+    }
+    std::string identity = identityOf(answer.file);
+    if (identity.empty()) {
+        return; // not a regular file: nothing a later run could check it against
     }
     load();
     std::vector<Watched> now;
@@ -325,7 +405,7 @@ void FontMatchCache::store(const Key& key, const Answer& answer,
         entries_.clear();
     }
     std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
-    entries_.push_back({key, answer});
+    entries_.push_back({key, answer, std::move(identity)});
     if (entries_.size() > kMaxEntries) {
         entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(
                                                                 entries_.size() - kMaxEntries));
@@ -335,46 +415,37 @@ void FontMatchCache::store(const Key& key, const Answer& answer,
 
     std::string text = std::string(kHeader) + "\n";
     text += "env " + escape(environment()) + "\n";
+    text += "fontconfig " + std::to_string(library_) + "\n";
     for (const Watched& w : watched_) {
         text += "path " + escape(w.path) + " " + w.state + "\n";
     }
     for (const Entry& e : entries_) {
         text += std::string("match ") + (e.key.bold ? '1' : '0') + (e.key.italic ? '1' : '0') +
                 " " + std::to_string(e.answer.index) + " " + escape(e.key.face) + " " +
-                escape(e.answer.file) + "\n";
+                escape(e.answer.file) + " " + e.identity + "\n";
     }
     char sum[32];
     std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(text));
     text += sum;
 
-    // A whole new file renamed over the old one: a reader sees the old or the new file.
-    const std::size_t slash = path_.find_last_of('/');
-    const std::string folder = path_.substr(0, slash);
-    makeFolders(folder);
-    static std::atomic<unsigned long> counter{0};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%lu%s", static_cast<long>(::getpid()),
-                  counter.fetch_add(1), AtomicFile::kTemporarySuffix);
-    const std::string temporary = folder + "/." + path_.substr(slash + 1) + suffix;
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
+    // Written only into a folder and over a file that only this user controls: AtomicFile
+    // follows a symbolic link, and another user's file is not ours to replace.
+    makeFolders(folderOf(path_));
+    if (!trustedFolder(path_)) {
         return;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    struct stat info {};
+    const bool exists = ::lstat(path_.c_str(), &info) == 0;
+    if (exists && (!S_ISREG(info.st_mode) || !trusted(info))) {
+        return;
     }
-    const bool written = ::close(fd) == 0 && done == text.size();
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (AtomicFile::write(path_, text)) {
+        return;
+    }
+    // A new file gets the umask's mode; one that lets others write would not be read back.
+    if (!exists && ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::chmod(path_.c_str(), info.st_mode & 07777 & ~mode_t(S_IWGRP | S_IWOTH));
     }
 }
 

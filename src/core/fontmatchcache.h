@@ -5,14 +5,21 @@
 // (face name, bold, italic) -> (font file, face index), together with what the answer
 // depends on: the paths of fontconfig's configuration files, configured and scanned font
 // folders and the environment variables fontconfig reads, with each path's state
-// (modification time, size, inode, or absent). A lookup first checks every recorded path
-// with one stat call each; any difference, any unreadable or damaged file, and the answer
-// is "not known", so the caller matches the normal way. Font folders are validated by
-// their modification times, as fontconfig validates its own caches.
+// (modification time, size, inode, or absent) and the version of the fontconfig library
+// that answered (the static exporter and the designer may link different builds and share
+// the file). A lookup first checks every recorded path with one stat call each; any
+// difference, any unreadable or damaged file, and the answer is "not known", so the
+// caller matches the normal way. Font folders are validated by their modification times,
+// as fontconfig validates its own caches. A remembered font file is used only while it is
+// still the regular file it was when matched (device, inode, size, modification time).
 //
-// The file is replaced atomically (a temporary file renamed over it), so concurrent
-// processes only ever see a whole file; it is not flushed to disk, and a file damaged by
-// a crash fails its checksum and is ignored.
+// Nothing in the file is trusted unless only this user can have written it: a cache
+// folder or file owned by another user, writable by others, or a symbolic link is neither
+// read nor written (a forged entry would otherwise choose the caption's face, or point
+// the renderer at a FIFO).
+//
+// The file is replaced through AtomicFile, so concurrent processes only ever see a whole
+// file, and a damaged one fails its checksum and is ignored.
 
 #include <cstdint>
 #include <optional>
@@ -40,8 +47,12 @@ public:
     /// The environment variables that change fontconfig's answers, as one string.
     static std::string environment();
 
-    /// path empty: nothing is read or written.
-    explicit FontMatchCache(std::string path);
+    /// The version of the fontconfig library this program runs with (FcGetVersion).
+    static int32_t libraryVersion();
+
+    /// path empty: nothing is read or written. library: the fontconfig version the answers
+    /// belong to; a file written for another is not used (and replaced by the next store).
+    explicit FontMatchCache(std::string path, int32_t library = libraryVersion());
 
     /// The remembered answer, when the file is intact and nothing it depends on changed.
     /// The file is read and validated on the first call only.
@@ -65,6 +76,7 @@ private:
     struct Entry {
         Key key;
         Answer answer;
+        std::string identity; ///< the font file's device:inode:size:mtime when matched
     };
     struct Watched {
         std::string path;
@@ -72,8 +84,11 @@ private:
     };
     void load();
     static std::string stateOf(const std::string& path);
+    /// device:inode:size:mtime of the regular file at path; empty for anything else.
+    static std::string identityOf(const std::string& path);
 
     std::string path_;
+    int32_t library_ = 0;
     bool loaded_ = false;
     bool valid_ = false;
     std::vector<Watched> watched_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -303,11 +304,207 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(paramInfo.param.name);
     });
 
+// ---- trusted only when only this user can have written it ----------------------------------
+
+// The cache is valid and used; then it or its folder is made something another user could
+// have written. It is then neither read nor replaced: a fresh match answers, and the file
+// keeps the bytes it had (another user's file is not ours to rewrite).
+struct TrustCase {
+    const char* name;
+    bool needsRoot; ///< changes the owner
+    std::function<void(const std::string& file, const std::string& folder)> untrust;
+};
+
+void PrintTo(const TrustCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UntrustedCache : public FontMatchCacheTest,
+                       public ::testing::WithParamInterface<TrustCase> {};
+
+constexpr uid_t kNobody = 65534;
+
+TEST_P(UntrustedCache, IsNeitherReadNorWritten) {
+    if (GetParam().needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
+    const LogFont f = face("Arial");
+    std::string expected;
+    {
+        FontTextRenderer first;
+        expected = first.face(f).file;
+    }
+    ASSERT_TRUE(FontMatchCache(cachePath_).valid());
+    const std::string folder = dir_ + "/cache/tessaly";
+    GetParam().untrust(cachePath_, folder);
+    const std::string before = readAll(cachePath_);
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_FALSE(FontMatchCache(cachePath_).valid());
+    FontTextRenderer later;
+    EXPECT_EQ(later.face(f).file, expected);
+    EXPECT_EQ(later.cacheStats().storedMatches, 0u);
+    EXPECT_EQ(later.cacheStats().fontMatches, 1u);
+    later.face(face("No Such Face Anywhere")); // a second store: still nothing written
+    EXPECT_EQ(readAll(cachePath_), before);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tessaly-tmp"), std::string::npos)
+            << entry.path() << " left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Untrusted, UntrustedCache,
+    ::testing::Values(
+        TrustCase{"FileWritableByGroup", false,
+                  [](const std::string& file, const std::string&) { ::chmod(file.c_str(), 0620); }},
+        TrustCase{"FileWritableByOthers", false,
+                  [](const std::string& file, const std::string&) { ::chmod(file.c_str(), 0602); }},
+        TrustCase{
+            "FolderWritableByOthers", false,
+            [](const std::string&, const std::string& folder) { ::chmod(folder.c_str(), 0777); }},
+        TrustCase{"FileIsASymbolicLink", false,
+                  [](const std::string& file, const std::string& folder) {
+                      fs::rename(file, folder + "/elsewhere");
+                      fs::create_symlink("elsewhere", file);
+                  }},
+        TrustCase{"FolderIsASymbolicLink", false,
+                  [](const std::string&, const std::string& folder) {
+                      fs::rename(folder, folder + "-real");
+                      fs::create_directory_symlink(folder + "-real", folder);
+                  }},
+        TrustCase{"FileOfAnotherUser", true,
+                  [](const std::string& file, const std::string&) {
+                      ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+                  }},
+        TrustCase{"FolderOfAnotherUser", true,
+                  [](const std::string&, const std::string& folder) {
+                      ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+                  }}),
+    [](const ::testing::TestParamInfo<TrustCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
+
+TEST_F(FontMatchCacheTest, NewFileIsWritableOnlyByItsOwnerWhateverTheUmask) {
+    const std::string watched = dir_ + "/watched";
+    writeRaw(watched, "x");
+    const mode_t old = ::umask(0);
+    FontMatchCache(cachePath_).store({"Arial", false, false}, {watched, 0}, {watched}, 0);
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::stat(cachePath_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 022, 0u);
+    ASSERT_EQ(::stat((dir_ + "/cache/tessaly").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_TRUE(FontMatchCache(cachePath_).valid());
+}
+
+// ---- the remembered font file is still the one matched -------------------------------------
+
+struct FontFileCase {
+    const char* name;
+    bool stillUsed;
+    std::function<void(const std::string& font)> change;
+};
+
+void PrintTo(const FontFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredFontFile : public FontMatchCacheTest,
+                       public ::testing::WithParamInterface<FontFileCase> {};
+
+TEST_P(StoredFontFile, IsUsedOnlyWhileUnchanged) {
+    // The answer is a font outside every watched path: only its own identity can tell.
+    const std::string watched = dir_ + "/watched";
+    writeRaw(watched, "x");
+    age(watched, 100);
+    fs::create_directories(dir_ + "/fonts");
+    const std::string font = dir_ + "/fonts/font.ttf";
+    writeRaw(font, std::string(4096, 'f'));
+    age(font, 100);
+    const FontMatchCache::Key key{"Arial", false, false};
+    FontMatchCache(cachePath_).store(key, {font, 0}, {watched}, 0);
+    ASSERT_TRUE(FontMatchCache(cachePath_).find(key).has_value());
+
+    GetParam().change(font);
+
+    const auto answer = FontMatchCache(cachePath_).find(key);
+    EXPECT_EQ(answer.has_value(), GetParam().stillUsed);
+    if (answer) {
+        EXPECT_EQ(answer->file, font);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StoredFontFile,
+    ::testing::Values(
+        FontFileCase{"Unchanged", true, [](const std::string&) {}},
+        FontFileCase{"ReadAgain", true, [](const std::string& font) { (void)readAll(font); }},
+        FontFileCase{"RewrittenInPlace", false,
+                     [](const std::string& font) {
+                         std::ofstream(font, std::ios::binary | std::ios::app) << "g";
+                         age(font, 100);
+                     }},
+        FontFileCase{"Touched", false, [](const std::string& font) { age(font, 50); }},
+        FontFileCase{"ReplacedBySameBytesAndTime", false,
+                     [](const std::string& font) {
+                         const std::string copy = font + ".new";
+                         writeRaw(copy, readAll(font));
+                         age(copy, 100);
+                         fs::rename(copy, font); // another inode
+                     }},
+        FontFileCase{"ReplacedByAFifo", false,
+                     [](const std::string& font) {
+                         fs::remove(font);
+                         ASSERT_EQ(::mkfifo(font.c_str(), 0600), 0);
+                     }},
+        FontFileCase{"Removed", false, [](const std::string& font) { fs::remove(font); }}),
+    [](const ::testing::TestParamInfo<FontFileCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
+
+TEST_F(FontMatchCacheTest, AnswerThatIsNoRegularFileIsNotStored) {
+    const std::string watched = dir_ + "/watched";
+    writeRaw(watched, "x");
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FontMatchCache::Key key{"Arial", false, false};
+    FontMatchCache(cachePath_).store(key, {fifo, 0}, {watched}, 0);
+    FontMatchCache(cachePath_).store(key, {dir_, 0}, {watched}, 0);
+    EXPECT_FALSE(fs::exists(cachePath_));
+}
+
+// The static exporter and the designer may link different fontconfig builds: each keeps
+// only the answers of its own.
+TEST_F(FontMatchCacheTest, AnswersBelongToOneFontconfigVersion) {
+    const std::string watched = dir_ + "/watched";
+    writeRaw(watched, "x");
+    const FontMatchCache::Key key{"Arial", false, false};
+    FontMatchCache(cachePath_, 90001).store(key, {watched, 0}, {watched}, 0);
+    EXPECT_TRUE(FontMatchCache(cachePath_, 90001).find(key).has_value());
+    EXPECT_FALSE(FontMatchCache(cachePath_, 90002).valid());
+    EXPECT_FALSE(FontMatchCache(cachePath_, 90002).find(key).has_value());
+
+    // The other version's store replaces the file with its own answers.
+    FontMatchCache(cachePath_, 90002).store({"Other", true, false}, {watched, 1}, {watched}, 0);
+    FontMatchCache other(cachePath_, 90002);
+    EXPECT_TRUE(other.find({"Other", true, false}).has_value());
+    EXPECT_FALSE(other.find(key).has_value());
+    EXPECT_FALSE(FontMatchCache(cachePath_, 90001).valid());
+    ASSERT_NE(FontMatchCache::libraryVersion(), 90002);
+    EXPECT_FALSE(FontMatchCache(cachePath_).valid()); // the linked library's own version
+}
+
 // ---- concurrent writers -------------------------------------------------------------------
 
 TEST_F(FontMatchCacheTest, ConcurrentWritersNeverLeaveATornFile) {
     const std::string watched = dir_ + "/watched";
     writeRaw(watched, "x");
+    // Answers are remembered only for font files that exist (with their identity).
+    for (int f = 0; f < 7; ++f) {
+        writeRaw(dir_ + "/f" + std::to_string(f) + ".ttf", "font");
+    }
     constexpr int kStores = 300;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
@@ -318,7 +515,7 @@ TEST_F(FontMatchCacheTest, ConcurrentWritersNeverLeaveATornFile) {
                 FontMatchCache cache(cachePath_);
                 cache.store(
                     {"face" + std::to_string(c) + "-" + std::to_string(i % 7), c == 1, false},
-                    {"/fonts/f" + std::to_string(i) + ".ttf", c}, {watched}, 0);
+                    {dir_ + "/f" + std::to_string(i % 7) + ".ttf", c}, {watched}, 0);
             }
             ::_exit(0);
         }
