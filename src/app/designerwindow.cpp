@@ -671,7 +671,11 @@ void DesignerWindow::LoadClick() {
 }
 
 void DesignerWindow::openFile(const QString& path) {
-    ErrorBox::run(this, [this, &path] { openButtonFile(localPath(path)); });
+    openLocalFile(localPath(path));
+}
+
+void DesignerWindow::openLocalFile(const std::string& path) {
+    ErrorBox::run(this, [this, &path] { openButtonFile(path); });
 }
 
 void DesignerWindow::openButtonFile(const std::string& path) {

@@ -67,6 +67,9 @@ public:
     /// dialog: on success every control follows the design; an error is shown in the
     /// error box and leaves design and window as they were.
     void openFile(const QString& path);
+    /// As openFile, for a name given as the file system's bytes: a command-line argument
+    /// need not be UTF-8 ("caf\xe9.tl2"), and a QString would not keep such a name.
+    void openLocalFile(const std::string& path);
 
     tessaly::DesignerState& state() { return st_; }
     const tessaly::DesignerState& state() const { return st_; }

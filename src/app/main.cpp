@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/appicon.h"
 #include "app/apptitle.h"
@@ -97,9 +98,12 @@ int main(int argc, char** argv) {
         form1.show();
         if (args.size() == 1) {
             // After the start-up steps, from the event loop, as Open would: an error box
-            // over the window for a bad file, and the window goes on.
-            const QString file = args.front();
-            QTimer::singleShot(0, &form1, [&form1, file] { form1.openFile(file); });
+            // over the window for a bad file, and the window goes on. The name is the
+            // argument's own bytes (Qt has taken its options out of argv, so it is the last
+            // one): arguments() decodes them as UTF-8, and a name that is not would name
+            // no file.
+            const std::string file = argv[argc - 1];
+            QTimer::singleShot(0, &form1, [&form1, file] { form1.openLocalFile(file); });
         }
         return app.exec();
     } catch (...) {

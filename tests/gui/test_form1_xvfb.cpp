@@ -1,6 +1,7 @@
 // The real program on a virtual X server: its first frame on screen matches the core's
-// render of the start-up design, and its two ways out give their exit codes (Exit and
-// "OK" on the promotional window: 1; a close request from the system: 0).
+// render of the start-up design (and of a design named on the command line, whatever the
+// bytes of its name), and its two ways out give their exit codes (Exit and "OK" on the
+// promotional window: 1; a close request from the system: 0).
 //
 // Needs Xvfb and ImageMagick's import; skips, saying so, only when no X server can be
 // started. Input reaches the program as events sent through the X server (no window
@@ -20,8 +21,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "core/buttondesign.h"
+#include "core/buttonfile.h"
 #include "core/buttonrenderer.h"
 #include "core/fonttextrenderer.h"
 #include "core/renderstate.h"
@@ -212,12 +216,20 @@ private slots:
     void init();
     void cleanup();
     void firstFrameIsTheCoreRender();
+    void opensADesignNamedInAnyBytes();
     void exitThenOkGivesOne();
     void systemCloseGivesZero();
 
 private:
     /// Starts the program in a folder holding an all-off options file; returns its window.
-    xcb_window_t startProgram();
+    /// With design: that design saved in the folder under the file name designName (raw
+    /// bytes, which a shell passes on as they are) and named on the command line.
+    xcb_window_t startProgram(const tessaly::ButtonDesign* design = nullptr,
+                              const QByteArray& designName = {});
+    /// The window's picture once the preview differs from its background, or a null image.
+    QImage waitForPreview(xcb_window_t window);
+    /// Fails unless the preview area of shot is the core's render of design.
+    static void expectCoreRender(const QImage& shot, const tessaly::ButtonDesign& design);
     /// Waits for the program to end (it may have ended already).
     bool finished() {
         return program_->state() == QProcess::NotRunning || program_->waitForFinished(kTimeoutMs);
@@ -226,6 +238,7 @@ private:
     XServer x_;
     std::optional<QString> noServer_;
     std::unique_ptr<QTemporaryDir> folder_;
+    std::string designFile_; ///< removed here: QDir cannot name a file that is not UTF-8
     std::unique_ptr<QProcess> program_;
 };
 
@@ -245,16 +258,31 @@ void XvfbTest::cleanup() {
         program_->waitForFinished(5000);
     }
     program_.reset();
+    if (!designFile_.empty()) {
+        ::unlink(designFile_.c_str());
+        designFile_.clear();
+    }
     folder_.reset();
 }
 
-xcb_window_t XvfbTest::startProgram() {
+xcb_window_t XvfbTest::startProgram(const tessaly::ButtonDesign* design,
+                                    const QByteArray& designName) {
     folder_ = std::make_unique<QTemporaryDir>();
     QFile options(folder_->filePath(QStringLiteral("tessaly2.opt")));
     if (!options.open(QIODevice::WriteOnly) || options.write("\0\0\0\0\r\n", 6) != 6) {
         return 0;
     }
     options.close();
+    QStringList args;
+    QString program = QStringLiteral(TESSALY_BINARY);
+    if (design != nullptr) {
+        designFile_ =
+            QFile::encodeName(folder_->path()).toStdString() + "/" + designName.toStdString();
+        tessaly::ButtonFile::save(designFile_, *design, !design->buttontext.empty());
+        // The one .tl2 file, expanded by the shell to its name's bytes.
+        args = {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ./*.tl2"), program};
+        program = QStringLiteral("/bin/sh");
+    }
     program_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x_.display());
@@ -263,17 +291,14 @@ xcb_window_t XvfbTest::startProgram() {
     program_->setProcessEnvironment(env);
     program_->setWorkingDirectory(folder_->path());
     program_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_->start(QStringLiteral(TESSALY_BINARY), {});
+    program_->start(program, args);
     if (!program_->waitForStarted(kTimeoutMs)) {
         return 0;
     }
     return x_.waitForWindow("Tessaly 2.0");
 }
 
-void XvfbTest::firstFrameIsTheCoreRender() {
-    const xcb_window_t window = startProgram();
-    QVERIFY2(window != 0, "the designer window did not appear");
-
+QImage XvfbTest::waitForPreview(xcb_window_t window) {
     // Wait until the first paint has reached the server: the button's centre is drawn.
     QImage shot;
     QElapsedTimer clock;
@@ -285,29 +310,13 @@ void XvfbTest::firstFrameIsTheCoreRender() {
         }
         QTest::qWait(100);
     }
-    QVERIFY2(!shot.isNull(), "no picture of the window");
+    return shot;
+}
 
-    // The same picture taken by ImageMagick, the way a user would capture it.
-    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    if (!import.isEmpty()) {
-        QProcess capture;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x_.display());
-        capture.setProcessEnvironment(env);
-        const QString file = folder_->filePath(QStringLiteral("shot.png"));
-        capture.start(import, {QStringLiteral("-window"), QString::number(window), file});
-        QVERIFY(capture.waitForFinished(kTimeoutMs));
-        QCOMPARE(capture.exitCode(), 0);
-        const QImage imported = QImage(file).convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(imported.size(), QSize(481, 387));
-        shot = imported;
-    }
-
+void XvfbTest::expectCoreRender(const QImage& shot, const tessaly::ButtonDesign& design) {
     // The preview area's corner is never drawn on: it is the button face the program
     // erases with, taken from its palette.
     const QRgb face = shot.pixel(131, 11);
-    tessaly::ButtonDesign design;
-    design.depth = 8; // start-up derives it from the depth slider
     tessaly::Surface reference(
         tessaly::Surface::kClientArea,
         tessaly::Rgb{uint8_t(qRed(face)), uint8_t(qGreen(face)), uint8_t(qBlue(face))});
@@ -330,8 +339,65 @@ void XvfbTest::firstFrameIsTheCoreRender() {
             }
         }
     }
+}
+
+void XvfbTest::firstFrameIsTheCoreRender() {
+    const xcb_window_t window = startProgram();
+    QVERIFY2(window != 0, "the designer window did not appear");
+    QImage shot = waitForPreview(window);
+    QVERIFY2(!shot.isNull(), "no picture of the window");
+
+    // The same picture taken by ImageMagick, the way a user would capture it.
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (!import.isEmpty()) {
+        QProcess capture;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x_.display());
+        capture.setProcessEnvironment(env);
+        const QString file = folder_->filePath(QStringLiteral("shot.png"));
+        capture.start(import, {QStringLiteral("-window"), QString::number(window), file});
+        QVERIFY(capture.waitForFinished(kTimeoutMs));
+        QCOMPARE(capture.exitCode(), 0);
+        const QImage imported = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(imported.size(), QSize(481, 387));
+        shot = imported;
+    }
+
+    tessaly::ButtonDesign design;
+    design.depth = 8; // start-up derives it from the depth slider
+    expectCoreRender(shot, design);
     // The button really is there: the lit top-left pixel of the default design.
     QCOMPARE(shot.pixel(201, 66) & 0xFFFFFF, QRgb(0x848484));
+}
+
+// A file name is bytes: one that is not UTF-8 opens as any other (the program takes it
+// from the argument's bytes, not from Qt's decoded text).
+void XvfbTest::opensADesignNamedInAnyBytes() {
+    tessaly::ButtonDesign design;
+    design.depth = 8;
+    design.red = 200;
+    design.green = 30;
+    design.blue = 60;
+    design.buttontext = "caf\xe9";
+    for (const QByteArray& name : {QByteArray("caf\xe9.tl2"), QByteArray("caf\xc3\xa9.tl2")}) {
+        const xcb_window_t window = startProgram(&design, name);
+        QVERIFY2(window != 0, "the designer window did not appear");
+        // The start-up design is drawn first; the opened one replaces it.
+        QImage shot;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QTest::qWait(100);
+            shot = waitForPreview(window);
+        } while (!shot.isNull() && (shot.pixel(201, 66) & 0xFFFFFF) == QRgb(0x848484) &&
+                 clock.elapsed() < kTimeoutMs);
+        QVERIFY2(!shot.isNull(), "no picture of the window");
+        expectCoreRender(shot, design);
+        if (QTest::currentTestFailed()) {
+            QFAIL(name.toPercentEncoding().constData()); // which of the names
+        }
+        cleanup();
+    }
 }
 
 void XvfbTest::exitThenOkGivesOne() {
