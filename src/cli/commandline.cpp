@@ -89,20 +89,46 @@ std::string designText(const std::string& option, const std::string& utf8) {
         return *std::move(bytes);
     }
     const std::string character = utf8.substr(refused.offset, refused.length);
-    char text[16];
     if (!refused.valid) {
-        std::string hex;
-        for (const char c : character) {
-            std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(c));
-            hex += text;
-        }
-        throw UsageError{option + " is not valid UTF-8 (the bytes " + hex + ")"};
+        // The bytes as they are: the message's printing writes each as \xHH.
+        throw UsageError{option + " is not valid UTF-8 (the bytes " + character + ")"};
     }
+    char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused.codePoint));
     // A C1 control is named by its code only: the terminal would act on it.
     const bool control = refused.codePoint >= 0x80 && refused.codePoint < 0xA0;
     throw UsageError{option + ": the character " + (control ? "" : "'" + character + "' ") + "(" +
                      text + ") has no Windows-1252 form, the character set of designs"};
+}
+
+// A set's files are named after its output, and its CSS and atlas hold that name (the class,
+// url(), JSON strings): refused are an output with no name before its extension (".png"
+// would give hidden files and an empty class), and with --css or --atlas a name that is not
+// valid UTF-8, which a page or a JSON reader decodes as another name. design: the batch
+// design the output is made from, named in the message; empty for a single export.
+void refuseSetOutputName(const CommandLine& cl, const std::string& design,
+                         const std::string& output) {
+    const std::string name = output.substr(FileNames::nameStart(output));
+    const std::string from = design.empty() ? std::string() : design + ": ";
+    if (FileNames::extensionDot(name) == 0) {
+        throw UsageError{from + "the output '" + output +
+                         "' has no name before its extension, and a button set is named "
+                         "after it"};
+    }
+    if (!cl.css && !cl.atlas) {
+        return;
+    }
+    for (std::size_t i = 0; i < name.size();) {
+        const Utf8Char c = decodeUtf8(name, i);
+        if (!c.valid) {
+            const char* options = cl.css && cl.atlas ? "--css and --atlas write"
+                                  : cl.css           ? "--css writes"
+                                                     : "--atlas writes";
+            throw UsageError{from + "the output name '" + output + "' is not valid UTF-8, and " +
+                             options + " it into UTF-8 text"};
+        }
+        i += c.length;
+    }
 }
 
 std::string lower(std::string s) {
@@ -580,6 +606,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             throw UsageError{"standard input (-) holds one design: it cannot be used with -o"};
         }
         cl.designs = operands;
+        if (cl.set != Set::None) {
+            for (const std::string& design : cl.designs) {
+                refuseSetOutputName(cl, design,
+                                    FileNames::batchOutputName(
+                                        cl.outputDir, design,
+                                        PictureFormats::of(PictureFormat::Png).extensions.front()));
+            }
+        }
         return cl;
     }
     if (operands.empty()) {
@@ -597,6 +631,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         throw UsageError{"a button set is written as PNG files beside each other: name the "
                          "output '" +
                          cl.output + "' .png"};
+    }
+    if (cl.set != Set::None) {
+        refuseSetOutputName(cl, {}, cl.output);
     }
     if (cl.output == kStandardStream) {
         if (cl.pressed) {

@@ -1,5 +1,6 @@
 // tessaly-export: Tessaly button designs exported as pictures from the command line.
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -12,6 +13,27 @@
 #include "core/errortext.h"
 
 namespace {
+
+/// Writes text to standard output; a failed write (a full disk, say) is reported
+/// as a picture's would be, and the run fails.
+int writeOut(const std::string& text) {
+    using namespace tessaly::cli;
+    // errno only where a call failed: a successful first write may leave ENOTTY behind.
+    errno = 0;
+    int reason = std::fputs(text.c_str(), stdout) == EOF ? errno : 0;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    reason = reason != 0 || flushed ? reason : errno;
+    if (flushed && reason == 0 && std::ferror(stdout) == 0) {
+        return ExportRun::kOk;
+    }
+    std::fprintf(stderr, "tessaly-export: standard output: %s\n",
+                 (reason != 0 ? std::string(tessaly::kStreamWriteError) + ": " +
+                                    TerminalText::systemReason(reason)
+                              : tessaly::messageBoxText(tessaly::kStreamWriteError))
+                     .c_str());
+    return ExportRun::kFailed;
+}
 
 int run(const std::vector<std::string>& args) {
     using namespace tessaly::cli;
@@ -26,11 +48,9 @@ int run(const std::vector<std::string>& args) {
     }
     switch (cl.action) {
     case CommandLine::Action::Help:
-        std::fputs(CommandLine::helpText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? ExportRun::kOk : ExportRun::kFailed;
+        return writeOut(CommandLine::helpText());
     case CommandLine::Action::Version:
-        std::printf("tessaly-export %s\n", TESSALY_VERSION);
-        return std::fflush(stdout) == 0 ? ExportRun::kOk : ExportRun::kFailed;
+        return writeOut(std::string("tessaly-export ") + TESSALY_VERSION + "\n");
     case CommandLine::Action::Export:
         break;
     }

@@ -7,6 +7,16 @@
 #include "core/cp1252.h"
 
 namespace tessaly::cli {
+namespace {
+
+/// The embeddings, overrides and isolates of Unicode's bidirectional algorithm: a name
+/// holding one would reorder the rest of the line on the terminal ("txt.exe" shown as
+/// "exe.txt").
+bool isBidiControl(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
 
 std::string TerminalText::escaped(std::string_view text) {
     std::string out;
@@ -14,7 +24,11 @@ std::string TerminalText::escaped(std::string_view text) {
     char buffer[16];
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
+        if (c == '\\') {
+            // Doubled, so that an escape written here never reads like a name's own text.
+            out += "\\\\";
+            ++i;
+        } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
             ++i;
         } else if (c == '\t' || c == '\n' || c == '\r') {
@@ -28,7 +42,7 @@ std::string TerminalText::escaped(std::string_view text) {
             std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
             out += buffer;
             ++i;
-        } else if (u.codePoint < 0xA0) {
+        } else if (u.codePoint < 0xA0 || isBidiControl(u.codePoint)) {
             std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(u.codePoint));
             out += buffer;
             i += u.length;

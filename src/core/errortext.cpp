@@ -141,6 +141,12 @@ std::string stateNamedTwiceText(std::string_view name) {
     return "the state '" + std::string(name) + "' is named twice";
 }
 
+std::string noNineSliceMiddleText(int32_t depth, uint32_t width, uint32_t height) {
+    return "The bevel (depth " + std::to_string(depth) + ") of the " + std::to_string(width) +
+           " x " + std::to_string(height) +
+           " button leaves no middle to stretch, which a 9-slice style sheet needs";
+}
+
 std::string cannotCreateText(const std::string& path) {
     return "Datei " + path + " kann nicht erstellt werden";
 }

@@ -76,6 +76,11 @@ std::string unknownStateText(std::string_view name);
 /// A button set's state list naming a state twice.
 std::string stateNamedTwiceText(std::string_view name);
 
+/// A 9-slice style sheet of a design whose bevel leaves no middle to stretch: "The bevel
+/// (depth 30) of the 40 x 50 button leaves no middle to stretch, which a 9-slice style
+/// sheet needs".
+std::string noNineSliceMiddleText(int32_t depth, uint32_t width, uint32_t height);
+
 /// An export picture file that could not be created: "Datei <path> kann nicht erstellt
 /// werden".
 std::string cannotCreateText(const std::string& path);

@@ -36,14 +36,18 @@ NineSlice::Insets NineSlice::insets(const ButtonDesign& design, ButtonSet::State
     return Insets{across.nearSide, down.nearSide, across.farSide, down.farSide};
 }
 
+bool NineSlice::hasMiddle(const ButtonDesign& design, ButtonSet::State state) {
+    const Insets in = insets(design, state);
+    return int64_t(in.left) + in.right < int64_t(design.buttonwidth) &&
+           int64_t(in.top) + in.bottom < int64_t(design.buttonheight);
+}
+
 NineSlice::Exactness NineSlice::exactness(const ButtonDesign& design, ButtonSet::State state,
                                           bool withCaption) {
     if (withCaption && !design.buttontext.empty() && design.buttontext.front() != '\0') {
         return Exactness::None;
     }
-    const Insets in = insets(design, state);
-    if (int64_t(in.left) + in.right >= int64_t(design.buttonwidth) ||
-        int64_t(in.top) + in.bottom >= int64_t(design.buttonheight)) {
+    if (!hasMiddle(design, state)) {
         return Exactness::None;
     }
     if (state == ButtonSet::State::Pressed && design.depth > 0) {

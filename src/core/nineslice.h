@@ -35,6 +35,11 @@ public:
     /// the parity of each side (see the .cpp). A depth of 0 or less gives 0.
     static Insets insets(const ButtonDesign& design, ButtonSet::State state);
 
+    /// Whether the state's insets leave a middle column and row to repeat (left + right
+    /// below the width, top + bottom below the height): without one a stretched picture
+    /// is nothing but its border, and a page's border-image cannot lay it out.
+    static bool hasMiddle(const ButtonDesign& design, ButtonSet::State state);
+
     /// Whether stretching the state's picture is exact; withCaption: the picture holds
     /// the design's caption (a sheet cell), which is not repeated exactly.
     static Exactness exactness(const ButtonDesign& design, ButtonSet::State state,

@@ -1,6 +1,7 @@
 #include "core/setexport.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "core/errortext.h"
@@ -125,11 +126,19 @@ std::string SetExport::statusText(Kind kind) {
 }
 
 ButtonDesign SetExport::scaled(ButtonDesign d, uint32_t n) {
-    d.buttonwidth *= n;
-    d.buttonheight *= n;
-    d.depth *= static_cast<int32_t>(n);
-    d.textwidth *= static_cast<int32_t>(n);
-    d.textheight *= static_cast<int32_t>(n);
+    // Saturated: a file may hold any 32-bit caption size, and a product that wrapped would
+    // draw the N-times caption tiny or not at all. The renderer caps sizes far below the
+    // limits, so a saturated size draws as the 1x one does: the largest it draws.
+    const auto times = [n](auto v) {
+        using T = decltype(v);
+        return static_cast<T>(std::clamp<int64_t>(int64_t(v) * n, std::numeric_limits<T>::min(),
+                                                  std::numeric_limits<T>::max()));
+    };
+    d.buttonwidth = times(d.buttonwidth);
+    d.buttonheight = times(d.buttonheight);
+    d.depth = times(d.depth);
+    d.textwidth = times(d.textwidth);
+    d.textheight = times(d.textheight);
     return d;
 }
 
@@ -213,6 +222,16 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         return prepared;
     }
 
+    // A border-image whose slices meet has nothing to stretch: the page would lay out a
+    // border as wide as the depth (millions of pixels for a file's largest) around an
+    // empty middle. Refused before anything is rendered; the pictures alone stay possible.
+    if (r.css) {
+        for (const auto state : r.states) {
+            if (!NineSlice::hasMiddle(design, state)) {
+                throw ExportError(noNineSliceMiddleText(design.depth, w, h), P::Normal);
+            }
+        }
+    }
     const ButtonDesign plain = ButtonSet::withoutCaption(design);
     std::vector<Picture> pictures;
     for (const auto state : r.states) {

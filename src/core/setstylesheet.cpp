@@ -88,11 +88,15 @@ std::string SetStyleSheet::url(const std::string& file) {
     std::string out = "url(\"";
     for (const char ch : file) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            out += hexEscape(c);
+        // Percent-encoded: what a URL gives a meaning ('%' an escape, '#' a fragment, '?' a
+        // query, ':' after the first name part a scheme, '\\' a folder separator), what its
+        // parser drops or trims (controls, spaces), and '"', which would end the string.
+        // Other bytes, UTF-8 included, are taken as they are.
+        if (c <= 0x20 || c == 0x7F || c == '%' || c == '#' || c == '?' || c == ':' || c == '\\' ||
+            c == '"') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
         } else {
             out += ch;
         }

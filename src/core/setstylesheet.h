@@ -48,7 +48,9 @@ public:
     /// name as a CSS identifier: characters outside [A-Za-z0-9_-] (and a leading digit,
     /// or a digit after a leading '-') escaped, so any file name makes a valid class.
     static std::string identifier(const std::string& name);
-    /// A url("...") token for a relative file name.
+    /// A url("...") token for a relative file name: the bytes a URL would read otherwise
+    /// (controls, space, '"', '#', '%', ':', '?', '\\') percent-encoded, so a page loads
+    /// the file of exactly this name (a UTF-8 name; others cannot be written into CSS).
     static std::string url(const std::string& file);
 };
 

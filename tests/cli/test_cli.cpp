@@ -51,6 +51,7 @@ struct RunSetup {
     std::optional<std::string> input; ///< standard input; none: /dev/null
     int seconds = 60;                 ///< then the child is killed: a hang fails the test
     long addressSpaceKiB = 0;         ///< the child's memory limit; 0: none
+    std::string output;               ///< standard output; empty: a file read into out
 };
 
 // Runs the exporter in folder cwd.
@@ -80,7 +81,9 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
             ::setrlimit(RLIMIT_AS, &limit);
         }
         const int in = ::open(setup.input ? inPath.c_str() : "/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = setup.output.empty()
+                            ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : ::open(setup.output.c_str(), O_WRONLY);
         const int err =
             setup.onTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
@@ -256,6 +259,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "--font: the character '\xE5\xAE\x8B' (U+5B8B)"},
         UsageCase{"EmptyFont", {"--font", "", "a.jpg"}, "--font needs a font name"},
         UsageCase{"PressedToStandardOutput", {"--pressed", "-"}, "--pressed needs a named OUTPUT"},
+        // A set's CSS and atlas hold its name: it must be UTF-8 and not empty.
+        UsageCase{"CssOutputNotUtf8",
+                  {"--sheet", "--css", "caf\xE9.png"},
+                  "the output name 'caf\\xE9.png' is not valid UTF-8, and --css writes it into "
+                  "UTF-8 text"},
+        UsageCase{"AtlasOutputNotUtf8",
+                  {"--nine-slice", "--atlas", "web/caf\xE9.png"},
+                  "the output name 'web/caf\\xE9.png' is not valid UTF-8, and --atlas writes it"},
+        UsageCase{"BatchOutputNotUtf8",
+                  {"--sheet", "--css", "--atlas", "-o", ".", "ok.tl2", "caf\xE9.tl2"},
+                  "caf\\xE9.tl2: the output name './caf\\xE9.png' is not valid UTF-8, and --css "
+                  "and --atlas write it"},
+        UsageCase{"SetOutputWithoutName",
+                  {"--sheet", ".png"},
+                  "the output '.png' has no name before its extension, and a button set is named "
+                  "after it"},
+        UsageCase{"NineSliceOutputWithoutName",
+                  {"--nine-slice", "--css", "web/.png"},
+                  "the output 'web/.png' has no name"},
         UsageCase{"StandardInputInBatch", {"-o", ".", "-"}, "cannot be used with -o"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -277,6 +299,23 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("tessaly-export ") + TESSALY_VERSION + "\n");
     EXPECT_TRUE(listing().empty());
+}
+
+// Help or version text that cannot be written fails as a picture that cannot: a message and
+// status 1 (the help is larger than the output buffer, the version is not).
+TEST_F(CliTest, HelpAndVersionReportAFailedWrite) {
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    RunSetup full;
+    full.output = "/dev/full";
+    for (const char* flag : {"--help", "--version"}) {
+        const Outcome o = run({flag}, full);
+        EXPECT_EQ(o.status, 1) << flag;
+        EXPECT_EQ(o.err, "tessaly-export: standard output: Stream-Write-Fehler: No space left on "
+                         "device\n")
+            << flag;
+    }
 }
 
 // Every option --help lists (the option table) is described in the manual page.
@@ -962,7 +1001,15 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
         {"raw\x9B"
          "31m.tl2",
          "raw\\x9B31m.tl2"},
-        {"caf\xC3\xA9.tl2", "caf\xC3\xA9.tl2"}, // printable UTF-8 stays
+        {"caf\xC3\xA9.tl2", "caf\xC3\xA9.tl2"},               // printable UTF-8 stays
+        {"back\\x1B\\slash.tl2", "back\\\\x1B\\\\slash.tl2"}, // told from an escape
+        {"\xE2\x80\xAEgpj.tl2", "\\u202Egpj.tl2"},            // right-to-left override
+        {"\xE2\x80\xAA"
+         "a\xE2\x80\xAC"
+         "b\xE2\x81\xA6"
+         "c\xE2\x81\xA9.tl2",
+         "\\u202Aa\\u202Cb\\u2066c\\u2069.tl2"},
+        {"nb\xE2\x80\xAFsp\xE2\x81\xAA.tl2", "nb\xE2\x80\xAFsp\xE2\x81\xAA.tl2"}, // U+202F, U+206A
     };
     for (const auto& [name, shown] : names) {
         for (const bool batch : {false, true}) {
@@ -1071,7 +1118,7 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyDesigns) {
         a.insert(a.end(), designs.begin(), designs.begin() + long(count));
         return a;
     };
-    const RunSetup terminal{true, std::nullopt, 60};
+    const RunSetup terminal{true, std::nullopt, 60, 0, {}};
     const Outcome many = run(args(5, false), terminal);
     EXPECT_EQ(many.status, 0);
     EXPECT_NE(many.err.find("5/5 d4.tl2"), std::string::npos) << many.err;
@@ -1244,6 +1291,36 @@ TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {
         EXPECT_FALSE(fs::exists(path("n-hover.png")));
         EXPECT_EQ(readAll(path("n-normal.png")), designBytes);
     }
+}
+
+// The CSS names the pictures as a browser reads them (percent-encoded); a name that is no
+// UTF-8 is fine where no text holds it; a bevel that leaves no middle has no 9-slice CSS.
+TEST_F(CliTest, SetNamesInTheGeneratedText) {
+    const Outcome odd = run({"--sheet", "--css", "caf\xC3\xA9 #1?a%20b.png"});
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    EXPECT_NE(
+        readAll(path("caf\xC3\xA9 #1?a%20b.css")).find("url(\"caf\xC3\xA9%20%231%3Fa%2520b.png\")"),
+        std::string::npos);
+
+    const Outcome pictures = run({"--sheet", "raw\xE9.png"});
+    EXPECT_EQ(pictures.status, 0) << pictures.err;
+    EXPECT_TRUE(fs::exists(path("raw\xE9.png")));
+
+    ButtonDesign deep = sampleDesign(40, 50);
+    deep.depth = 20; // 20 + 20 fill the width
+    saveDesign("deep.tl2", deep);
+    const std::set<std::string> before = listing();
+    const Outcome nine = run({"--nine-slice", "--css", "deep.tl2", "deep.png"});
+    EXPECT_EQ(nine.status, 1);
+    EXPECT_EQ(nine.err, "tessaly-export: deep.png: The bevel (depth 20) of the 40 x 50 button "
+                        "leaves no middle to stretch, which a 9-slice style sheet needs.\n");
+    EXPECT_EQ(listing(), before);
+    fs::create_directory(path("out"));
+    const Outcome batch = run({"--nine-slice", "--css", "-o", "out", "deep.tl2"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_NE(batch.err.find("deep.tl2: "), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("leaves no middle to stretch"), std::string::npos) << batch.err;
+    EXPECT_TRUE(listing("out").empty());
 }
 
 TEST_F(CliTest, HelpShowsSetsWithHtml) {

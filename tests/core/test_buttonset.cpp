@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/buttonexporter.h"
 #include "core/buttonset.h"
 #include "core/error.h"
+#include "core/errortext.h"
 #include "core/exporterror.h"
 #include "core/fonttextrenderer.h"
 #include "core/nineslice.h"
@@ -374,6 +376,95 @@ TEST(NineSliceInsets, ExactnessNamesTheCasesThatCannotBeExact) {
     }
 }
 
+// A 9-slice style sheet needs a middle to stretch; where the bevel leaves none the CSS is
+// refused before anything is rendered (it would lay out a border of the whole depth).
+TEST(NineSliceInsets, StyleSheetOfADesignWithoutMiddleIsRefused) {
+    struct Case {
+        ButtonDesign d;
+        std::vector<State> states;
+        bool css;
+        bool refused;
+    };
+    const Case cases[] = {
+        {design(80, 50, 21474836), ButtonSet::allStates(), true, true}, // a file's largest
+        {design(40, 50, 20), {State::Normal}, true, true},              // 20 + 20 fill the width
+        {design(40, 50, 19), ButtonSet::allStates(), true, false},
+        {design(41, 50, 21), {State::Pressed}, true, false}, // pressed 20 + 20 of 41
+        {design(41, 50, 21), {State::Pressed, State::Hover}, true, true},
+        {design(40, 20, -5), ButtonSet::allStates(), true, false},
+        {design(40, 20, 30), ButtonSet::allStates(), false, false}, // pictures only
+    };
+    FakeTextRenderer text;
+    SetExport exporter(text);
+    for (const Case& c : cases) {
+        SetExport::Request r;
+        r.kind = SetExport::Kind::NineSlice;
+        r.states = c.states;
+        r.css = c.css;
+        const std::string what = std::to_string(c.d.buttonwidth) + "x" +
+                                 std::to_string(c.d.buttonheight) + " depth " +
+                                 std::to_string(c.d.depth);
+        try {
+            const auto prepared = exporter.prepare(c.d, c.d, r, "nine.png");
+            EXPECT_FALSE(c.refused) << what;
+            EXPECT_EQ(prepared.files.size(), c.states.size() + (c.css ? 1 : 0)) << what;
+        } catch (const ExportError& e) {
+            EXPECT_TRUE(c.refused) << what << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      noNineSliceMiddleText(c.d.depth, c.d.buttonwidth, c.d.buttonheight));
+        }
+    }
+    EXPECT_EQ(noNineSliceMiddleText(30, 40, 50),
+              "The bevel (depth 30) of the 40 x 50 button leaves no middle to stretch, which a "
+              "9-slice style sheet needs");
+}
+
+// --scale multiplies sizes a file may hold up to the 32-bit limits: the products saturate
+// instead of wrapping (2147483647 x 2 gave -2, a tiny caption).
+TEST(SetExportScaled, SaturatesEverySize) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t textwidth, textheight;
+        uint32_t n;
+        int32_t width2, height2;
+    };
+    const Case cases[] = {
+        {10, 36, 2, 20, 72},
+        {kMax, kMax, 2, kMax, kMax},
+        {kMin, -36, 4, kMin, -144},
+        {1073741824, -1073741825, 2, kMax, kMin},
+        {536870912, 536870911, 4, kMax, 2147483644},
+        {kMax, kMin, 1, kMax, kMin},
+    };
+    for (const Case& c : cases) {
+        ButtonDesign d = design(1000, 1000, 21474836);
+        d.textwidth = c.textwidth;
+        d.textheight = c.textheight;
+        const ButtonDesign s = SetExport::scaled(d, c.n);
+        EXPECT_EQ(s.textwidth, c.width2) << c.textwidth << " x " << c.n;
+        EXPECT_EQ(s.textheight, c.height2) << c.textheight << " x " << c.n;
+        EXPECT_EQ(s.buttonwidth, 1000u * c.n);
+        EXPECT_EQ(s.depth, 21474836 * int32_t(c.n));
+    }
+}
+
+// At the largest caption size the 1x and the 2x cells agree on whether a caption shows.
+TEST(SetExportScaled, LargestCaptionLooksTheSameAtEveryScale) {
+    FontTextRenderer fonts({TESSALY_FONT_FILE});
+    ButtonSet set(fonts);
+    for (const int32_t size : {std::numeric_limits<int32_t>::max(), 1500000000}) {
+        ButtonDesign d = design(60, 30, 3);
+        d.textheight = size;
+        d.textwidth = size;
+        const auto captionShows = [&](const ButtonDesign& at) {
+            return set.render(at, State::Normal) !=
+                   set.render(ButtonSet::withoutCaption(at), State::Normal);
+        };
+        EXPECT_EQ(captionShows(SetExport::scaled(d, 2)), captionShows(d)) << size;
+    }
+}
+
 // ---- CSS and atlas -------------------------------------------------------------------
 
 TEST(SetStyleSheet, IdentifiersAndUrlsAreEscaped) {
@@ -384,7 +475,23 @@ TEST(SetStyleSheet, IdentifiersAndUrlsAreEscaped) {
     for (const auto& [in, out] : ids) {
         EXPECT_EQ(SetStyleSheet::identifier(in), out) << in;
     }
-    EXPECT_EQ(SetStyleSheet::url("a \"b\".png"), "url(\"a \\\"b\\\".png\")");
+    // A browser resolves the url() against the style sheet: each of these bytes would make
+    // it load another file (a%20b.png would load "a b.png", a#b.png "a").
+    const std::pair<std::string, std::string> urls[] = {
+        {"set.png", "url(\"set.png\")"},
+        {"a b.png", "url(\"a%20b.png\")"},
+        {"a%20b.png", "url(\"a%2520b.png\")"},
+        {"a#b.png", "url(\"a%23b.png\")"},
+        {"a?b.png", "url(\"a%3Fb.png\")"},
+        {"c:b.png", "url(\"c%3Ab.png\")"},
+        {"a\\b.png", "url(\"a%5Cb.png\")"},
+        {"a \"b\".png", "url(\"a%20%22b%22.png\")"},
+        {"tab\there\n.png", "url(\"tab%09here%0A.png\")"},
+        {"caf\xc3\xa9 @2x.png", "url(\"caf\xc3\xa9%20@2x.png\")"},
+    };
+    for (const auto& [in, out] : urls) {
+        EXPECT_EQ(SetStyleSheet::url(in), out) << in;
+    }
 }
 
 TEST(SetStyleSheet, SheetMovesTheBackgroundToEachStatesCell) {
