@@ -101,34 +101,41 @@ std::string designText(const std::string& option, const std::string& utf8) {
                      text + ") has no Windows-1252 form, the character set of designs"};
 }
 
-// A set's files are named after its output, and its CSS and atlas hold that name (the class,
-// url(), JSON strings): refused are an output with no name before its extension (".png"
-// would give hidden files and an empty class), and with --css or --atlas a name that is not
-// valid UTF-8, which a page or a JSON reader decodes as another name. design: the batch
-// design the output is made from, named in the message; empty for a single export.
-void refuseSetOutputName(const CommandLine& cl, const std::string& design,
-                         const std::string& output) {
-    const std::string name = output.substr(FileNames::nameStart(output));
-    const std::string from = design.empty() ? std::string() : design + ": ";
-    if (FileNames::extensionDot(name) == 0) {
-        throw UsageError{from + "the output '" + output +
-                         "' has no name before its extension, and a button set is named "
-                         "after it"};
-    }
+// With --css or --atlas a name that text holds (the class, url(), JSON strings) must be
+// valid UTF-8: a page or a JSON reader would decode it as another name. what names it in
+// the refusal ("the output name", "the design name"), from the batch design it came from.
+void requireUtf8Name(const CommandLine& cl, const std::string& from, const std::string& what,
+                     const std::string& path) {
     if (!cl.css && !cl.atlas) {
         return;
     }
+    const std::string name = path.substr(FileNames::nameStart(path));
     for (std::size_t i = 0; i < name.size();) {
         const Utf8Char c = decodeUtf8(name, i);
         if (!c.valid) {
             const char* options = cl.css && cl.atlas ? "--css and --atlas write"
                                   : cl.css           ? "--css writes"
                                                      : "--atlas writes";
-            throw UsageError{from + "the output name '" + output + "' is not valid UTF-8, and " +
-                             options + " it into UTF-8 text"};
+            throw UsageError{from + what + " '" + path + "' is not valid UTF-8, and " + options +
+                             " it into UTF-8 text"};
         }
         i += c.length;
     }
+}
+
+// A set's files are named after its output, and its CSS and atlas hold that name: refused
+// are an output with no name before its extension (".png" would give hidden files and an
+// empty class) and a name requireUtf8Name refuses. design: the batch design the output is
+// made from, named in the message; empty for a single export.
+void refuseSetOutputName(const CommandLine& cl, const std::string& design,
+                         const std::string& output) {
+    const std::string from = design.empty() ? std::string() : design + ": ";
+    if (FileNames::extensionDot(output.substr(FileNames::nameStart(output))) == 0) {
+        throw UsageError{from + "the output '" + output +
+                         "' has no name before its extension, and a button set is named "
+                         "after it"};
+    }
+    requireUtf8Name(cl, from, "the output name", output);
 }
 
 std::string lower(std::string s) {
@@ -595,6 +602,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             throw UsageError{"a button set is written as PNG files beside each other: name the "
                              "output '" +
                              cl.output + "' .png"};
+        }
+        refuseSetOutputName(cl, {}, cl.output);
+        for (const std::string& design : cl.designs) {
+            requireUtf8Name(cl, {}, "the design name", design); // its class and frame names
         }
         return cl;
     }

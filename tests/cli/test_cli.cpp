@@ -271,6 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--sheet", "--css", "--atlas", "-o", ".", "ok.tl2", "caf\xE9.tl2"},
                   "caf\\xE9.tl2: the output name './caf\\xE9.png' is not valid UTF-8, and --css "
                   "and --atlas write it"},
+        UsageCase{"PackOutputNotUtf8",
+                  {"--pack", "--atlas", "a.tl2", "caf\xE9.png"},
+                  "the output name 'caf\\xE9.png' is not valid UTF-8"},
+        UsageCase{"PackDesignNotUtf8",
+                  {"--pack", "--css", "a.tl2", "caf\xE9.tl2", "pack.png"},
+                  "the design name 'caf\\xE9.tl2' is not valid UTF-8, and --css writes it"},
+        UsageCase{
+            "PackOutputWithoutName", {"--pack", "a.tl2", ".png"}, "the output '.png' has no name"},
         UsageCase{"SetOutputWithoutName",
                   {"--sheet", ".png"},
                   "the output '.png' has no name before its extension, and a button set is named "
