@@ -321,6 +321,13 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string&, const std::string&) {
              p.cl.set = CommandLine::Set::NineSlice;
          }},
+        {"nine-patch", 0, "", "", "Button sets for web pages and games (PNG)",
+         "a 9-slice set that also writes OUTPUT-STATE.9.png,\n"
+         "the nine-patch form Android and libGDX read",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.ninePatch = true;
+             p.cl.set = CommandLine::Set::NineSlice;
+         }},
         {"states", 0, "", "LIST", "Button sets for web pages and games (PNG)",
          "the states in order (default normal,hover,pressed,\n"
          "disabled): hover lightens the button colour, pressed\n"
@@ -550,13 +557,16 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (both("sheet", "nine-slice")) {
         throw UsageError{"give either --sheet or --nine-slice, not both"};
     }
+    if (both("sheet", "nine-patch")) {
+        throw UsageError{"give either --sheet or --nine-patch, not both"};
+    }
     for (const char* packOnly : {"padding", "extrude", "power-of-two", "max-size"}) {
         if (p.given.count(packOnly) && !cl.pack) {
             throw UsageError{std::string("--") + packOnly + " needs --pack"};
         }
     }
     if (cl.pack) {
-        for (const char* other : {"sheet", "nine-slice", "scale", "output-dir"}) {
+        for (const char* other : {"sheet", "nine-slice", "nine-patch", "scale", "output-dir"}) {
             if (p.given.count(other)) {
                 throw UsageError{std::string("--") + other + " cannot be combined with --pack"};
             }

@@ -42,6 +42,7 @@ struct CommandLine {
     std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
     bool css = false;                                              ///< --css
     bool atlas = false;                                            ///< --atlas
+    bool ninePatch = false;                                        ///< --nine-patch (a 9-slice set)
     std::optional<Rgb> hoverColour;                                ///< --hover-colour
 
     /// --pack: every design's states on shared sheets (cl.set is Sheet, output the sheet).

@@ -183,6 +183,7 @@ SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     r.states = cl.states;
     r.css = cl.css;
     r.atlas = cl.atlas;
+    r.ninePatch = cl.ninePatch;
     r.hover = cl.hoverColour;
     r.scale = cl.scale;
     return r;

@@ -1,5 +1,7 @@
 #include "core/nineslice.h"
 
+#include "core/error.h"
+
 namespace tessaly {
 namespace {
 
@@ -67,6 +69,41 @@ std::string_view NineSlice::name(Exactness exactness) {
         return "none";
     }
     return "none";
+}
+
+std::vector<uint8_t> NineSlice::ninePatch(const Picture& picture, const Insets& in) {
+    const int64_t w = picture.width;
+    const int64_t h = picture.height;
+    if (in.left < 0 || in.top < 0 || in.right < 0 || in.bottom < 0 ||
+        int64_t(in.left) + in.right >= w || int64_t(in.top) + in.bottom >= h) {
+        throw Error("the bevel leaves no middle to stretch, so there is no nine-patch");
+    }
+    const auto stride = static_cast<std::size_t>(w + 2);
+    std::vector<uint8_t> rgba(stride * static_cast<std::size_t>(h + 2) * 4, 0);
+    auto mark = [&](int64_t x, int64_t y) {
+        uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * stride + std::size_t(x)) * 4;
+        p[3] = 255; // opaque black
+    };
+    for (int64_t y = 0; y < h; ++y) {
+        for (int64_t x = 0; x < w; ++x) {
+            const Rgb c = picture.pixel(uint32_t(x), uint32_t(y));
+            uint8_t* p =
+                rgba.data() + (static_cast<std::size_t>(y + 1) * stride + std::size_t(x + 1)) * 4;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = 255;
+        }
+    }
+    for (int64_t x = in.left; x < w - in.right; ++x) {
+        mark(x + 1, 0);     // stretch
+        mark(x + 1, h + 1); // content: the face
+    }
+    for (int64_t y = in.top; y < h - in.bottom; ++y) {
+        mark(0, y + 1);
+        mark(w + 1, y + 1);
+    }
+    return rgba;
 }
 
 } // namespace tessaly

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/buttondesign.h"
 #include "core/buttonset.h"
+#include "core/picture.h"
 
 namespace tessaly {
 
@@ -46,6 +48,13 @@ public:
                                bool withCaption);
     /// "any", "same-parity", "none": the atlas's words.
     static std::string_view name(Exactness exactness);
+
+    /// The nine-patch form (".9.png") of a state's picture, as (w + 2) x (h + 2) RGBA
+    /// pixels, rows top to bottom: the picture inside a one-pixel transparent border whose
+    /// opaque black marks give the stretchable middle (top row and left column) and the
+    /// content area, the face, which is that same middle (bottom row and right column).
+    /// Throws Error when the insets leave no middle.
+    static std::vector<uint8_t> ninePatch(const Picture& picture, const Insets& insets);
 };
 
 } // namespace tessaly

@@ -34,6 +34,10 @@ std::string ninePath(const std::string& output, ButtonSet::State state) {
     return SetExport::stem(output) + "-" + std::string(ButtonSet::name(state)) + ".png";
 }
 
+std::string ninePatchPath(const std::string& output, ButtonSet::State state) {
+    return SetExport::stem(output) + "-" + std::string(ButtonSet::name(state)) + ".9.png";
+}
+
 bool writesHiDpi(const SetExport::Request& r) {
     return r.kind == SetExport::Kind::Sheet && r.scale >= 2;
 }
@@ -103,6 +107,11 @@ std::vector<std::string> SetExport::paths(const Request& r, const std::string& o
     } else {
         for (const auto state : r.states) {
             out.push_back(ninePath(output, state));
+        }
+        if (r.ninePatch) {
+            for (const auto state : r.states) {
+                out.push_back(ninePatchPath(output, state));
+            }
         }
     }
     if (r.css) {
@@ -191,6 +200,16 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             throw ExportError(kOutOfMemory, P::Normal);
         }
     };
+    auto ninePatchPng = [](const Picture& picture, const NineSlice::Insets& insets) {
+        try {
+            return PngWriter::encodeRgba(picture.width + 2, picture.height + 2,
+                                         NineSlice::ninePatch(picture, insets).data());
+        } catch (const Error& e) {
+            throw ExportError(e.what(), P::Normal);
+        } catch (const std::bad_alloc&) {
+            throw ExportError(kOutOfMemory, P::Normal);
+        }
+    };
     const uint32_t w = design.buttonwidth;
     const uint32_t h = design.buttonheight;
     const std::string base = fileName(stem(output));
@@ -237,6 +256,11 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     for (const auto state : r.states) {
         pictures.push_back(set_.render(plain, state, r.hover));
         add(png(pictures.back()));
+    }
+    if (r.ninePatch) {
+        for (std::size_t i = 0; i < r.states.size(); ++i) {
+            add(ninePatchPng(pictures[i], NineSlice::insets(design, r.states[i])));
+        }
     }
     if (r.css) {
         SetStyleSheet::Nine n;

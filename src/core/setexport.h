@@ -27,6 +27,8 @@ public:
         std::vector<ButtonSet::State> states = ButtonSet::allStates();
         bool css = false;         ///< OUTPUT minus its extension + ".css"
         bool atlas = false;       ///< OUTPUT minus its extension + ".json"
+        /// 9-slice only: also OUTPUT-STATE.9.png per state, the nine-patch form.
+        bool ninePatch = false;
         std::optional<Rgb> hover; ///< the hover look's button colour; default lightened
         /// Sheet only: 2 or more also writes OUTPUT minus its extension + "@Nx" + extension,
         /// the sheet of the design rendered at N times its size.

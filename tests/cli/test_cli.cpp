@@ -1166,12 +1166,14 @@ struct SetCase {
 };
 
 SetExport::Request setRequest(SetExport::Kind kind, std::vector<ButtonSet::State> states, bool css,
-                              bool atlas, std::optional<Rgb> hover, uint32_t scale) {
+                              bool atlas, std::optional<Rgb> hover, uint32_t scale,
+                              bool ninePatch = false) {
     SetExport::Request r;
     r.kind = kind;
     r.states = std::move(states);
     r.css = css;
     r.atlas = atlas;
+    r.ninePatch = ninePatch;
     r.hover = hover;
     r.scale = scale;
     return r;
@@ -1234,6 +1236,12 @@ INSTANTIATE_TEST_SUITE_P(
                 setRequest(SetExport::Kind::NineSlice, ButtonSet::allStates(), true, true, {}, 1),
                 {"set-normal.png", "set-hover.png", "set-pressed.png", "set-disabled.png",
                  "set.css", "set.png", "set.json"}},
+        SetCase{"NinePatch",
+                {"--nine-patch", "--states=pressed,normal", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::NineSlice, {S::Pressed, S::Normal}, false, false, {}, 1,
+                           true),
+                {"set-pressed.png", "set-normal.png", "set-pressed.9.png", "set-normal.9.png"}},
         SetCase{
             "NineSliceTwoStates",
             {"--nine-slice", "--states=normal,pressed", "DESIGN"},
@@ -1363,6 +1371,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PackMaxSizeTooSmall",
                   {"--pack", "--max-size", "8", "a.tl2", "a.png"},
                   "from 16 to 16384"},
+        UsageCase{"NinePatchWithSheet",
+                  {"--sheet", "--nine-patch", "a.png"},
+                  "give either --sheet or --nine-patch"},
+        UsageCase{"PackWithNinePatch",
+                  {"--pack", "--nine-patch", "a.tl2", "a.png"},
+                  "--nine-patch cannot be combined with --pack"},
         UsageCase{"PackPressed",
                   {"--pack", "--pressed", "a.tl2", "a.png"},
                   "--pressed cannot be combined with --pack"}),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/setstylesheet.h"
 #include "faketextrenderer.h"
 
+#include "support/pngdecode.h"
 #include "support/testfiles.h"
 
 namespace tessaly {
@@ -319,6 +321,84 @@ TEST_P(NineSliceStretch, PressedInsetsAreTheSmallestThatStayExact) {
     }
 }
 
+// The nine-patch form read back as Android and libGDX read it: the marks on the border
+// give the insets, the content marks the face, and the picture inside stretched by the
+// marks is the exporter's picture of the larger size.
+TEST_P(NineSliceStretch, NinePatchMarksStretchToTheExportAtTheLargerSize) {
+    const NineCase& c = GetParam();
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    SetExport exporter(text);
+    const ButtonDesign d = design(c.w, c.h, c.depth, c.colour, c.light, "OK");
+    SetExport::Request r;
+    r.kind = SetExport::Kind::NineSlice;
+    r.ninePatch = true;
+    const SetExport::Prepared prepared = exporter.prepare(d, d, r, "b.png");
+    const ButtonDesign plain = ButtonSet::withoutCaption(d);
+    for (const State state : ButtonSet::allStates()) {
+        const std::string name(ButtonSet::name(state));
+        SCOPED_TRACE(name);
+        const auto file =
+            std::find_if(prepared.files.begin(), prepared.files.end(),
+                         [&](const auto& f) { return f.path == "b-" + name + ".9.png"; });
+        ASSERT_NE(file, prepared.files.end());
+        const testing::DecodedPng png = testing::decodePng(file->bytes);
+        ASSERT_EQ(png.width, c.w + 2);
+        ASSERT_EQ(png.height, c.h + 2);
+        // One border line: every pixel clear or opaque black, the black ones one run.
+        // Returns the run as [first, end) in picture coordinates.
+        auto marks = [&](bool row, uint32_t line) {
+            const uint32_t n = row ? c.w : c.h;
+            int64_t first = -1, end = -1;
+            for (uint32_t i = 0; i < n + 2; ++i) {
+                const uint8_t* p = row ? png.at(i, line) : png.at(line, i);
+                const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 255;
+                EXPECT_TRUE(black || p[3] == 0)
+                    << (row ? "row " : "column ") << line << " at " << i;
+                if (black) {
+                    EXPECT_TRUE(i > 0 && i <= n) << "a mark on a corner";
+                    EXPECT_TRUE(first < 0 || end == int64_t(i) - 1) << "marks in one run";
+                    if (first < 0) {
+                        first = int64_t(i) - 1;
+                    }
+                    end = int64_t(i);
+                }
+            }
+            return std::make_pair(first, end);
+        };
+        const auto top = marks(true, 0);
+        const auto left = marks(false, 0);
+        const auto bottom = marks(true, c.h + 1);
+        const auto right = marks(false, c.w + 1);
+        ASSERT_GE(top.first, 0);
+        ASSERT_GE(left.first, 0);
+        const NineSlice::Insets fromMarks{int32_t(top.first), int32_t(left.first),
+                                          int32_t(int64_t(c.w) - top.second),
+                                          int32_t(int64_t(c.h) - left.second)};
+        EXPECT_EQ(fromMarks, NineSlice::insets(d, state));
+        // The content area is the face, which is the stretchable middle.
+        EXPECT_EQ(bottom, top);
+        EXPECT_EQ(right, left);
+
+        const Picture inside = png.region(1, 1, c.w, c.h);
+        EXPECT_TRUE(png.opaque(1, 1, c.w, c.h));
+        ASSERT_EQ(inside, set.render(plain, state));
+        const bool any = NineSlice::exactness(d, state, false) == NineSlice::Exactness::Any;
+        const std::pair<uint32_t, uint32_t> grow[] = {{2, 0}, {0, 4}, {30, 12}, {1, 0}, {7, 3}};
+        for (const auto& [dw, dh] : grow) {
+            if (!any && (dw % 2 != 0 || dh % 2 != 0)) {
+                continue; // the pressed look keeps only sizes of its parity
+            }
+            ButtonDesign big = plain;
+            big.buttonwidth += dw;
+            big.buttonheight += dh;
+            EXPECT_EQ(stretch(inside, fromMarks, big.buttonwidth, big.buttonheight),
+                      set.render(big, state))
+                << "+" << dw << " +" << dh;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Designs, NineSliceStretch,
                          ::testing::Values(NineCase{80, 50, 8, {150, 150, 150}, 70},
                                            NineCase{81, 51, 8, {150, 150, 150}, 70},
@@ -463,6 +543,13 @@ TEST(SetExportScaled, LargestCaptionLooksTheSameAtEveryScale) {
         };
         EXPECT_EQ(captionShows(SetExport::scaled(d, 2)), captionShows(d)) << size;
     }
+}
+
+TEST(NineSlicePatch, RefusesAPictureWithoutMiddle) {
+    const Picture p(10, 10);
+    EXPECT_NO_THROW(NineSlice::ninePatch(p, {4, 4, 5, 5}));
+    EXPECT_THROW(NineSlice::ninePatch(p, {5, 0, 5, 0}), Error);
+    EXPECT_THROW(NineSlice::ninePatch(p, {0, 6, 0, 4}), Error);
 }
 
 // ---- CSS and atlas -------------------------------------------------------------------
@@ -629,6 +716,10 @@ TEST(SetExport, NamesFollowTheOutput) {
     EXPECT_EQ(
         SetExport::paths(nine, "nine.png"),
         (std::vector<std::string>{"nine-pressed.png", "nine-normal.png", "nine.png", "nine.json"}));
+    nine.ninePatch = true;
+    EXPECT_EQ(SetExport::paths(nine, "nine.png"),
+              (std::vector<std::string>{"nine-pressed.png", "nine-normal.png", "nine-pressed.9.png",
+                                        "nine-normal.9.png", "nine.png", "nine.json"}));
     EXPECT_EQ(SetExport::stem("dir.x/file"), "dir.x/file");
 }
 
