@@ -8,7 +8,7 @@ packages=(
   # build tools
   build-essential cmake ninja-build pkg-config git clang-14 lld-14 libclang-rt-14-dev clang-format
   # libraries of the core
-  libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev
+  libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev
   # fonts the caption and the window rely on
   fontconfig fonts-liberation fonts-dejavu-core
   # the designer window
@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the atlas tests parse the JSON they check; packing places frames with stb_rect_pack
   nlohmann-json3-dev libstb-dev
+  # PNG sizes measured against an optimiser (scripts/bench-png)
+  optipng
   # end-to-end tests and screenshots under a virtual X server
   xvfb xauth x11-apps x11-utils libxcb1-dev imagemagick hyperfine
   # install checks

@@ -1,8 +1,13 @@
 #include "core/pngwriter.h"
 
-#include <csetjmp>
-#include <cstring>
-#include <png.h>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <libdeflate.h>
+#include <memory>
+#include <new>
+#include <vector>
+#include <zlib.h>
 
 #include "core/error.h"
 #include "core/errortext.h"
@@ -10,75 +15,465 @@
 namespace tessaly {
 namespace {
 
-// What the libpng callbacks share. libpng leaves through png_error -> our error function
-// -> longjmp back into compress(); only this plain struct lives across that jump.
-struct Sink {
-    std::string* bytes; // the growing file; owned by encode()
-    char message[256];  // libpng's error text, NUL-terminated
+// The texts libpng gave for the same faults, kept so that messages stay as they were.
+constexpr const char* kInvalidHeader = "Invalid IHDR data";
+constexpr const char* kNoMemory = "Insufficient memory";
+// libpng's default limit on either side, which the files written so far have obeyed.
+constexpr uint32_t kMaxSide = 1000000;
+
+// libdeflate's level for pictures of any size: its lazy matcher at 9 compresses button
+// pictures a few per cent below zlib's level 9 in a fraction of the time. Levels 10 to 12
+// (optimal parsing) cost five to ten times the time and did worse on some pictures.
+constexpr int kLevel = 9;
+// A picture with a palette whose truecolour rows take at most this many bytes (filter
+// bytes included) is also tried as truecolour when the palette is a large part of the
+// file: the palette chunk alone is up to 780 bytes.
+constexpr std::size_t kSmallRows = 16384;
+// Rows of at most this many bytes are tried in a second palette order and compressed by
+// zlib's matchers (normal and run-length) instead of libdeflate's: on tiny files the
+// handful of bytes one of them saves is several per cent.
+constexpr std::size_t kTinyRows = 4096;
+// Working buffers above this size are given back after each picture rather than kept.
+constexpr std::size_t kKeptBytes = std::size_t(4) << 20;
+// The largest IDAT chunk written; longer data is split over several.
+constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
+
+// The picture to write, whichever form the caller holds it in.
+struct Source {
+    uint32_t width;
+    uint32_t height;
+    unsigned channels; // 3: RGB, 4: RGBA
+    const uint8_t* pixels;
+
+    std::size_t count() const { return std::size_t(width) * height; }
+    // One pixel as red | green << 8 | blue << 16 | alpha << 24 (alpha 255 without alpha).
+    uint32_t colour(std::size_t i) const {
+        const uint8_t* p = pixels + i * channels;
+        const uint32_t a = channels == 4 ? p[3] : 255u;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | a << 24;
+    }
 };
 
-extern "C" void errorFn(png_structp png, png_const_charp text) {
-    auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-    std::strncpy(sink->message, text != nullptr ? text : "", sizeof sink->message - 1);
-    sink->message[sizeof sink->message - 1] = '\0';
-    png_longjmp(png, 1);
-}
+// The colours of a picture with at most 256 of them, and each pixel's index.
+struct Indexed {
+    std::vector<uint32_t> palette; // packed as Source::colour
+    std::vector<uint8_t> indices;  // one per pixel, rows top to bottom
+    unsigned translucent = 0;      // the first this many entries have alpha < 255
+};
 
-extern "C" void warningFn(png_structp, png_const_charp) {} // dropped, as for JPEG
-
-extern "C" void writeFn(png_structp png, png_bytep data, size_t length) {
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        sink->bytes->append(reinterpret_cast<const char*>(data), length);
-    } catch (...) {
-        failed = true; // no exception may cross libpng's C frames
+// Fills `out` in the order the colours first appear, translucent ones first, and returns
+// true when the picture has at most 256 colours; false as soon as a 257th turns up.
+bool index(const Source& src, Indexed& out) {
+    // Open addressing over 1024 slots (at most a quarter full): the colour, and its
+    // index + 1 (0: slot free).
+    constexpr unsigned kSlots = 1024;
+    std::array<uint32_t, kSlots> keys{};
+    std::array<uint16_t, kSlots> values{};
+    out.palette.clear();
+    out.indices.resize(src.count());
+    uint32_t last = src.colour(0);
+    unsigned lastIndex = 256; // none yet
+    for (std::size_t i = 0; i < src.count(); ++i) {
+        const uint32_t c = src.colour(i);
+        if (c == last && lastIndex < 256) { // long runs of one colour are the common case
+            out.indices[i] = uint8_t(lastIndex);
+            continue;
+        }
+        unsigned slot = (c * 0x9E3779B1u) >> 22;
+        while (values[slot] != 0 && keys[slot] != c) {
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        if (values[slot] == 0) {
+            if (out.palette.size() == 256) {
+                return false;
+            }
+            out.palette.push_back(c);
+            keys[slot] = c;
+            values[slot] = uint16_t(out.palette.size());
+        }
+        last = c;
+        lastIndex = values[slot] - 1u;
+        out.indices[i] = uint8_t(lastIndex);
     }
-    if (failed) {
-        png_error(png, "Insufficient memory");
+    const auto opaque = [](uint32_t c) { return c >> 24 == 255; };
+    out.translucent = unsigned(std::count_if(out.palette.begin(), out.palette.end(),
+                                             [&](uint32_t c) { return !opaque(c); }));
+    if (out.translucent > 0) {
+        std::vector<uint32_t> sorted = out.palette;
+        std::stable_partition(sorted.begin(), sorted.end(), [&](uint32_t c) { return !opaque(c); });
+        // Old index -> new index, through the colours' places in the sorted list.
+        std::array<uint8_t, 256> remap{};
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            const auto at = std::find(out.palette.begin(), out.palette.end(), sorted[i]);
+            remap[std::size_t(at - out.palette.begin())] = uint8_t(i);
+        }
+        for (uint8_t& v : out.indices) {
+            v = remap[v];
+        }
+        out.palette = std::move(sorted);
     }
-}
-
-extern "C" void flushFn(png_structp) {}
-
-// Returns true on success; on failure sink->message holds libpng's text.
-bool compress(const Picture& picture, Sink* sink) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, errorFn, warningFn);
-    if (png == nullptr) {
-        std::strcpy(sink->message, "Insufficient memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        std::strcpy(sink->message, "Insufficient memory");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, sink, writeFn, flushFn);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        png_write_row(png, picture.row(y));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// The same colours ordered by red, then green, then blue (translucent ones still first),
+// as many optimisers order them: for some small pictures that order compresses better.
+void byValue(const Indexed& ix, Indexed& out) {
+    out.translucent = ix.translucent;
+    std::vector<uint8_t> order(ix.palette.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = uint8_t(i);
+    }
+    const auto key = [&](uint8_t i) {
+        const uint32_t c = ix.palette[i];
+        return uint64_t(c >> 24 == 255) << 32 | (c & 255) << 16 | (c & 0xff00) | (c >> 16 & 255);
+    };
+    std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return key(a) < key(b); });
+    std::array<uint8_t, 256> remap{};
+    out.palette.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        remap[order[i]] = uint8_t(i);
+        out.palette[i] = ix.palette[order[i]];
+    }
+    out.indices.resize(ix.indices.size());
+    for (std::size_t i = 0; i < ix.indices.size(); ++i) {
+        out.indices[i] = remap[ix.indices[i]];
+    }
+}
+
+// Working memory, kept per thread: a batch writes thousands of pictures, and fresh
+// buffers of this size cost a page fault per 4 KiB every time.
+struct Workspace {
+    Indexed firstSeen;
+    Indexed sorted;
+    std::vector<uint8_t> packed; // rows packed below 8 bits, or RGB taken from RGBA
+    std::vector<uint8_t> input;  // filtered rows: the compressor's input
+    std::vector<uint8_t> rows;   // the five filters' output for one row, and a zero row
+    std::vector<uint8_t> z;      // the latest compressed data
+    std::vector<uint8_t> idat;   // the smallest compressed data so far
+
+    // Gives back whatever a very large picture made grow.
+    void trim() {
+        for (std::vector<uint8_t>* v :
+             {&firstSeen.indices, &sorted.indices, &packed, &input, &rows, &z, &idat}) {
+            if (v->capacity() > kKeptBytes) {
+                std::vector<uint8_t>().swap(*v);
+            }
+        }
+    }
+};
+
+// The rows as the file stores them before filtering, and how they are laid out.
+struct Scanlines {
+    const uint8_t* bytes = nullptr; // height rows of rowBytes, no filter bytes
+    std::size_t rowBytes = 0;
+    unsigned distance = 1; // bytes back to the same sample of the pixel to the left
+    uint8_t bitDepth = 8;
+    uint8_t colourType = 2; // 2 RGB, 3 indexed, 6 RGBA
+};
+
+// `store` holds the packed rows when they are not the indices themselves.
+Scanlines packIndexed(const Source& src, const Indexed& ix, std::vector<uint8_t>& store) {
+    Scanlines s;
+    const std::size_t n = ix.palette.size();
+    s.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+    s.colourType = 3;
+    s.rowBytes = (std::size_t(src.width) * s.bitDepth + 7) / 8;
+    if (s.bitDepth == 8) {
+        s.bytes = ix.indices.data();
+        return s;
+    }
+    store.assign(s.rowBytes * src.height, 0);
+    s.bytes = store.data();
+    const unsigned perByte = 8 / s.bitDepth;
+    for (uint32_t y = 0; y < src.height; ++y) {
+        const uint8_t* in = ix.indices.data() + std::size_t(y) * src.width;
+        uint8_t* row = store.data() + y * s.rowBytes;
+        for (uint32_t x = 0; x < src.width; ++x) {
+            // The leftmost pixel in the most significant bits.
+            const unsigned shift = (perByte - 1 - x % perByte) * s.bitDepth;
+            row[x / perByte] |= uint8_t(in[x] << shift);
+        }
+    }
+    return s;
+}
+
+// `store` holds the rows when the alpha samples must be dropped.
+Scanlines packTruecolour(const Source& src, std::vector<uint8_t>& store) {
+    Scanlines s;
+    bool opaque = true;
+    if (src.channels == 4) {
+        for (std::size_t i = 0; i < src.count() && opaque; ++i) {
+            opaque = src.pixels[i * 4 + 3] == 255;
+        }
+    }
+    const unsigned channels = opaque ? 3 : 4;
+    s.colourType = opaque ? 2 : 6;
+    s.distance = channels;
+    s.rowBytes = std::size_t(src.width) * channels;
+    if (channels == src.channels) {
+        s.bytes = src.pixels;
+    } else {
+        store.resize(s.rowBytes * src.height);
+        for (std::size_t i = 0; i < src.count(); ++i) {
+            std::copy(src.pixels + i * 4, src.pixels + i * 4 + 3, store.data() + i * 3);
+        }
+        s.bytes = store.data();
+    }
+    return s;
+}
+
+// Each of the five filter types applied to one row: out[t] receives the row filtered with
+// type t. `up` is the row above (all zeros for the first row); d the pixel distance.
+void filterRow(const uint8_t* cur, const uint8_t* up, std::size_t n, std::size_t d,
+               std::array<uint8_t*, 5>& out) {
+    std::copy(cur, cur + n, out[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned a = i >= d ? cur[i - d] : 0;
+        out[1][i] = uint8_t(cur[i] - a);
+        out[2][i] = uint8_t(cur[i] - up[i]);
+        out[3][i] = uint8_t(cur[i] - (a + up[i]) / 2);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int a = i >= d ? cur[i - d] : 0;
+        const int b = up[i];
+        const int c = i >= d ? up[i - d] : 0;
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        out[4][i] = uint8_t(cur[i] - pred);
+    }
+}
+
+// The zlib stream's input, every row behind its filter-type byte, into `out`: with
+// `adaptive` false every row unfiltered, otherwise per row the filter whose output, read
+// as signed bytes, has the smallest sum of magnitudes (the usual heuristic).
+void filtered(const Scanlines& s, uint32_t height, bool adaptive, std::vector<uint8_t>& out,
+              std::vector<uint8_t>& rows) {
+    const std::size_t n = s.rowBytes;
+    out.resize((n + 1) * height);
+    if (!adaptive) {
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = out.data() + y * (n + 1);
+            row[0] = 0;
+            std::copy_n(s.bytes + y * n, n, row + 1);
+        }
+        return;
+    }
+    rows.assign(n * 6, 0);
+    std::array<uint8_t*, 5> trial{};
+    for (std::size_t t = 0; t < 5; ++t) {
+        trial[t] = rows.data() + t * n;
+    }
+    const uint8_t* zeros = rows.data() + 5 * n; // the row above the first
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* cur = s.bytes + y * n;
+        filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial);
+        uint64_t best = UINT64_MAX;
+        std::size_t bestType = 0;
+        for (std::size_t t = 0; t < 5; ++t) {
+            uint64_t sum = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const uint8_t v = trial[t][i];
+                sum += v < 128 ? v : 256u - v;
+            }
+            if (sum < best) {
+                best = sum;
+                bestType = t;
+            }
+        }
+        uint8_t* row = out.data() + y * (n + 1);
+        row[0] = uint8_t(bestType);
+        std::copy_n(trial[bestType], n, row + 1);
+    }
+}
+
+// One compressor per thread, kept: setting one up costs more than compressing a button's
+// picture.
+libdeflate_compressor* compressor() {
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    thread_local std::unique_ptr<libdeflate_compressor, Free> c;
+    if (!c) {
+        c.reset(libdeflate_alloc_compressor(kLevel));
+        if (!c) {
+            throw std::bad_alloc();
+        }
+    }
+    return c.get();
+}
+
+// zlib's deflate at its best level, kept per thread like the libdeflate compressor. On
+// some pictures its lazy matching lands a few per cent below libdeflate's.
+z_stream* zlibStream() {
+    struct End {
+        void operator()(z_stream* z) const {
+            deflateEnd(z);
+            delete z;
+        }
+    };
+    thread_local std::unique_ptr<z_stream, End> kept;
+    if (!kept) {
+        auto z = std::make_unique<z_stream>();
+        if (deflateInit2(z.get(), 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();
+        }
+        kept.reset(z.release());
+    }
+    return kept.get();
+}
+
+void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, int strategy) {
+    z_stream* z = zlibStream();
+    deflateReset(z);
+    deflateParams(z, 9, strategy);
+    out.resize(deflateBound(z, uLong(input.size())));
+    z->next_in = const_cast<Bytef*>(input.data());
+    z->avail_in = uInt(input.size());
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
+        throw std::bad_alloc();
+    }
+    out.resize(out.size() - z->avail_out);
+}
+
+// The smallest encoding found so far: the compressed rows and what the header says.
+struct Encoded {
+    std::vector<uint8_t>& idat;      // a kept buffer
+    std::size_t overhead = SIZE_MAX; // PLTE and tRNS chunks, bytes
+    uint8_t bitDepth = 8;
+    uint8_t colourType = 2;
+    const Indexed* palette = nullptr; // the palette written, for indexed files
+
+    std::size_t size() const { return overhead == SIZE_MAX ? SIZE_MAX : overhead + idat.size(); }
+};
+
+// Compresses the rows unfiltered and adaptively filtered and keeps whichever gives a
+// smaller file than `best` holds.
+void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Workspace& w,
+             Encoded& best) {
+    const std::size_t overhead =
+        palette == nullptr ? 0
+                           : 12 + palette->palette.size() * 3 +
+                                 (palette->translucent > 0 ? 12 + palette->translucent : 0);
+    const bool tiny = (s.rowBytes + 1) * height <= kTinyRows;
+    std::vector<uint8_t>& input = w.input;
+    std::vector<uint8_t>& z = w.z;
+    auto keep = [&] {
+        if (overhead + z.size() < best.size()) {
+            best.idat.swap(z);
+            best.overhead = overhead;
+            best.bitDepth = s.bitDepth;
+            best.colourType = s.colourType;
+            best.palette = palette;
+        }
+    };
+    for (bool adaptive : {false, true}) {
+        filtered(s, height, adaptive, input, w.rows);
+        if (tiny) {
+            for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE}) {
+                zlibCompress(input, z, strategy);
+                keep();
+            }
+        } else {
+            libdeflate_compressor* c = compressor();
+            z.resize(libdeflate_zlib_compress_bound(c, input.size()));
+            z.resize(libdeflate_zlib_compress(c, input.data(), input.size(), z.data(), z.size()));
+            keep();
+        }
+    }
+}
+
+void put32(std::string& out, uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void chunk(std::string& out, const char* type, const uint8_t* data, std::size_t size) {
+    put32(out, uint32_t(size));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    if (size > 0) {
+        out.append(reinterpret_cast<const char*>(data), size);
+    }
+    put32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
+}
+
+std::string write(const Source& src) {
+    if (src.width == 0 || src.height == 0 || src.width > kMaxSide || src.height > kMaxSide) {
+        throw Error(pngErrorText(kInvalidHeader));
+    }
+    thread_local Workspace w;
+    w.idat.clear();
+    Encoded best{w.idat};
+    const bool indexed = index(src, w.firstSeen);
+    if (indexed) {
+        const Scanlines rows = packIndexed(src, w.firstSeen, w.packed);
+        tryForm(rows, src.height, &w.firstSeen, w, best);
+        if ((rows.rowBytes + 1) * src.height <= kTinyRows) {
+            byValue(w.firstSeen, w.sorted);
+            tryForm(packIndexed(src, w.sorted, w.packed), src.height, &w.sorted, w, best);
+        }
+    }
+    // Truecolour instead of a palette only where the palette is a large part of the file.
+    if (!indexed ||
+        ((src.count() * 3 + src.height) <= kSmallRows && best.overhead * 4 > best.size())) {
+        tryForm(packTruecolour(src, w.packed), src.height, nullptr, w, best);
+    }
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    out.reserve(best.size() + 8 + 25 + 12 + 12);
+    uint8_t header[13];
+    const uint32_t dims[2] = {src.width, src.height};
+    for (int i = 0; i < 2; ++i) {
+        for (int b = 0; b < 4; ++b) {
+            header[i * 4 + b] = uint8_t(dims[i] >> (24 - 8 * b));
+        }
+    }
+    header[8] = best.bitDepth;
+    header[9] = best.colourType;
+    header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, no interlace
+    chunk(out, "IHDR", header, sizeof header);
+    if (best.palette != nullptr) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t c : best.palette->palette) {
+            bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+        }
+        chunk(out, "PLTE", bytes.data(), bytes.size());
+        if (best.palette->translucent > 0) {
+            bytes.clear();
+            for (unsigned i = 0; i < best.palette->translucent; ++i) {
+                bytes.push_back(uint8_t(best.palette->palette[i] >> 24));
+            }
+            chunk(out, "tRNS", bytes.data(), bytes.size());
+        }
+    }
+    for (std::size_t at = 0; at < best.idat.size(); at += kMaxChunk) {
+        chunk(out, "IDAT", best.idat.data() + at, std::min(kMaxChunk, best.idat.size() - at));
+    }
+    chunk(out, "IEND", nullptr, 0);
+    w.trim();
+    return out;
+}
+
+std::string guarded(const Source& src) {
+    try {
+        return write(src);
+    } catch (const std::bad_alloc&) {
+        throw Error(pngErrorText(kNoMemory));
+    }
 }
 
 } // namespace
 
 std::string PngWriter::encode(const Picture& picture) {
-    std::string bytes;
-    Sink sink{&bytes, {}};
-    if (!compress(picture, &sink)) {
-        throw Error(pngErrorText(sink.message));
-    }
-    return bytes;
+    return guarded(Source{picture.width, picture.height, 3, picture.rgb.data()});
+}
+
+std::string PngWriter::encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba) {
+    return guarded(Source{width, height, 4, rgba});
 }
 
 // Interim 8-bit RGBA through libpng's simplified writer, until the encoder's own form lands.

@@ -1,5 +1,7 @@
 #pragma once
-// Lossless PNG encoding of an exported picture through libpng, entirely in memory.
+// Lossless PNG encoding of an exported picture, entirely in memory, in the smallest form a
+// fast encoder reaches: a palette when the picture has at most 256 colours, otherwise
+// truecolour; the row filters chosen per picture; the data compressed by libdeflate.
 
 #include <cstdint>
 #include <string>
@@ -10,9 +12,11 @@ namespace tessaly {
 
 class PngWriter {
 public:
-    /// The complete PNG file: 8-bit RGB, not interlaced, no ancillary chunks (no time
-    /// stamp, so equal pictures give equal files). Throws Error "PNG-Fehler: <libpng's
-    /// message>" when libpng refuses the picture (an empty or oversized one).
+    /// The complete PNG file of the picture's pixels: indexed (1, 2, 4 or 8 bits per
+    /// pixel) when it has at most 256 colours, otherwise 8-bit RGB; not interlaced, no
+    /// ancillary chunks (no time stamp, so equal pictures give equal files). Throws Error
+    /// "PNG-Fehler: Invalid IHDR data" for an empty or oversized picture and "PNG-Fehler:
+    /// Insufficient memory" when memory runs out.
     static std::string encode(const Picture& picture);
 
     /// The same for a picture with transparency: width * height pixels of four bytes

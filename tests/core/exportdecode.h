@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <string>
+#include <vector>
 
 #include "core/picture.h"
 
@@ -62,6 +63,57 @@ inline bool decodePng(const std::string& bytes, Picture* out, int* colourType, i
     }
     *out = std::move(p);
     return true;
+}
+
+/// PNG back to four bytes per pixel (red, green, blue, alpha, not premultiplied).
+inline bool decodePngRgba(const std::string& bytes, uint32_t* width, uint32_t* height,
+                          std::vector<uint8_t>* rgba) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(std::size_t(image.width) * image.height * 4);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        return false;
+    }
+    *width = image.width;
+    *height = image.height;
+    *rgba = std::move(pixels);
+    return true;
+}
+
+/// What a PNG file's header chunk says, read from its bytes (the simplified reader does not
+/// report the bit depth of an indexed file), and whether the file has a tRNS chunk.
+struct PngHeader {
+    int bitDepth = 0;
+    int colourType = -1;
+    bool transparency = false;
+    std::size_t paletteEntries = 0;
+};
+
+inline PngHeader pngHeader(const std::string& b) {
+    PngHeader h;
+    auto be32 = [&](std::size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+        const uint32_t length = be32(at);
+        const std::string type = b.substr(at + 4, 4);
+        if (type == "IHDR") {
+            h.bitDepth = uint8_t(b[at + 16]);
+            h.colourType = uint8_t(b[at + 17]);
+        } else if (type == "PLTE") {
+            h.paletteEntries = length / 3;
+        } else if (type == "tRNS") {
+            h.transparency = true;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return h;
 }
 
 struct DecodedJpeg {

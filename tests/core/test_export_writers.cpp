@@ -99,32 +99,128 @@ TEST(BmpWriter, BottomRowFirstBlueGreenRed) {
 
 // --- PNG ----------------------------------------------------------------------------------
 
-class PngReadBack : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};
+// A picture whose pixels each take one of `colours` colours in a scattered order, so that
+// no other form than a palette of the smallest depth compresses it as well.
+Picture scattered(uint32_t w, uint32_t h, uint32_t colours) {
+    Picture p(w, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t i = (x * x * 31u + y * 17u + x * y * 7u + (x ^ y)) % colours;
+            uint8_t* px = p.row(y) + x * 3;
+            px[0] = uint8_t(i * 37u);
+            px[1] = uint8_t(i >> 8);
+            px[2] = uint8_t(i); // with i >> 8, every colour distinct
+        }
+    }
+    return p;
+}
 
-TEST_P(PngReadBack, ExactPixelsEightBitRgb) {
-    const auto [w, h] = GetParam();
-    const Picture picture = pattern(w, h);
-    const std::string bytes = PngWriter::encode(picture);
+struct PngCase {
+    const char* name;
+    Picture picture;
+    int colourType; // as the IHDR chunk says
+    int bitDepth;
+};
+
+class PngReadBack : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(PngReadBack, ExactPixelsInTheSmallestForm) {
+    const PngCase& c = GetParam();
+    const std::string bytes = PngWriter::encode(c.picture);
     Picture back;
     int colourType = -1;
     int bitDepth = 0;
     ASSERT_TRUE(decodePng(bytes, &back, &colourType, &bitDepth));
-    EXPECT_EQ(colourType, PNG_COLOR_TYPE_RGB);
-    EXPECT_EQ(bitDepth, 8);
-    EXPECT_EQ(back, picture);
-    EXPECT_EQ(PngWriter::encode(picture), bytes) << "equal pictures, equal files";
+    EXPECT_EQ(back, c.picture) << "the decoded pixels changed";
+    const PngHeader h = pngHeader(bytes);
+    EXPECT_EQ(h.colourType, c.colourType);
+    EXPECT_EQ(h.bitDepth, c.bitDepth);
+    EXPECT_FALSE(h.transparency) << "an RGB picture has no transparency";
+    EXPECT_EQ(PngWriter::encode(c.picture), bytes) << "equal pictures, equal files";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PngReadBack,
-                         ::testing::Values(std::pair{80u, 50u}, std::pair{1u, 1u},
-                                           std::pair{201u, 151u}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngReadBack,
+    ::testing::Values(PngCase{"ManyColours", pattern(80, 50), PNG_COLOR_TYPE_RGB, 8},
+                      PngCase{"ManyColoursLarge", pattern(201, 151), PNG_COLOR_TYPE_RGB, 8},
+                      // A palette chunk costs more than one pixel's three bytes.
+                      PngCase{"OnePixel", pattern(1, 1), PNG_COLOR_TYPE_RGB, 8},
+                      PngCase{"OneColour", filled(161, 59, {9, 8, 7}, {9, 8, 7}, 0),
+                              PNG_COLOR_TYPE_PALETTE, 1},
+                      // Widths that leave part of the last byte of a row unused.
+                      PngCase{"TwoColours", scattered(61, 40, 2), PNG_COLOR_TYPE_PALETTE, 1},
+                      PngCase{"FourColours", scattered(63, 41, 4), PNG_COLOR_TYPE_PALETTE, 2},
+                      PngCase{"FiveColours", scattered(65, 40, 5), PNG_COLOR_TYPE_PALETTE, 4},
+                      PngCase{"SixteenColours", scattered(67, 43, 16), PNG_COLOR_TYPE_PALETTE, 4},
+                      PngCase{"SeventeenColours", scattered(64, 40, 17), PNG_COLOR_TYPE_PALETTE, 8},
+                      PngCase{"FullPalette", scattered(160, 120, 256), PNG_COLOR_TYPE_PALETTE, 8},
+                      PngCase{"OneColourTooMany", scattered(160, 120, 257), PNG_COLOR_TYPE_RGB, 8}),
+    [](const ::testing::TestParamInfo<PngCase>& p) { return std::string(p.param.name); });
 
-TEST(PngWriter, EmptyPictureIsAnError) {
-    try {
-        PngWriter::encode(Picture(0, 10));
-        FAIL() << "a PNG of width 0 was written";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("PNG-Fehler: ", 0), 0u) << e.what();
+// Pictures with transparency through encodeRgba.
+struct RgbaCase {
+    const char* name;
+    uint32_t w, h;
+    uint32_t colours; // distinct colours, drawn as in scattered()
+    bool translucent; // some colours with alpha below 255 (0 among them)
+    int colourType;
+    bool transparency; // a tRNS chunk
+};
+
+class PngRgbaReadBack : public ::testing::TestWithParam<RgbaCase> {};
+
+TEST_P(PngRgbaReadBack, ExactPixelsAndAlpha) {
+    const RgbaCase& c = GetParam();
+    std::vector<uint8_t> rgba(std::size_t(c.w) * c.h * 4);
+    for (uint32_t y = 0; y < c.h; ++y) {
+        for (uint32_t x = 0; x < c.w; ++x) {
+            const uint32_t i = (x * x * 31u + y * 17u + x * y * 7u + (x ^ y)) % c.colours;
+            uint8_t* px = rgba.data() + (std::size_t(y) * c.w + x) * 4;
+            px[0] = uint8_t(i * 37u);
+            px[1] = uint8_t(i >> 8);
+            px[2] = uint8_t(i);
+            // Alpha 0 only with colour 0, 0, 0: a reader may drop an invisible colour.
+            px[3] = c.translucent ? uint8_t(i % 3 == 0 ? 255 : i % 3 == 1 ? 128 : 0) : 255;
+            if (px[3] == 0) {
+                px[0] = px[1] = px[2] = 0;
+            }
+        }
+    }
+    const std::string bytes = PngWriter::encodeRgba(c.w, c.h, rgba.data());
+    uint32_t w = 0;
+    uint32_t h = 0;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(decodePngRgba(bytes, &w, &h, &back));
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    EXPECT_TRUE(back == rgba) << "the decoded pixels or alpha values changed";
+    const PngHeader header = pngHeader(bytes);
+    EXPECT_EQ(header.colourType, c.colourType);
+    EXPECT_EQ(header.transparency, c.transparency);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngRgbaReadBack,
+    ::testing::Values(
+        RgbaCase{"FewTranslucentColours", 70, 40, 12, true, PNG_COLOR_TYPE_PALETTE, true},
+        RgbaCase{"FewOpaqueColours", 70, 40, 12, false, PNG_COLOR_TYPE_PALETTE, false},
+        RgbaCase{"ManyTranslucentColours", 160, 120, 700, true, PNG_COLOR_TYPE_RGBA, false},
+        RgbaCase{"ManyOpaqueColours", 160, 120, 700, false, PNG_COLOR_TYPE_RGB, false}),
+    [](const ::testing::TestParamInfo<RgbaCase>& p) { return std::string(p.param.name); });
+
+TEST(PngWriter, PaletteListsTheColoursInUseOnly) {
+    const std::string bytes = PngWriter::encode(scattered(64, 40, 17));
+    EXPECT_EQ(pngHeader(bytes).paletteEntries, 17u);
+}
+
+TEST(PngWriter, EmptyOrOversizedPictureIsAnError) {
+    for (const auto& [w, h] : {std::pair{0u, 10u}, std::pair{10u, 0u}, std::pair{1000001u, 1u}}) {
+        try {
+            PngWriter::encode(Picture(w, h));
+            FAIL() << "a PNG of " << w << " x " << h << " was written";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "PNG-Fehler: Invalid IHDR data") << w << " x " << h;
+        }
     }
 }
 
