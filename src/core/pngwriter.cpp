@@ -25,13 +25,11 @@ constexpr uint32_t kMaxSide = 1000000;
 // pictures a few per cent below zlib's level 9 in a fraction of the time. Levels 10 to 12
 // (optimal parsing) cost five to ten times the time and did worse on some pictures.
 constexpr int kLevel = 9;
-// A picture with a palette whose truecolour rows take at most this many bytes (filter
-// bytes included) is also tried as truecolour when the palette is a large part of the
-// file: the palette chunk alone is up to 780 bytes.
-constexpr std::size_t kSmallRows = 16384;
-// Rows of at most this many bytes are tried in a second palette order and compressed by
-// zlib's matchers (normal and run-length) instead of libdeflate's: on tiny files the
-// handful of bytes one of them saves is several per cent.
+// Rows of at most this many bytes (filter bytes included) are compressed by zlib's
+// matcher instead of libdeflate's: on tiny inputs it lands a few bytes lower, which is
+// several per cent of such a file. A picture with a palette whose truecolour rows are
+// that small is also tried as truecolour when the palette is a large part of the file
+// (the palette chunk alone takes up to 780 bytes).
 constexpr std::size_t kTinyRows = 4096;
 // Working buffers above this size are given back after each picture rather than kept.
 constexpr std::size_t kKeptBytes = std::size_t(4) << 20;
@@ -115,36 +113,10 @@ bool index(const Source& src, Indexed& out) {
     return true;
 }
 
-// The same colours ordered by red, then green, then blue (translucent ones still first),
-// as many optimisers order them: for some small pictures that order compresses better.
-void byValue(const Indexed& ix, Indexed& out) {
-    out.translucent = ix.translucent;
-    std::vector<uint8_t> order(ix.palette.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = uint8_t(i);
-    }
-    const auto key = [&](uint8_t i) {
-        const uint32_t c = ix.palette[i];
-        return uint64_t(c >> 24 == 255) << 32 | (c & 255) << 16 | (c & 0xff00) | (c >> 16 & 255);
-    };
-    std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return key(a) < key(b); });
-    std::array<uint8_t, 256> remap{};
-    out.palette.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        remap[order[i]] = uint8_t(i);
-        out.palette[i] = ix.palette[order[i]];
-    }
-    out.indices.resize(ix.indices.size());
-    for (std::size_t i = 0; i < ix.indices.size(); ++i) {
-        out.indices[i] = remap[ix.indices[i]];
-    }
-}
-
 // Working memory, kept per thread: a batch writes thousands of pictures, and fresh
 // buffers of this size cost a page fault per 4 KiB every time.
 struct Workspace {
     Indexed firstSeen;
-    Indexed sorted;
     std::vector<uint8_t> packed; // rows packed below 8 bits, or RGB taken from RGBA
     std::vector<uint8_t> input;  // filtered rows: the compressor's input
     std::vector<uint8_t> rows;   // the five filters' output for one row, and a zero row
@@ -153,8 +125,7 @@ struct Workspace {
 
     // Gives back whatever a very large picture made grow.
     void trim() {
-        for (std::vector<uint8_t>* v :
-             {&firstSeen.indices, &sorted.indices, &packed, &input, &rows, &z, &idat}) {
+        for (std::vector<uint8_t>* v : {&firstSeen.indices, &packed, &input, &rows, &z, &idat}) {
             if (v->capacity() > kKeptBytes) {
                 std::vector<uint8_t>().swap(*v);
             }
@@ -304,8 +275,9 @@ libdeflate_compressor* compressor() {
     return c.get();
 }
 
-// zlib's deflate at its best level, kept per thread like the libdeflate compressor. On
-// some pictures its lazy matching lands a few per cent below libdeflate's.
+// zlib's deflate at its best level for tiny inputs (at most kTinyRows bytes), kept per
+// thread like the libdeflate compressor. On such inputs its matchers land a few bytes
+// below libdeflate's.
 z_stream* zlibStream() {
     struct End {
         void operator()(z_stream* z) const {
@@ -316,7 +288,9 @@ z_stream* zlibStream() {
     thread_local std::unique_ptr<z_stream, End> kept;
     if (!kept) {
         auto z = std::make_unique<z_stream>();
-        if (deflateInit2(z.get(), 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        // A 4 KiB window covers the whole of the tiny inputs it is given, and the smaller
+        // tables are quicker to clear for each picture.
+        if (deflateInit2(z.get(), 9, Z_DEFLATED, 12, 6, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
         kept.reset(z.release());
@@ -373,10 +347,8 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Worksp
     for (bool adaptive : {false, true}) {
         filtered(s, height, adaptive, input, w.rows);
         if (tiny) {
-            for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE}) {
-                zlibCompress(input, z, strategy);
-                keep();
-            }
+            zlibCompress(input, z, Z_DEFAULT_STRATEGY);
+            keep();
         } else {
             libdeflate_compressor* c = compressor();
             z.resize(libdeflate_zlib_compress_bound(c, input.size()));
@@ -412,14 +384,10 @@ std::string write(const Source& src) {
     if (indexed) {
         const Scanlines rows = packIndexed(src, w.firstSeen, w.packed);
         tryForm(rows, src.height, &w.firstSeen, w, best);
-        if ((rows.rowBytes + 1) * src.height <= kTinyRows) {
-            byValue(w.firstSeen, w.sorted);
-            tryForm(packIndexed(src, w.sorted, w.packed), src.height, &w.sorted, w, best);
-        }
     }
     // Truecolour instead of a palette only where the palette is a large part of the file.
     if (!indexed ||
-        ((src.count() * 3 + src.height) <= kSmallRows && best.overhead * 4 > best.size())) {
+        ((src.count() * 3 + src.height) <= kTinyRows && best.overhead * 4 > best.size())) {
         tryForm(packTruecolour(src, w.packed), src.height, nullptr, w, best);
     }
 
