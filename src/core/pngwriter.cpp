@@ -444,26 +444,4 @@ std::string PngWriter::encodeRgba(uint32_t width, uint32_t height, const uint8_t
     return guarded(Source{width, height, 4, rgba});
 }
 
-// Interim 8-bit RGBA through libpng's simplified writer, until the encoder's own form lands.
-std::string PngWriter::encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (width == 0 || height == 0 ||
-        png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr) == 0) {
-        png_image_free(&image);
-        throw Error(pngErrorText("Invalid IHDR data"));
-    }
-    std::string bytes(size, '\0');
-    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba, 0, nullptr) == 0) {
-        png_image_free(&image);
-        throw Error(pngErrorText("Insufficient memory"));
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
 } // namespace tessaly
