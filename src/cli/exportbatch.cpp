@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +16,14 @@ ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
     : files_(&temporaries), finished_(finished) {
     if (const char* fault = std::getenv(kFaultVariable); fault != nullptr && *fault != '\0') {
         faultAfterRenames_ = std::strtol(fault, nullptr, 10);
+    }
+    if (const char* point = std::getenv(kThrowVariable); point != nullptr) {
+        const std::string value = point;
+        const std::size_t colon = value.find(':');
+        if (colon != std::string::npos) {
+            throwPoint_ = value.substr(0, colon);
+            throwAt_ = std::strtol(value.c_str() + colon + 1, nullptr, 10);
+        }
     }
     if (writerThreads > 0) {
         pool_ = std::make_unique<WriterPool>(writerThreads);
@@ -30,7 +39,7 @@ ExportBatch::~ExportBatch() {
     }
 }
 
-void ExportBatch::add(std::vector<Item> items) {
+void ExportBatch::add(std::vector<Item> items, bool unit) {
     std::size_t bytes = 0;
     for (const Item& item : items) {
         bytes += item.bytes.size();
@@ -38,6 +47,8 @@ void ExportBatch::add(std::vector<Item> items) {
     Entry& entry = entries_.emplace_back();
     entry.files.resize(items.size());
     entry.items = std::move(items);
+    entry.unit = unit;
+    entry.number = ++added_;
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
@@ -93,23 +104,74 @@ void ExportBatch::add(SetExport::Prepared prepared) {
     for (SetExport::File& f : prepared.files) {
         items.push_back({std::move(f.path), std::move(f.bytes), ExportError::Picture::Normal, {}});
     }
-    add(std::move(items));
+    add(std::move(items), true);
+}
+
+bool ExportBatch::hasStreams() const {
+    for (const Entry& e : entries_) {
+        for (const Item& item : e.items) {
+            if (item.stream) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ExportBatch::injectedThrow(const char* point, const Entry& entry) const {
+    if (entry.number == throwAt_ && throwPoint_ == point) {
+        throw std::bad_alloc();
+    }
+}
+
+void ExportBatch::discardFrom(Entry& e, std::size_t first) {
+    for (std::size_t i = first; i < e.staged; ++i) {
+        files_.discard(e.files[i]);
+        e.files[i] = {};
+    }
+    e.staged = std::min(e.staged, first);
 }
 
 void ExportBatch::addOutcome(Outcome outcome) {
-    entries_.emplace_back().outcome = std::move(outcome);
+    Entry& entry = entries_.emplace_back();
+    entry.outcome = std::move(outcome);
+    entry.number = ++added_;
 }
 
 void ExportBatch::stage(Entry& e) {
+    // A writer thread's job: whatever is thrown here (an allocation) is this design's
+    // failure, never the end of the program.
+    try {
+        stageFiles(e);
+    } catch (const std::bad_alloc&) {
+        discardFrom(e, 0);
+        e.outcome = {e.items.empty() ? std::string() : e.items.front().path, kOutOfMemory};
+    } catch (const std::exception& ex) {
+        discardFrom(e, 0);
+        e.outcome = {e.items.empty() ? std::string() : e.items.front().path, ex.what()};
+    }
+    // The bytes are in the temporary files now; only the names (and a stream's bytes,
+    // written after the barrier) are needed any more.
+    for (Item& item : e.items) {
+        if (!item.stream || !e.outcome.text.empty()) {
+            std::string().swap(item.bytes);
+        }
+    }
+}
+
+void ExportBatch::stageFiles(Entry& e) {
+    injectedThrow("stage", e);
     // In order; a file that fails stops the design (as a single export stops at its first
     // failing file), so the staged files are always the first ones.
     for (std::size_t i = 0; i < e.items.size(); ++i) {
-        const Item& item = e.items[i];
+        Item& item = e.items[i];
         if (!item.error.empty()) {
             e.outcome = {item.path, item.error};
             break;
         }
-        if (const auto failure = files_.stage(item.path, item.bytes, e.files[i])) {
+        if (AtomicFile::writesInPlace(item.path)) {
+            item.stream = true; // written after the barrier
+        } else if (const auto failure = files_.stage(item.path, item.bytes, e.files[i])) {
             e.outcome = {item.path,
                          ButtonExporter::writeError(item.path, *failure, item.picture).what(),
                          failure->errnoValue};
@@ -117,9 +179,8 @@ void ExportBatch::stage(Entry& e) {
         }
         e.staged = i + 1;
     }
-    // The bytes are in the temporary files now; only the names are needed any more.
-    for (Item& item : e.items) {
-        std::string().swap(item.bytes);
+    if (e.unit && !e.outcome.text.empty()) {
+        discardFrom(e, 0); // a set is replaced whole or not at all
     }
 }
 
@@ -131,27 +192,72 @@ void ExportBatch::renamed() {
 }
 
 void ExportBatch::commit(Entry& e, std::span<const std::optional<AtomicFile::Failure>> durable) {
-    // In order; after a failure the later files are removed and keep their old content.
-    bool failed = false;
-    for (std::size_t i = 0; i < e.staged; ++i) {
-        std::optional<AtomicFile::Failure> failure = durable[i];
-        if (failed || failure) {
-            files_.discard(e.files[i]);
-        } else {
-            failure = files_.commit(e.files[i]);
-        }
-        if (failed) {
-            continue;
-        }
-        if (failure) {
-            e.outcome = {e.items[i].path, kStreamWriteError, failure->errnoValue};
-            failed = true;
-        } else {
-            renamed();
-        }
+    try {
+        commitFiles(e, durable);
+    } catch (const std::bad_alloc&) {
+        discardFrom(e, 0);
+        e.outcome = {e.items.front().path, kOutOfMemory};
+    } catch (const std::exception& ex) {
+        discardFrom(e, 0);
+        e.outcome = {e.items.front().path, ex.what()};
     }
     e.staged = 0;
     ++finished_;
+}
+
+void ExportBatch::commitFiles(Entry& e,
+                              std::span<const std::optional<AtomicFile::Failure>> durable) {
+    injectedThrow("commit", e);
+    // The files to put in place: all staged ones, or those before the first that could not
+    // be made durable (of a set: none).
+    std::size_t count = e.staged;
+    for (std::size_t i = 0; i < e.staged; ++i) {
+        if (durable[i]) {
+            e.outcome = {e.items[i].path, kStreamWriteError, durable[i]->errnoValue};
+            count = e.unit ? 0 : i;
+            break;
+        }
+    }
+    // Streams first, outside any section: their reader decides how long they take, and an
+    // interruption meanwhile removes the staged files, which keep their previous content.
+    for (std::size_t i = 0; i < count; ++i) {
+        Item& item = e.items[i];
+        if (!item.stream) {
+            continue;
+        }
+        const auto failure = AtomicFile::write(item.path, item.bytes);
+        std::string().swap(item.bytes);
+        if (failure) {
+            e.outcome = {item.path,
+                         ButtonExporter::writeError(item.path, *failure, item.picture).what(),
+                         failure->errnoValue};
+            count = e.unit ? 0 : i;
+            break;
+        }
+    }
+    discardFrom(e, count);
+    const AtomicFile::Batch::Committed done =
+        files_.commit(std::span<const AtomicFile::Batch::File>(e.files.data(), count));
+    if (done.stopped) {
+        // The run is being interrupted; the interrupting thread removes the temporary
+        // files and ends the process. Wait for that rather than report anything.
+        for (;;) {
+            ::pause();
+        }
+    }
+    for (std::size_t i = 0; i < done.renamed; ++i) {
+        renamed();
+    }
+    if (done.failure) {
+        std::size_t failed = 0; // the file whose rename failed: the renamed-th staged one
+        for (std::size_t seen = 0; failed < count; ++failed) {
+            if (!e.files[failed].temporary.empty() && seen++ == done.renamed) {
+                break;
+            }
+        }
+        e.outcome = {e.items[failed].path, kStreamWriteError, done.failure->errnoValue};
+    }
+    e.staged = 0;
 }
 
 void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {

@@ -56,13 +56,19 @@ public:
         std::string bytes;
         ExportError::Picture picture = ExportError::Picture::Normal;
         std::string error;
+        /// An existing device or FIFO: written in place after the barrier, just before the
+        /// renames of its design (bytes kept until then), outside any section.
+        bool stream = false;
     };
 
     /// Queues a design's encoded files, written and renamed in the order given; the first
-    /// that fails ends the design, and the files after it are not written. Waits first
-    /// while the designs queued and not yet written hold more than kMaxQueuedBytes, so
-    /// memory stays bounded.
-    void add(std::vector<Item> items);
+    /// that fails ends the design, and the files after it are not written. With unit (a
+    /// button set) the design's files are replaced together: every file is staged and
+    /// flushed before the first rename, a failure before that leaves every previous file
+    /// as it was, and an interruption never falls between the renames. Waits first while
+    /// the designs queued and not yet written hold more than kMaxQueuedBytes, so memory
+    /// stays bounded.
+    void add(std::vector<Item> items, bool unit = false);
     /// The normal file, then the pressed one when there is one.
     void add(ButtonExporter::Prepared prepared);
     /// A button set's files, in the order SetExport wrote them.
@@ -71,6 +77,9 @@ public:
     void addOutcome(Outcome outcome);
     /// Designs added since the last finish().
     std::size_t size() const { return entries_.size(); }
+    /// Whether a file added since the last finish() is a stream (a device or a FIFO), whose
+    /// writing waits as long as its reader wants. Without writer threads only.
+    bool hasStreams() const;
 
     /// Waits for every temporary file, makes them all durable with one barrier, renames
     /// them into place design by design and calls done with each design's outcome, in the
@@ -86,6 +95,10 @@ public:
     /// N renames, as a crash at that point would.
     static constexpr const char* kFaultVariable = "TESSALY_TEST_EXIT_AFTER_RENAMES";
     static constexpr int kFaultExit = 86;
+    /// Environment variable for tests of the writer threads: "stage:N" or "commit:N" makes
+    /// the staging or renaming of the N-th design added (counted from 1) throw std::bad_alloc, as
+    /// an allocation that fails there would.
+    static constexpr const char* kThrowVariable = "TESSALY_TEST_THROW_IN_WRITER";
 
 private:
     struct Entry {
@@ -93,13 +106,21 @@ private:
         /// files[i] is items[i]'s temporary file; the first `staged` of them exist.
         std::vector<AtomicFile::Batch::File> files;
         std::size_t staged = 0;
-        Outcome outcome; ///< a failure before the barrier
+        bool unit = false; ///< replaced all together or not at all
+        long number = 0;   ///< its place in the run, from 1
+        Outcome outcome;   ///< a failure before the barrier
     };
     void stage(Entry& entry);
+    void stageFiles(Entry& entry);
+    /// Removes the entry's staged temporary files from the first-th on.
+    void discardFrom(Entry& entry, std::size_t first);
+    /// Throws std::bad_alloc when the test hook asks for it at this point of this entry.
+    void injectedThrow(const char* point, const Entry& entry) const;
     /// Hands the designs added since the last call to one writer thread to write.
     void submitGroup();
     /// durable[i]: the barrier's failure for the entry's staged file i, if any.
     void commit(Entry& entry, std::span<const std::optional<AtomicFile::Failure>> durable);
+    void commitFiles(Entry& entry, std::span<const std::optional<AtomicFile::Failure>> durable);
     void renamed();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);
@@ -118,6 +139,9 @@ private:
     std::atomic<std::size_t>& finished_;
     long faultAfterRenames_ = -1;
     std::atomic<long> renames_{0};
+    std::string throwPoint_; ///< kThrowVariable's point, empty when unset
+    long throwAt_ = 0;
+    long added_ = 0; ///< entries added so far
     /// Last: its destructor finishes the queued jobs, which use the members above.
     std::unique_ptr<WriterPool> pool_;
 };

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,17 +162,24 @@ ButtonDesign ExportRun::designFor(const std::string& path) const {
     return scaled(baseDesign(path), cl_.scale);
 }
 
-std::string ExportRun::addSetFiles(ExportBatch& files, const ButtonDesign& design,
-                                   const std::string& output) {
+SetExport::Prepared ExportRun::prepareSet(const ButtonDesign& design, const std::string& output) {
     const SetExport::Request request = setRequest(cl_);
-    SetExport::Prepared prepared =
-        sets_->prepare(design, scaled(design, request.scale), request, output);
+    return sets_->prepare(design, scaled(design, request.scale), request, output);
+}
+
+std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
     std::string done = prepared.statusText + ":";
     for (const SetExport::File& f : prepared.files) {
         done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
     }
-    // One entry for the whole set: its files are renamed in order, and the first that
-    // fails ends the set.
+    return done;
+}
+
+std::string ExportRun::addSetFiles(ExportBatch& files, const ButtonDesign& design,
+                                   const std::string& output) {
+    SetExport::Prepared prepared = prepareSet(design, output);
+    std::string done = setDoneText(prepared);
+    // One entry for the whole set, replaced as a unit.
     files.add(std::move(prepared));
     return done;
 }
@@ -314,7 +322,10 @@ std::string ExportRun::interruptedText(int signal) const {
     // Runs where the signal is taken: it reads only atomics and the command line.
     std::string line = ::isatty(::fileno(err_)) == 1 ? "\r\x1b[K" : "";
     line += "tessaly-export: interrupted by ";
-    line += signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+    line += signal == SIGINT    ? "SIGINT"
+            : signal == SIGTERM ? "SIGTERM"
+            : signal == SIGHUP  ? "SIGHUP"
+                                : std::to_string(signal);
     line += " after " + std::to_string(finished_.load()) + " of " +
             std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
             " designs; the files in progress were removed\n";
@@ -426,31 +437,42 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         }
         return kOk;
     }
-    // Signals wait until the files are in place or removed (nothing here waits on
-    // anything but the disk); until a temporary file exists they end the run as usual.
-    InterruptGuard guard(
-        temporaries_, [this](int signal) { return interruptedText(signal); },
-        InterruptGuard::Watch::Checkpoints);
-    // Rendered as the window's Export renders; the files are written as a batch of one,
-    // flushed once (fdatasync) before the rename.
-    ExportBatch files(temporaries_, 0, finished_);
+    // Rendered as the window's Export renders, before the signals are taken: until a
+    // temporary file exists they end the run as usual, and whatever rendering waits for
+    // (a font file, the font configuration) cannot hold them back.
     std::string done;
+    std::optional<SetExport::Prepared> set;
+    std::optional<ButtonExporter::Prepared> pictures;
     try {
         if (sets_) {
-            done = addSetFiles(files, design, cl_.output);
+            set = prepareSet(design, cl_.output);
+            done = setDoneText(*set);
         } else {
             const std::string pressed =
                 options.exportpressed ? pressedOutputName(cl_.output) : std::string();
-            ButtonExporter::Prepared prepared =
-                exporter.prepareFiles(design, options, format, cl_.output, pressed);
+            pictures = exporter.prepareFiles(design, options, format, cl_.output, pressed);
             done =
-                prepared.statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
-            files.add(std::move(prepared));
+                pictures->statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
         }
     } catch (const ExportError& e) {
         report({}, cl_.output, e);
         return kFailed;
     }
+    // The files are written as a batch of one, flushed once (fdatasync) before the rename.
+    InterruptGuard guard(
+        temporaries_, [this](int signal) { return interruptedText(signal); },
+        InterruptGuard::Watch::Checkpoints);
+    ExportBatch files(temporaries_, 0, finished_);
+    if (set) {
+        files.add(std::move(*set));
+    } else {
+        files.add(std::move(*pictures));
+    }
+    if (files.hasStreams()) {
+        // A FIFO or a device waits as long as its reader wants: signals act at once there.
+        guard.watchFromNowOn();
+    }
+    guard.checkpoint(); // the temporary files are written; nothing is replaced yet
     int status = kOk;
     files.finish([&](const ExportBatch::Outcome& outcome) {
         if (!outcome.text.empty()) {
@@ -460,6 +482,8 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
             tell(done);
         }
     });
+    // Every file is in place (or reported): a signal from here on changes nothing.
+    guard.completed();
     return status;
 }
 

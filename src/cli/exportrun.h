@@ -66,6 +66,11 @@ private:
     /// Throws Error.
     std::string addSetFiles(ExportBatch& files, const ButtonDesign& design,
                             const std::string& output);
+    /// The button set of design (not yet scaled) for output, rendered and encoded. Throws
+    /// Error.
+    SetExport::Prepared prepareSet(const ButtonDesign& design, const std::string& output);
+    /// The --verbose line of a set.
+    static std::string setDoneText(const SetExport::Prepared& prepared);
     /// Every file written for one output name, each with whether it is a pressed picture:
     /// the picture and its pressed companion, or the files of a button set.
     std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,
@@ -91,7 +96,7 @@ private:
     void tell(const std::string& text);
     void progress(std::size_t done, std::size_t total, const std::string& name);
     void clearProgress();
-    /// The line written when SIGINT or SIGTERM ends the run.
+    /// The line written when SIGINT, SIGTERM or SIGHUP ends the run.
     std::string interruptedText(int signal) const;
 
     const CommandLine& cl_;

@@ -1,6 +1,7 @@
 // tessaly-export: Tessaly button designs exported as pictures from the command line.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -60,6 +61,9 @@ int run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (a FIFO or pipe as output) makes that one write fail with
+    // EPIPE, reported as that file's failure; SIGPIPE would end the whole run unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
     // Whatever escapes the run ends it with a message and status 1, never with abort():
     // the run itself reports each design's failure and goes on with the others.
     try {

@@ -171,10 +171,13 @@ std::optional<Failure> createAndWrite(const Plan& p, std::string_view bytes,
     fd = -1;
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryName(p.folder, p.base);
-        std::unique_lock<std::mutex> held;
+        std::optional<TemporaryFiles::Section> section;
         if (registry != nullptr) {
-            held = registry->lock();
-            registry->addLocked(temporary);
+            section.emplace(*registry);
+            if (section->stopped()) {
+                return Failure{Stage::Create, EINTR}; // the run is ending
+            }
+            registry->add(temporary);
         }
         // New files: 0666 and the kernel applies the umask. Replacements get the old
         // file's bits below; until then only the owner can read the temporary file.
@@ -182,7 +185,7 @@ std::optional<Failure> createAndWrite(const Plan& p, std::string_view bytes,
                     p.exists ? 0600 : 0666);
         const int error = errno;
         if (fd < 0 && registry != nullptr) {
-            registry->forgetLocked(temporary);
+            registry->forget(temporary);
         }
         if (fd < 0 && error != EEXIST) {
             return Failure{Stage::Create, error};
@@ -194,12 +197,11 @@ std::optional<Failure> createAndWrite(const Plan& p, std::string_view bytes,
     auto fail = [&](Stage stage, int error) {
         ::close(fd);
         fd = -1;
-        std::unique_lock<std::mutex> held;
-        if (registry != nullptr) {
-            held = registry->lock();
-            registry->forgetLocked(temporary);
-        }
+        // Removed before it is forgotten: an interruption in between removes it again.
         ::unlink(temporary.c_str());
+        if (registry != nullptr) {
+            registry->forget(temporary);
+        }
         return Failure{stage, error};
     };
     if (p.exists) {
@@ -220,12 +222,11 @@ std::optional<Failure> createAndWrite(const Plan& p, std::string_view bytes,
 
 /// Removes a temporary file that will not be renamed.
 void removeTemporary(const std::string& temporary, TemporaryFiles* registry) {
-    std::unique_lock<std::mutex> held;
-    if (registry != nullptr) {
-        held = registry->lock();
-        registry->forgetLocked(temporary);
-    }
+    // Removed before it is forgotten: an interruption in between removes it again.
     ::unlink(temporary.c_str());
+    if (registry != nullptr) {
+        registry->forget(temporary);
+    }
 }
 
 /// fdatasync on a file by its name; 0 or errno.
@@ -276,6 +277,11 @@ std::optional<AtomicFile::Failure> AtomicFile::write(const std::string& path,
     }
     syncFolder(p.folder);
     return std::nullopt;
+}
+
+bool AtomicFile::writesInPlace(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 AtomicFile::Batch::Batch(TemporaryFiles* registry) : registry_(registry) {}
@@ -370,26 +376,43 @@ AtomicFile::Batch::barrier(const std::vector<const File*>& files) {
 }
 
 std::optional<AtomicFile::Failure> AtomicFile::Batch::commit(const File& file) {
-    if (file.temporary.empty()) {
-        return std::nullopt;
-    }
-    int error = 0;
+    return commit(std::span(&file, 1)).failure;
+}
+
+AtomicFile::Batch::Committed AtomicFile::Batch::commit(std::span<const File> files) {
+    Committed result;
+    std::size_t next = 0;
     {
-        std::unique_lock<std::mutex> held;
+        // One section for the whole set: an interruption waits until its renames are
+        // done (microseconds each, no wait without bound), or finds none begun.
+        std::optional<TemporaryFiles::Section> section;
         if (registry_ != nullptr) {
-            held = registry_->lock();
+            section.emplace(*registry_);
+            if (section->stopped()) {
+                result.stopped = true;
+                return result; // the interrupting thread removes the temporary files
+            }
         }
-        if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-            error = errno;
-        } else if (registry_ != nullptr) {
-            registry_->forgetLocked(file.temporary);
+        for (; next < files.size(); ++next) {
+            const File& file = files[next];
+            if (file.temporary.empty()) {
+                continue;
+            }
+            if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+                result.failure = Failure{Stage::Write, errno};
+                break;
+            }
+            ++result.renamed;
+            if (registry_ != nullptr) {
+                registry_->forget(file.temporary);
+            }
         }
     }
-    if (error != 0) {
-        removeTemporary(file.temporary, registry_);
-        return Failure{Stage::Write, error};
+    // The one that failed and the ones after it keep their previous content.
+    for (; next < files.size(); ++next) {
+        discard(files[next]);
     }
-    return std::nullopt;
+    return result;
 }
 
 void AtomicFile::Batch::discard(const File& file) {

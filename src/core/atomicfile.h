@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     ///   (EACCES at Stage::Create) even if the file itself is writable, rather than rewrite
     ///   the file in place where a failure could lose it.
     static std::optional<Failure> write(const std::string& path, std::string_view bytes);
+
+    /// path is an existing file that write() writes in place (a device, a FIFO): a stream,
+    /// whose writing may wait as long as its reader wants.
+    static bool writesInPlace(const std::string& path);
 
     /// Every temporary file is named ".<file name>.<process id>-<number>" followed by this
     /// ending, in the target's folder: a process killed before it could clean up (SIGKILL,
@@ -77,6 +82,16 @@ public:
         std::vector<std::optional<Failure>> barrier(const std::vector<const File*>& files);
         /// Renames the temporary file over its target; on failure the temporary is removed.
         std::optional<Failure> commit(const File& file);
+        struct Committed {
+            std::size_t renamed = 0;        ///< files[0..renamed) (those staged) are in place
+            std::optional<Failure> failure; ///< the rename that failed, if any
+            bool stopped = false;           ///< the run is being interrupted: nothing renamed
+        };
+        /// Renames the files of one set over their targets, in order (files written in
+        /// place are skipped), as one section of the registry: an interruption never falls
+        /// between them. The first rename that fails stops it; its temporary file and the
+        /// later ones are removed.
+        Committed commit(std::span<const File> files);
         /// Removes the temporary file; the target keeps its previous content.
         void discard(const File& file);
 

@@ -8,7 +8,11 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -124,7 +128,49 @@ bool isBold(const LogFont& font) {
 // ---- caches -----------------------------------------------------------------------
 
 /// One opened face and the size-independent metrics read from its tables (font units).
+/// A font file mapped into memory for FreeType. Only a regular file is opened, and
+/// without waiting: a FIFO or a device named as a font (by a tampered match cache, say)
+/// would block open() or read() for as long as its writer wants.
+class MappedFontFile {
+public:
+    MappedFontFile() = default;
+    MappedFontFile(const MappedFontFile&) = delete;
+    MappedFontFile& operator=(const MappedFontFile&) = delete;
+    ~MappedFontFile() {
+        if (data_ != nullptr) {
+            ::munmap(data_, size_);
+        }
+    }
+    /// False when path is not a regular file that can be read and mapped.
+    bool open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info {};
+        void* data = MAP_FAILED;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE,
+                          fd, 0);
+        }
+        ::close(fd);
+        if (data == MAP_FAILED) {
+            return false;
+        }
+        data_ = data;
+        size_ = static_cast<std::size_t>(info.st_size);
+        return true;
+    }
+    const FT_Byte* data() const { return static_cast<const FT_Byte*>(data_); }
+    FT_Long size() const { return static_cast<FT_Long>(size_); }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 struct Face {
+    MappedFontFile file; ///< before face: the face reads it until it is done
     FtFacePtr face;
     FT_Long currentPpem = 0; ///< the size last set on face; FT_Set_Pixel_Sizes is not free
     FT_Long cellUnits = 0;   ///< ascent + descent the cell height is matched against
@@ -391,12 +437,15 @@ Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index) {
     if (auto it = faces.find(key); it != faces.end()) {
         return it->second.get();
     }
+    auto f = std::make_unique<Face>();
+    if (!f->file.open(file)) {
+        return nullptr;
+    }
     FT_Face raw = nullptr;
-    if (FT_New_Face(library.get(), file.c_str(), index, &raw) != 0) {
+    if (FT_New_Memory_Face(library.get(), f->file.data(), f->file.size(), index, &raw) != 0) {
         return nullptr;
     }
     ++stats.faceLoads;
-    auto f = std::make_unique<Face>();
     f->face.reset(raw);
     // Outlines only: the logical font semantics need scalable glyphs and win metrics.
     if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "core/atomicfile.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/exporterror.h"
@@ -284,12 +285,64 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
 }
 
 ButtonExporter::Result SetExport::Prepared::write(std::string* failedPath) const {
+    // Replaced as a unit: every file staged (checked and written to its temporary file)
+    // and flushed before the first rename, so that a failure up to there leaves the
+    // previous set as it was. Devices and FIFOs are written in place after that.
+    AtomicFile::Batch batch;
+    std::vector<AtomicFile::Batch::File> staged(files.size());
+    std::vector<bool> stream(files.size(), false);
+    auto fail = [&](std::size_t i, const AtomicFile::Failure& failure) {
+        for (const AtomicFile::Batch::File& f : staged) {
+            batch.discard(f);
+        }
+        if (failedPath != nullptr) {
+            *failedPath = files[i].path;
+        }
+        throw ButtonExporter::writeError(files[i].path, failure, ExportError::Picture::Normal);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        stream[i] = AtomicFile::writesInPlace(files[i].path);
+        if (stream[i]) {
+            continue;
+        }
+        if (const auto failure = batch.stage(files[i].path, files[i].bytes, staged[i])) {
+            fail(i, *failure);
+        }
+    }
+    std::vector<const AtomicFile::Batch::File*> all;
+    for (const AtomicFile::Batch::File& f : staged) {
+        all.push_back(&f);
+    }
+    const auto durable = batch.barrier(all);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (durable[i]) {
+            fail(i, *durable[i]);
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stream[i]) {
+            if (const auto failure = AtomicFile::write(files[i].path, files[i].bytes)) {
+                fail(i, *failure);
+            }
+        }
+    }
+    const AtomicFile::Batch::Committed done = batch.commit(staged);
+    if (done.failure) {
+        // Rare (the folder changed under the export): the files before it are in place.
+        std::size_t i = 0;
+        for (std::size_t seen = 0; i < files.size(); ++i) {
+            if (!staged[i].temporary.empty() && seen++ == done.renamed) {
+                break;
+            }
+        }
+        if (failedPath != nullptr) {
+            *failedPath = files[i].path;
+        }
+        throw ButtonExporter::writeError(files[i].path, *done.failure,
+                                         ExportError::Picture::Normal);
+    }
     ButtonExporter::Result result;
     for (const File& f : files) {
-        if (failedPath != nullptr) {
-            *failedPath = f.path;
-        }
-        ButtonExporter::writeFile(f.path, f.bytes, ExportError::Picture::Normal);
         result.files.push_back(f.path);
     }
     if (failedPath != nullptr) {

@@ -43,10 +43,12 @@ public:
     struct Prepared {
         std::vector<File> files; ///< in the order written
         std::string statusText;
-        /// Writes the files in order through temporary files; the first that fails stops
-        /// it with ExportError (Picture::Normal) "Datei <path> kann nicht erstellt werden"
-        /// or "Stream-Write-Fehler", and names it in failedPath when given (which ends
-        /// empty on success); files written before stay.
+        /// Replaces the files as a unit: each is checked and written to a temporary file
+        /// and flushed before the first is renamed into place, so a failure up to there
+        /// leaves every previous file as it was. A file that fails throws ExportError
+        /// (Picture::Normal) "Datei <path> kann nicht erstellt werden" or
+        /// "Stream-Write-Fehler" and is named in failedPath when given (which ends empty on
+        /// success).
         ButtonExporter::Result write(std::string* failedPath = nullptr) const;
     };
 

@@ -1273,6 +1273,103 @@ TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
     EXPECT_TRUE(fs::exists(path("out/one-pressed.png")));
 }
 
+// A set is replaced as a unit: a file of it that cannot be written (a folder in its place,
+// a link to a full device) leaves every file of the previous set as it was, and in a batch
+// the other designs' sets are written.
+struct SetUnitCase {
+    const char* name;
+    std::vector<std::string> args; ///< then the design (single) or -o out and two designs
+    bool batch;
+    const char* broken; ///< the file that cannot be written (in out/ for a batch)
+    bool device;        ///< a link to /dev/full, else a folder
+    const char* error;  ///< the message after "tessaly-export: "
+};
+
+class CliSetUnit : public CliTest, public ::testing::WithParamInterface<SetUnitCase> {};
+
+TEST_P(CliSetUnit, FailureLeavesThePreviousSetWhole) {
+    const SetUnitCase& c = GetParam();
+    if (c.device && ::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "/dev/full is not writable here";
+    }
+    saveDesign("a.tl2", sampleDesign(50, 30));
+    saveDesign("b.tl2", sampleDesign(51, 31));
+    std::vector<std::string> args = c.args;
+    const std::string folder = c.batch ? "out/" : "";
+    if (c.batch) {
+        fs::create_directory(path("out"));
+        args.insert(args.end(), {"-o", "out", "a.tl2", "b.tl2"});
+    } else {
+        args.insert(args.end(), {"a.tl2", "a.png"});
+    }
+    // Every file of a's set exists with earlier content; b's (batch) do not exist yet.
+    const Outcome first = run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::set<std::string> aFiles;
+    for (const std::string& name : listing(c.batch ? "out" : "")) {
+        if (name.rfind("a", 0) == 0 && name != "a.tl2") {
+            aFiles.insert(name);
+            writeRaw(path(folder + name), "previous " + name);
+        } else if (name.rfind("b", 0) == 0 && name != "b.tl2") {
+            fs::remove(path(folder + name));
+        }
+    }
+    ASSERT_EQ(aFiles.count(c.broken), 1u);
+    fs::remove(path(folder + c.broken));
+    if (c.device) {
+        fs::create_symlink("/dev/full", path(folder + c.broken));
+    } else {
+        fs::create_directory(path(folder + c.broken));
+    }
+
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, std::string("tessaly-export: ") + c.error + "\n");
+    for (const std::string& name : aFiles) {
+        if (name != c.broken) {
+            EXPECT_EQ(readAll(path(folder + name)), "previous " + name) << "replaced: " << name;
+        }
+    }
+    std::set<std::string> expected = aFiles;
+    if (c.batch) {
+        for (const std::string& name : aFiles) {
+            expected.insert("b" + name.substr(1)); // b's set written whole
+        }
+    } else {
+        expected.insert({"a.tl2", "b.tl2"});
+    }
+    EXPECT_EQ(listing(c.batch ? "out" : ""), expected) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSetUnit,
+    ::testing::Values(
+        SetUnitCase{"SheetAtlasIsAFolder",
+                    {"--sheet", "--css", "--atlas"},
+                    false,
+                    "a.json",
+                    false,
+                    "Datei a.json kann nicht erstellt werden: Is a directory"},
+        SetUnitCase{"SheetAtlasOnAFullDisk",
+                    {"--sheet", "--css", "--atlas"},
+                    false,
+                    "a.json",
+                    true,
+                    "a.json: Stream-Write-Fehler: No space left on device"},
+        SetUnitCase{"NineSliceBatchCssIsAFolder",
+                    {"--nine-slice", "--css", "--atlas"},
+                    true,
+                    "a.css",
+                    false,
+                    "a.tl2: Datei out/a.css kann nicht erstellt werden: Is a directory"},
+        SetUnitCase{"NineSliceBatchPictureOnAFullDisk",
+                    {"--nine-slice", "--css", "--atlas"},
+                    true,
+                    "a-disabled.png",
+                    true,
+                    "a.tl2: out/a-disabled.png: Stream-Write-Fehler: No space left on device"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 // Two designs, or a design and a set, that would write one file: refused before anything
 // is written, both inputs named.
 TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -246,8 +251,278 @@ TEST_P(SignalledBatch, RemovesTemporariesKeepsFinishedFilesAndSaysHowFar) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledBatch,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 143},
-                                           SignalCase{"SIGINT", SIGINT, 130}),
+                                           SignalCase{"SIGINT", SIGINT, 130},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
                          [](const ::testing::TestParamInfo<SignalCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
+
+// ---- a signal while sets are renamed into place ---------------------------------------------
+
+// The files of one 9-slice set with CSS and atlas.
+std::vector<std::string> setFiles(const std::string& design) {
+    return {design + "-normal.png",   design + "-hover.png", design + "-pressed.png",
+            design + "-disabled.png", design + ".css",       design + ".json"};
+}
+
+class SignalDuringRenames : public InterruptedBatch,
+                            public ::testing::WithParamInterface<SignalCase> {};
+
+// A set whose renames have begun finishes them before the run stops: every design's set is
+// all previous files or all new ones.
+TEST_P(SignalDuringRenames, NeverLeavesASetHalfRenamed) {
+    const SignalCase& c = GetParam();
+    constexpr std::size_t kDesigns = 400;
+    std::vector<std::string> args = {"--nine-slice", "--css", "--atlas"};
+    for (const std::string& a : makeBatch(kDesigns)) {
+        args.push_back(a);
+    }
+    for (std::size_t i = 0; i < kDesigns; ++i) {
+        fs::remove(dir_ + "/out/" + designName(i) + ".jpg");
+        for (const std::string& f : setFiles(designName(i))) {
+            writeRaw(dir_ + "/out/" + f, "old " + f);
+        }
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir_ + "/out").c_str(), IN_MOVED_TO), 0);
+    const pid_t pid = start(args, {});
+    // The first rename into out/: the signal goes at once.
+    struct pollfd ready {
+        watch, POLLIN, 0
+    };
+    const bool renaming = ::poll(&ready, 1, 120000) == 1;
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    ::close(watch);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(renaming) << "no file was renamed into place";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus) << readAll(dir_ + "/err");
+
+    std::size_t renamedSets = 0;
+    std::vector<std::string> mixed;
+    for (std::size_t i = 0; i < kDesigns; ++i) {
+        std::size_t old = 0;
+        for (const std::string& f : setFiles(designName(i))) {
+            old += readAll(dir_ + "/out/" + f) == "old " + f ? 1 : 0;
+        }
+        if (old == 0) {
+            ++renamedSets;
+        } else if (old != setFiles({}).size()) {
+            mixed.push_back(designName(i) + ": " + std::to_string(old) + " old files");
+        }
+    }
+    EXPECT_TRUE(mixed.empty()) << mixed.size() << " sets half renamed, first " << mixed.front();
+    EXPECT_GT(renamedSets, 0u);
+    EXPECT_LT(renamedSets, kDesigns) << "the batch had finished before the signal";
+    for (const auto& e : fs::directory_iterator(dir_ + "/out")) {
+        EXPECT_FALSE(isTemporary(e.path().filename().string())) << e.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRenames,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 143},
+                                           SignalCase{"SIGINT", SIGINT, 130},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<SignalCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
+
+// ---- outputs that are streams ------------------------------------------------------------------
+
+/// A design whose BMP picture (about 190 KB) is more than a pipe holds, so writing it to a
+/// FIFO waits for its reader.
+ButtonDesign bigDesign() {
+    ButtonDesign d = variant(0);
+    d.buttonwidth = 250;
+    d.buttonheight = 250;
+    return d;
+}
+
+/// Waits up to seconds for pid; true when it ended (status in status).
+bool waitFor(pid_t pid, int seconds, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A single export waiting for a FIFO's reader ends on SIGTERM within a second, cleaning up
+// as a batch does: its pressed picture's temporary file is removed, the old one kept.
+TEST_F(InterruptedBatch, SingleExportBlockedOnAFifoEndsOnSigterm) {
+    ButtonFile::save(dir_ + "/designs/big.tl2", bigDesign(), true);
+    const std::string fifo = dir_ + "/out/big.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeRaw(dir_ + "/out/bigpressed.bmp", "old pressed");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // and never reads
+    ASSERT_GE(reader, 0);
+    const pid_t pid = start({"--pressed", dir_ + "/designs/big.tl2", fifo}, {});
+    // Once the pipe is full, the exporter waits in write().
+    for (int wait = 0; wait < 20000; ++wait) {
+        int queued = 0;
+        if (::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 65536) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    const bool ended = waitFor(pid, 1, status);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(reader);
+    ASSERT_TRUE(ended) << "still waiting a second after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    EXPECT_NE(readAll(dir_ + "/err").find("interrupted by SIGTERM"), std::string::npos)
+        << readAll(dir_ + "/err");
+    EXPECT_EQ(readAll(dir_ + "/out/bigpressed.bmp"), "old pressed");
+    for (const auto& e : fs::directory_iterator(dir_ + "/out")) {
+        EXPECT_FALSE(isTemporary(e.path().filename().string())) << e.path();
+    }
+}
+
+struct PipeCase {
+    const char* name;
+    bool batch;
+};
+
+class BrokenPipe : public InterruptedBatch, public ::testing::WithParamInterface<PipeCase> {};
+
+// A FIFO whose reader goes away fails that one file (EPIPE), reported; SIGPIPE never ends
+// the run, and the batch's other pictures are written.
+TEST_P(BrokenPipe, IsThatFilesFailure) {
+    const bool batch = GetParam().batch;
+    ButtonFile::save(dir_ + "/designs/big.tl2", bigDesign(), true);
+    ButtonFile::save(dir_ + "/designs/other.tl2", variant(1), true);
+    const std::string fifo = dir_ + "/out/big.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::vector<std::string> args =
+        batch ? std::vector<std::string>{"--format",
+                                         "bmp",
+                                         "-o",
+                                         dir_ + "/out",
+                                         dir_ + "/designs/big.tl2",
+                                         dir_ + "/designs/other.tl2"}
+              : std::vector<std::string>{dir_ + "/designs/big.tl2", fifo};
+    const pid_t pid = start(args, {});
+    // Read a little once the exporter writes, then go away.
+    char buffer[4096];
+    ssize_t got = -1;
+    for (int wait = 0; wait < 20000 && got <= 0; ++wait) {
+        got = ::read(reader, buffer, sizeof buffer);
+        if (got <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ::close(reader);
+    int status = -1;
+    const bool ended = waitFor(pid, 30, status);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_GT(got, 0) << "the exporter never wrote to the FIFO";
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = readAll(dir_ + "/err");
+    EXPECT_NE(err.find("big.bmp: Stream-Write-Fehler: Broken pipe"), std::string::npos) << err;
+    if (batch) {
+        EXPECT_TRUE(fs::is_regular_file(dir_ + "/out/other.bmp"));
+    }
+    for (const auto& e : fs::directory_iterator(dir_ + "/out")) {
+        EXPECT_FALSE(isTemporary(e.path().filename().string())) << e.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BrokenPipe,
+                         ::testing::Values(PipeCase{"Single", false}, PipeCase{"Batch", true}),
+                         [](const ::testing::TestParamInfo<PipeCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
+
+// ---- failures inside the writer threads and at the guard's end ---------------------------------
+
+struct ThrowCase {
+    const char* name;
+    const char* point; ///< the exporter's test hook: where the second design throws
+};
+
+class WriterThrow : public InterruptedBatch, public ::testing::WithParamInterface<ThrowCase> {};
+
+// A throw inside a writer thread's job is that design's failure, never std::terminate.
+TEST_P(WriterThrow, IsThatDesignsFailure) {
+    const auto args = makeBatch(3);
+    int status = -1;
+    ::waitpid(start(args, {{"TESSALY_TEST_THROW_IN_WRITER", GetParam().point}}), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readAll(dir_ + "/err"), "tessaly-export: " + dir_ + "/designs/" + designName(1) +
+                                          ".tl2: " + dir_ + "/out/" + designName(1) +
+                                          ".jpg: Zu wenig Arbeitsspeicher.\n");
+    const State s = inspect();
+    EXPECT_EQ(s.complete, 2u);
+    EXPECT_EQ(s.previous, 1u);
+    EXPECT_TRUE(s.temporaries.empty()) << s.temporaries.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, WriterThrow,
+                         ::testing::Values(ThrowCase{"Staging", "stage:2"},
+                                           ThrowCase{"Renaming", "commit:2"}),
+                         [](const ::testing::TestParamInfo<ThrowCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
+
+struct GuardEndCase {
+    const char* name;
+    bool batch;
+    int signal;
+    int exitStatus;
+};
+
+class SignalAtGuardEnd : public InterruptedBatch,
+                         public ::testing::WithParamInterface<GuardEndCase> {};
+
+// A signal that comes as the guard ends (the exporter's test hook sends it there): a
+// single export whose files are all in place reports success; a batch, whose guard wakes
+// its thread to stop it, still ends as interrupted.
+TEST_P(SignalAtGuardEnd, EndsAsTheRunStands) {
+    const GuardEndCase& c = GetParam();
+    auto args = makeBatch(c.batch ? 3 : 1);
+    if (!c.batch) {
+        args = {"-q", dir_ + "/designs/" + designName(0) + ".tl2",
+                dir_ + "/out/" + designName(0) + ".jpg"};
+    }
+    int status = -1;
+    ::waitpid(start(args, {{"TESSALY_TEST_SIGNAL_AT_GUARD_END", std::to_string(c.signal)}}),
+              &status, 0);
+    const std::string err = readAll(dir_ + "/err");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus) << err;
+    EXPECT_EQ(err.find("the files in progress were removed") != std::string::npos,
+              c.exitStatus != 0)
+        << err;
+    const State s = inspect();
+    EXPECT_EQ(s.complete, count_) << "every file was in place before the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SignalAtGuardEnd,
+                         ::testing::Values(GuardEndCase{"SingleSigterm", false, SIGTERM, 0},
+                                           GuardEndCase{"SingleSigint", false, SIGINT, 0},
+                                           GuardEndCase{"BatchSigint", true, SIGINT, 130},
+                                           GuardEndCase{"BatchSighup", true, SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<GuardEndCase>& paramInfo) {
                              return std::string(paramInfo.param.name);
                          });
 

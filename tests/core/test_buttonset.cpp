@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/buttonexporter.h"
@@ -773,6 +775,75 @@ TEST(SetExport, WritesWhatItRenders) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// A set is replaced as a unit: when one of its files cannot be written, every file of the
+// previous set stays as it was, byte for byte, and no temporary file is left.
+struct BrokenSetCase {
+    const char* name;
+    const char* broken; ///< the file of set.png's set that cannot be written
+    bool device;        ///< a link to /dev/full (every write fails), else a folder
+    const char* error;
+};
+
+class SetWriteFailure : public ::testing::TestWithParam<BrokenSetCase> {};
+
+TEST_P(SetWriteFailure, LeavesThePreviousSetWhole) {
+    const BrokenSetCase& c = GetParam();
+    if (c.device && ::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "/dev/full is not writable here";
+    }
+    const std::string dir = testing::makeTempFolder("tessaly-setunit");
+    ASSERT_FALSE(dir.empty());
+    FakeTextRenderer text;
+    SetExport exporter(text);
+    SetExport::Request r;
+    r.css = r.atlas = true;
+    r.scale = 2;
+    const auto prepared =
+        exporter.prepare(design(40, 20, 3), design(80, 40, 6), r, dir + "/set.png");
+    std::set<std::string> before;
+    for (const auto& f : prepared.files) {
+        const std::string name = std::filesystem::path(f.path).filename().string();
+        if (name == c.broken) {
+            if (c.device) {
+                std::filesystem::create_symlink("/dev/full", f.path);
+            } else {
+                std::filesystem::create_directory(f.path);
+            }
+        } else {
+            testing::writeRaw(f.path, "previous " + name);
+        }
+        before.insert(name);
+    }
+    std::string failed;
+    try {
+        prepared.write(&failed);
+        ADD_FAILURE() << "no error";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string(c.error) == "create"
+                      ? "Datei " + dir + "/" + c.broken + " kann nicht erstellt werden"
+                      : std::string(c.error));
+    }
+    EXPECT_EQ(failed, dir + "/" + c.broken);
+    std::set<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        after.insert(name);
+        if (name != c.broken) {
+            EXPECT_EQ(testing::readAll(entry.path().string()), "previous " + name);
+        }
+    }
+    EXPECT_EQ(after, before) << "a temporary file was left";
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetWriteFailure,
+    ::testing::Values(BrokenSetCase{"AtlasIsAFolder", "set.json", false, "create"},
+                      BrokenSetCase{"HiDpiIsAFolder", "set@2x.png", false, "create"},
+                      BrokenSetCase{"AtlasOnAFullDisk", "set.json", true, "Stream-Write-Fehler"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 } // namespace tessaly
