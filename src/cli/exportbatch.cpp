@@ -152,9 +152,9 @@ void ExportBatch::stage(Entry& e) {
     }
     // The bytes are in the temporary files now; only the names (and a stream's bytes,
     // written after the barrier) are needed any more.
-    for (Item& item : e.items) {
-        if (!item.stream || !e.outcome.text.empty()) {
-            std::string().swap(item.bytes);
+    for (std::size_t i = 0; i < e.items.size(); ++i) {
+        if (!e.items[i].stream || i >= e.staged) {
+            std::string().swap(e.items[i].bytes);
         }
     }
 }

@@ -637,7 +637,11 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
     for (const SetExport::File& f : prepared.files) {
         done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
     }
-    files.add(std::move(prepared));
+    files.add(std::move(prepared)); // replaced as a unit
+    if (files.hasStreams()) {
+        guard.watchFromNowOn(); // a FIFO or a device waits as long as its reader wants
+    }
+    guard.checkpoint(); // the temporary files are written; nothing is replaced yet
     int status = kOk;
     files.finish([&](const ExportBatch::Outcome& outcome) {
         if (!outcome.text.empty()) {
@@ -647,6 +651,7 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
             tell(done);
         }
     });
+    guard.completed();
     return status;
 }
 
