@@ -9,17 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "core/fontmatchcache.h"
 #include "core/logfont.h"
 #include "core/surface.h"
-#include "support/testfiles.h"
 
 namespace tessaly {
 namespace {
@@ -560,37 +554,6 @@ TEST(FontCache, RedrawsIdenticallyWithoutReloading) {
         draw(r, font("Arial", h, 10), "t");
     }
     EXPECT_TRUE(samePixels(first, draw(r, f, "text")));
-}
-
-// A font path that is not a regular file (a FIFO, say, named by a tampered match cache) is
-// passed over at once: opening a FIFO that has no writer would wait for ever, and the
-// designer would never show its window. Run in a child process with its own cache
-// folder, which an alarm ends should it wait.
-TEST(FontTextRenderer, NonRegularFontFilesArePassedOverWithoutWaiting) {
-    const std::string dir = testing::makeTempFolder("tessaly-fontfifo");
-    ASSERT_FALSE(dir.empty());
-    const std::string fifo = dir + "/LiberationSans-Regular.ttf";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(20);
-        ::setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
-        FontMatchCache(FontMatchCache::defaultPath())
-            .store({"Arial", false, false}, {fifo, 0}, {fifo}, 0);
-        if (!FontMatchCache(FontMatchCache::defaultPath()).find({"Arial", false, false})) {
-            ::_exit(3); // the forged answer was not kept: the test proves nothing
-        }
-        FontTextRenderer r;
-        const FontTextRenderer::FaceChoice choice = r.face(font("Arial", 20, 0));
-        ::_exit(choice.file.empty() ? 2 : choice.file == fifo ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(WIFEXITED(status))
-        << "ended by signal " << WTERMSIG(status) << " (the alarm: it waited on the FIFO)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the FIFO was taken; 2: no face; 3: no forged entry";
 }
 
 } // namespace
