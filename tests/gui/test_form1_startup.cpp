@@ -18,6 +18,7 @@
 #include "app/shapewidget.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
+#include "core/fontmatchcache.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -41,6 +42,7 @@ private slots:
     void windowProperties();
     void applicationTitle_data();
     void applicationTitle();
+    void fontMatchesStayInTheBuildFolder();
 };
 
 // ---------------------------------------------------------------------------------------
@@ -422,6 +424,13 @@ void StartupTest::applicationTitle_data() {
 void StartupTest::applicationTitle() {
     QFETCH(QString, path);
     QTEST(::applicationTitle(path), "title");
+}
+
+// The window's caption renderer (and the exporter these tests start, which inherits the
+// environment) keeps its font matches under the build folder, never in the real home.
+void StartupTest::fontMatchesStayInTheBuildFolder() {
+    const QString path = QString::fromStdString(tessaly::FontMatchCache::defaultPath());
+    QVERIFY2(path.startsWith(QStringLiteral(QT_TESTCASE_BUILDDIR "/")), qPrintable(path));
 }
 
 QTEST_MAIN(StartupTest)
