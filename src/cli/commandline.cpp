@@ -8,6 +8,7 @@
 
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
+#include "core/designfields.h"
 #include "core/error.h"
 
 #include "core/filenames.h"
@@ -16,9 +17,6 @@ namespace tessaly::cli {
 namespace {
 
 // --- Values -------------------------------------------------------------------------------
-
-// Caption width and height the flags take: far beyond any caption a button can show.
-constexpr int32_t kCaptionSizeLimit = 1000;
 
 std::optional<long> parseInteger(const std::string& text) {
     long value = 0;
@@ -71,13 +69,13 @@ std::vector<int32_t> numbersIn(const std::string& option, const std::string& tex
     return numbers;
 }
 
-DesignEdits::Pair pairIn(const std::string& option, const std::string& text, char separator,
-                         const std::string& form, long low, long high) {
-    const auto n = numbersIn(option, text, 2, separator, form, low, high);
-    return {n[0], n[1]};
-}
+struct Colour {
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+};
 
-DesignEdits::Colour colourIn(const std::string& option, const std::string& text) {
+Colour colourIn(const std::string& option, const std::string& text) {
     const auto n = numbersIn(option, text, 3, ',', "three numbers R,G,B", 0, 255);
     return {n[0], n[1], n[2]};
 }
@@ -178,20 +176,111 @@ struct Option {
     void (*apply)(Parsing& p, const std::string& name, const std::string& value);
 };
 
-// Every option, in the order --help lists them. A new option is one row here.
+// --- The design flags, one for each flag of the design field table -------------------------
+
+// "two", "three": how many numbers a flag of several fields takes.
+std::string countWord(std::size_t n) {
+    static const char* const kWords[] = {"no", "one", "two", "three", "four"};
+    return n < std::size(kWords) ? kWords[n] : std::to_string(n);
+}
+
+// Stores a design flag: the fields whose flag is spelled as name says, each from its part
+// of the value.
+void applyDesignFlag(Parsing& p, const std::string& name, const std::string& value) {
+    const std::string_view spelling = std::string_view(name).substr(2);
+    std::vector<const DesignFields::Row*> rows;
+    for (const DesignFields::Row& row : DesignFields::all()) {
+        if (!row.flag.name.empty() && (row.flag.name == spelling || row.flag.alias == spelling)) {
+            rows.push_back(&row);
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const auto* a, const auto* b) { return a->flag.part < b->flag.part; });
+    const DesignFields::Flag& flag = rows.front()->flag;
+    auto& sets = p.cl.edits.sets;
+    if (flag.value.empty()) {
+        for (const DesignFields::Row* row : rows) {
+            sets.push_back({row, 1, {}});
+        }
+        return;
+    }
+    if (rows.size() > 1) {
+        const std::vector<int32_t> numbers = numbersIn(
+            name, value, rows.size(), flag.separator,
+            countWord(rows.size()) + " numbers " + std::string(flag.value), flag.low, flag.high);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            sets.push_back({rows[i], numbers[i], {}});
+        }
+        return;
+    }
+    const DesignFields::Row& row = *rows.front();
+    if (value.empty() && !flag.needs.empty()) {
+        throw UsageError{name + " needs " + std::string(flag.needs)};
+    }
+    switch (row.type) {
+    case DesignFields::Type::Text:
+        sets.push_back({&row, 0, designText(name, value)});
+        return;
+    case DesignFields::Type::Path:
+        sets.push_back({&row, 0, value});
+        return;
+    case DesignFields::Type::Choice: {
+        const int index = row.wordIndex(value);
+        if (index < 0) {
+            std::string words;
+            for (std::size_t i = 0; i < row.words.size(); ++i) {
+                words += (i == 0                      ? ""
+                          : i + 1 == row.words.size() ? " or "
+                                                      : ", ") +
+                         std::string(row.words[i].word);
+            }
+            throw UsageError{name + " takes " + words + ", not '" + value + "'"};
+        }
+        sets.push_back({&row, index, {}});
+        return;
+    }
+    default:
+        sets.push_back({&row, integerIn(name, value, flag.low, flag.high), {}});
+        return;
+    }
+}
+
+// The "Design" rows of --help, in the table's order of their first field, inserted after
+// the last "Picture" row; --depth-percent, which derives the depth, follows --depth.
+std::vector<Option> withDesignFlags(std::vector<Option> rows) {
+    std::vector<Option> design;
+    for (const DesignFields::Row& row : DesignFields::all()) {
+        const DesignFields::Flag& flag = row.flag;
+        if (flag.name.empty() || flag.part != 0) {
+            continue;
+        }
+        design.push_back(
+            {flag.name, 0, flag.alias, flag.value, "Design", flag.help, applyDesignFlag});
+        if (row.name == "depth") {
+            design.push_back({"depth-percent", 0, "", "P", "Design",
+                              "bevel depth as P percent (0-99) of half the height,\n"
+                              "capped at half the width, as the Depth slider sets it",
+                              [](Parsing& p, const std::string& n, const std::string& v) {
+                                  p.cl.edits.depthPercent = int32_t(integerIn(n, v, 0, 99));
+                              }});
+        }
+    }
+    auto after = rows.begin();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it->section == "Picture") {
+            after = it + 1;
+        }
+    }
+    rows.insert(after, design.begin(), design.end());
+    return rows;
+}
+
+// Every option, in the order --help lists them. A new option is one row here; a new
+// design flag is a row of the design field table.
 const std::vector<Option>& options() {
     // The texts built from numbers live as long as the table's views of them.
     static const std::string formatValue = formatWords("|", "|");
-    static const std::string sizeHelp = "button width and height in pixels, each from " +
-                                        std::to_string(ButtonFile::kMinButtonSize) + " to " +
-                                        std::to_string(ButtonFile::kMaxButtonSize) +
-                                        "\n(the depth stays; see --depth-percent)";
-    static const std::string captionSizeHelp =
-        "caption font: average character width and cell height\n"
-        "in pixels, each from -" +
-        std::to_string(kCaptionSizeLimit) + " to " + std::to_string(kCaptionSizeLimit) +
-        "\n(width 0: the face's own)";
-    static const std::vector<Option> table{
+    static const std::vector<Option> table = withDesignFlags({
         // Format
         {"format", 0, "", formatValue, "Format",
          "picture format; without it OUTPUT's extension decides\n"
@@ -239,7 +328,7 @@ const std::vector<Option>& options() {
          "the pressed JPEG of an odd width or height\n"
          "(default 192,192,192)",
          [](Parsing& p, const std::string& n, const std::string& v) {
-             const DesignEdits::Colour c = colourIn(n, v);
+             const Colour c = colourIn(n, v);
              p.cl.faceColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
          }},
         {"scale", 0, "", "N", "Picture",
@@ -249,65 +338,6 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string& n, const std::string& v) {
              p.cl.scale = uint32_t(integerIn(n, v, 1, 4));
          }},
-        // Design
-        {"size", 0, "", "WxH", "Design", sizeHelp,
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.size = pairIn(n, v, 'x', "two numbers WxH", ButtonFile::kMinButtonSize,
-                                      ButtonFile::kMaxButtonSize);
-         }},
-        {"colour", 0, "color", "R,G,B", "Design", "button colour, each channel 0-255",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.colour = colourIn(n, v);
-         }},
-        {"depth", 0, "", "N", "Design", "bevel depth in pixels",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.depth =
-                 int32_t(integerIn(n, v, -ButtonFile::kMaxDepth, ButtonFile::kMaxDepth));
-         }},
-        {"depth-percent", 0, "", "P", "Design",
-         "bevel depth as P percent (0-99) of half the height,\n"
-         "capped at half the width, as the Depth slider sets it",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.depthPercent = int32_t(integerIn(n, v, 0, 99));
-         }},
-        {"light", 0, "", "N", "Design", "light strength in percent, 0-99",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.light = int32_t(integerIn(n, v, 0, 99));
-         }},
-        {"caption", 0, "", "TEXT", "Design",
-         "caption text (UTF-8; every character must exist in\n"
-         "Windows-1252); an empty TEXT removes the caption",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.caption = designText(n, v);
-         }},
-        {"font", 0, "", "NAME", "Design", "caption font face, e.g. \"Liberation Sans\"",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             if (v.empty()) {
-                 throw UsageError{"--font needs a font name"};
-             }
-             p.cl.edits.font = designText(n, v);
-         }},
-        {"caption-size", 0, "", "W,H", "Design", captionSizeHelp,
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.captionSize =
-                 pairIn(n, v, ',', "two numbers W,H", -kCaptionSizeLimit, kCaptionSizeLimit);
-         }},
-        {"caption-colour", 0, "caption-color", "R,G,B", "Design", "caption colour",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.captionColour = colourIn(n, v);
-         }},
-        {"caption-offset", 0, "", "H,V", "Design",
-         "caption position: percent of half the width and of\n"
-         "half the height, each from -99 to 99",
-         [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.edits.captionOffset = pairIn(n, v, ',', "two numbers H,V", -99, 99);
-         }},
-        {"bold", 0, "", "", "Design", "bold caption",
-         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.bold = true; }},
-        {"italic", 0, "", "", "Design", "italic caption",
-         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.italic = true; }},
-        {"underline", 0, "", "", "Design", "underlined caption",
-         [](Parsing& p, const std::string&, const std::string&) { p.cl.edits.underline = true; }},
         // Button sets
         {"sheet", 0, "", "", "Button sets for web pages and games (PNG)",
          "write OUTPUT.png as a sprite sheet: the states stacked\n"
@@ -349,7 +379,7 @@ const std::vector<Option>& options() {
          "button colour of the hover look (default: each\n"
          "channel c becomes c + (255 - c) / 4)",
          [](Parsing& p, const std::string& n, const std::string& v) {
-             const DesignEdits::Colour c = colourIn(n, v);
+             const Colour c = colourIn(n, v);
              p.cl.hoverColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};
          }},
         {"pack", 0, "", "", "Button sets for web pages and games (PNG)",
@@ -401,7 +431,7 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string&, const std::string&) {
              p.cl.action = CommandLine::Action::Version;
          }},
-    };
+    });
     return table;
 }
 

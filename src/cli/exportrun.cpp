@@ -138,22 +138,32 @@ std::string ExportRun::batchOutputName(const std::string& dir, const std::string
     return FileNames::batchOutputName(dir, design, ButtonExporter::extension(format));
 }
 
-ButtonDesign ExportRun::readDesign(const std::string& path) {
+ButtonDesign ExportRun::readDesign(const std::string& path, std::vector<std::string>* unknownKeys) {
     ButtonDesign d = ButtonDesign::startup();
     // What the caption box's handler does when the file switches it.
     const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
     if (path == CommandLine::kStandardStream) {
-        // Read no further than the twenty lines, like a design file.
+        // Read no further than the design's lines, like a design file.
         InputFile in = InputFile::standardInput();
-        ButtonFile::read(in, d, captionSwitch);
+        ButtonFile::read(in, d, captionSwitch, unknownKeys);
     } else {
-        ButtonFile::open(path, d, captionSwitch);
+        ButtonFile::open(path, d, captionSwitch, unknownKeys);
     }
     return d;
 }
 
 ButtonDesign ExportRun::baseDesign(const std::string& path) const {
-    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path);
+    std::vector<std::string> unknown;
+    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path, &unknown);
+    if (!unknown.empty()) {
+        // A design from a later version: exported with the fields this version knows.
+        std::string keys;
+        for (const std::string& key : unknown) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        const std::string line = path + ": ignored what this version does not know: " + keys;
+        std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
+    }
     cl_.edits.applyTo(design);
     return design;
 }

@@ -49,8 +49,10 @@ public:
                                        PictureFormat format);
     /// Reads a design file as the designer's Open does (the caption switch sets or
     /// empties the caption before line 9 is read); kStandardStream reads standard input.
-    /// Throws Error.
-    static ButtonDesign readDesign(const std::string& path);
+    /// Throws Error. Keys of extended lines this version does not know go to unknownKeys
+    /// when it is given.
+    static ButtonDesign readDesign(const std::string& path,
+                                   std::vector<std::string>* unknownKeys = nullptr);
 
     /// What --sheet or --nine-slice and their options ask each design's set to be.
     static SetExport::Request setRequest(const CommandLine& commandLine);

@@ -7,6 +7,34 @@
 
 namespace tessaly {
 
+/// Where the light comes from. Top-left is the classic look: the left and top bevels lit.
+enum class LightPosition : uint8_t {
+    TopLeft,
+    Top,
+    TopRight,
+    Right,
+    BottomRight,
+    Bottom,
+    BottomLeft,
+    Left,
+};
+
+/// The curve of a bevel pixel's fraction t = edgedist / depth: linear (the classic look),
+/// round (sqrt(1 - (1 - t)^2), a cushion) or steep (t^2, a hard inner edge).
+enum class BevelProfile : uint8_t {
+    Linear,
+    Round,
+    Steep,
+};
+
+/// How a texture covers the button: repeated from the button's top-left pixel, stretched
+/// to the button (nearest neighbour) or centred on it (repeated from there).
+enum class TextureMode : uint8_t {
+    Tile,
+    Stretch,
+    Centre,
+};
+
 /// Text fields hold bytes in the Windows-1252 character set (the button file's 8-bit
 /// set); conversion to Unicode happens only at the edges (window text boxes, glyphs).
 struct ButtonDesign {
@@ -29,6 +57,17 @@ struct ButtonDesign {
     uint8_t fontbold = 0;  ///< flags, 0 or 1
     uint8_t fontitalic = 0;
     uint8_t fontunderline = 0;
+
+    // The extended fields. At these values a design draws exactly the classic look, and
+    // the button file holds the twenty classic lines only.
+    LightPosition lightposition = LightPosition::TopLeft;
+    int32_t fadeout = 30; ///< normal bevel's outer edge, percent of the colour, 0..100
+    BevelProfile profile = BevelProfile::Linear;
+    /// Picture the face and bevel take their colours from; empty: the flat button colour.
+    /// In memory a path as the file system takes it (absolute, or relative to the working
+    /// folder); the button file stores it relative to its own folder when it lies below.
+    std::string texture;
+    TextureMode texturemode = TextureMode::Tile;
 
     /// The depth slider's position at start-up; the start-up depth derives from it.
     static constexpr int32_t kStartupDepthPercent = 30;

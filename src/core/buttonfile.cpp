@@ -1,23 +1,30 @@
 #include "core/buttonfile.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "core/atomicfile.h"
+#include "core/cp1252.h"
+#include "core/designfields.h"
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/inputfile.h"
+#include "core/texturecache.h"
 
 namespace tessaly {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kMaxToken = 32; // bytes of a number token that are converted
+constexpr std::size_t kMaxKey = 64;   // bytes of an extended line's key
 
 /// Converts a number token: optional sign and decimal digits within 32 bits, or "$" and
 /// hexadecimal digits with at most eight significant ones (the 32-bit pattern).
@@ -165,6 +172,27 @@ public:
     /// Moves past a number line's token as readInteger() does, without converting it.
     void skipInteger() { takeToken(); }
 
+    /// An extended line's key and its "=": at most kMaxKey bytes of lower-case letters,
+    /// digits and hyphens, then "=". False at anything else (an empty line, junk, the end
+    /// of data), which ends the design; the bytes looked at are then passed for good.
+    bool takeKey(std::string& key) {
+        key.clear();
+        while (!atEnd()) {
+            const char c = view_[pos_];
+            if (c == '=') {
+                ++pos_;
+                return !key.empty();
+            }
+            const bool keyByte = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+            if (!keyByte || key.size() == kMaxKey) {
+                return false;
+            }
+            key.push_back(c);
+            ++pos_;
+        }
+        return false;
+    }
+
     /// A line end searched for by skipLine() was not found before the end of data, and
     /// LF bytes were passed on the way: the file's lines end in LF alone.
     bool lfLineEnds() const { return lfLineEnds_; }
@@ -222,136 +250,274 @@ private:
     bool lfLineEnds_ = false;
 };
 
-// The lines that hold texts; every other line holds a number.
-constexpr int kCaptionLine = 9;
-constexpr int kFontNameLine = 10;
-constexpr int kLines = 20;
-
 /// A field's value in the allowed range, or the text that refuses it.
-int32_t checked(const LineReader& in, int32_t value, int line, const char* field, int32_t low,
+int32_t checked(const LineReader& in, int32_t value, int line, std::string_view field, int32_t low,
                 int32_t high) {
     if (value < low || value > high) {
-        throw Error(in.lfLineEnds() ? kLfLineEnds : outOfRangeText(line, field, value, low, high));
+        throw Error(in.lfLineEnds()
+                        ? kLfLineEnds
+                        : outOfRangeText(line, std::string(field).c_str(), value, low, high));
     }
     return value;
 }
 
-void checkStorable(const std::string& text, const char* what) {
+void checkStorable(const std::string& text, std::string_view what) {
     if (text.find_first_of(std::string_view("\r\x1a", 2)) != std::string::npos) {
-        throw Error(unstorableText(what));
+        throw Error(unstorableText(std::string(what).c_str()));
     }
 }
 
-bool readFields(LineReader& in, ButtonDesign& design,
-                const ButtonFile::CaptionSwitch& onCaptionSwitch) {
+using Row = DesignFields::Row;
+using Type = DesignFields::Type;
+
+/// A classic line's field, read with the reading rules of its type.
+void readClassic(LineReader& in, const Row& row, ButtonDesign& design) {
+    if (row.type == Type::Text) {
+        design.*row.text = in.readText();
+        in.skipLine();
+        return;
+    }
+    const int32_t value = in.readInteger();
+    in.skipLine();
+    switch (row.type) {
+    case Type::Byte:
+        row.set(design, value & 0xff);
+        break;
+    case Type::Flag:
+        row.set(design, (value & 0xff) == 1 ? 1 : 0);
+        break;
+    default:
+        // Only fields with a narrower range than 32 bits are checked.
+        row.set(design, checked(in, value, row.line, row.label, row.low, row.high));
+        break;
+    }
+}
+
+/// What an extended field takes, for the message that refuses a value.
+std::string takes(const Row& row) {
+    if (row.type == Type::Choice) {
+        std::string words;
+        for (std::size_t i = 0; i < row.words.size(); ++i) {
+            if (i > 0) {
+                words += i + 1 == row.words.size() ? " or " : ", ";
+            }
+            words += row.words[i].word;
+        }
+        return words;
+    }
+    if (row.type == Type::Path) {
+        return "the path of a picture file";
+    }
+    return "a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
+}
+
+/// Whether path is absolute.
+bool isAbsolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+/// An extended line's value stored into its field; throws the text naming the line and
+/// the key when the field cannot take it.
+void readExtended(const Row& row, int line, const std::string& value, ButtonDesign& design,
+                  const std::string& folder) {
+    auto refuse = [&] { throw Error(badValueText(line, row.key, value, takes(row))); };
+    switch (row.type) {
+    case Type::Choice: {
+        const int index = row.wordIndex(value);
+        if (index < 0) {
+            refuse();
+        }
+        row.set(design, index);
+        return;
+    }
+    case Type::Path: {
+        // The file holds the path in its own character set; the file system takes UTF-8.
+        std::string path = cp1252ToUtf8(value);
+        if (path.empty()) {
+            refuse();
+        }
+        if (!isAbsolute(path) && !folder.empty()) {
+            path = folder + "/" + path;
+        }
+        design.*row.text = std::move(path);
+        return;
+    }
+    case Type::Text:
+        design.*row.text = value;
+        return;
+    default: {
+        const std::optional<int32_t> number = convertToken(value);
+        if (!number || *number < row.low || *number > row.high) {
+            refuse();
+        }
+        row.set(design, *number);
+        return;
+    }
+    }
+}
+
+/// What a read gives besides the fields.
+struct ReadResult {
+    bool captionOn = false;
+    std::vector<std::string> unknownKeys; ///< keys of extended lines this version does not know
+};
+
+ReadResult readFields(LineReader& in, ButtonDesign& design,
+                      const ButtonFile::CaptionSwitch& onCaptionSwitch, const std::string& folder) {
     // Each field is assigned as soon as its line is read and checked, so an error on a
     // later line leaves the earlier ones in the design.
-    auto integer = [&in]() {
-        const int32_t value = in.readInteger();
-        in.skipLine();
-        return value;
-    };
-    auto text = [&in]() {
-        std::string value = in.readText();
-        in.skipLine();
-        return value;
-    };
-    auto lowByte = [](int32_t value) { return static_cast<uint8_t>(value & 0xff); };
-    auto flag = [&](int32_t value) { return lowByte(value) == 1; };
-    constexpr int32_t kMinSize = ButtonFile::kMinButtonSize;
-    constexpr int32_t kMaxSize = ButtonFile::kMaxButtonSize;
-    constexpr int32_t kMaxDepth = ButtonFile::kMaxDepth;
-
-    design.buttonwidth =
-        static_cast<uint32_t>(checked(in, integer(), 1, "button width", kMinSize, kMaxSize));
-    design.buttonheight =
-        static_cast<uint32_t>(checked(in, integer(), 2, "button height", kMinSize, kMaxSize));
-    design.red = integer();
-    design.green = integer();
-    design.blue = integer();
-    // Within kMaxDepth the percentage derived back (percentFromDepth) exists for every
-    // height from kMinButtonSize on.
-    design.depth = checked(in, integer(), 6, "depth", -kMaxDepth, kMaxDepth);
-    design.light = integer();
-    const bool captionOn = flag(integer());
-    if (onCaptionSwitch) {
-        onCaptionSwitch(captionOn);
+    ReadResult result;
+    for (int line = 1; line <= DesignFields::kClassicLines; ++line) {
+        if (line == DesignFields::kCaptionSwitchLine) {
+            const int32_t value = in.readInteger();
+            in.skipLine();
+            result.captionOn = (value & 0xff) == 1;
+            if (onCaptionSwitch) {
+                onCaptionSwitch(result.captionOn);
+            }
+            continue;
+        }
+        readClassic(in, *DesignFields::ofLine(line), design);
     }
-    design.buttontext = text();
-    design.fontname = text();
-    design.textwidth = integer();
-    design.textheight = integer();
-    design.textred = lowByte(integer());
-    design.textgreen = lowByte(integer());
-    design.textblue = lowByte(integer());
-    design.texthorz = integer();
-    design.textvert = integer();
-    design.fontbold = flag(integer()) ? 1 : 0;
-    design.fontitalic = flag(integer()) ? 1 : 0;
-    design.fontunderline = flag(integer()) ? 1 : 0;
-    return captionOn;
+    // A file without extended lines (every classic file) draws the classic look.
+    const ButtonDesign initial;
+    for (const Row& row : DesignFields::all()) {
+        if (!row.extended()) {
+            continue;
+        }
+        if (row.numeric()) {
+            row.set(design, row.get(initial));
+        } else {
+            design.*row.text = initial.*row.text;
+        }
+    }
+    std::string key;
+    for (int line = DesignFields::kClassicLines + 1; in.takeKey(key); ++line) {
+        const std::string value = in.readText();
+        in.skipLine();
+        const Row* row = DesignFields::named(key);
+        if (row == nullptr || !row->extended() || row->key != key) {
+            // A field of a later version: what this version knows is drawn.
+            result.unknownKeys.push_back(key);
+            continue;
+        }
+        readExtended(*row, line, value, design, folder);
+    }
+    return result;
+}
+
+/// The folder part of path ("" for a name without one, "/" for a file in the root).
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// The texture path as the file stores it: relative to the file's folder when it lies
+/// below it, absolute otherwise (as held when there is no folder to compare with).
+std::string storedPath(const std::string& path, const std::string& folder) {
+    if (folder.empty() && !isAbsolute(path)) {
+        return path;
+    }
+    std::error_code error;
+    const fs::path base = fs::absolute(folder.empty() ? "." : folder, error).lexically_normal();
+    const fs::path full = fs::absolute(path, error).lexically_normal();
+    if (error) {
+        return path;
+    }
+    const fs::path relative = full.lexically_relative(base);
+    if (!folder.empty() && !relative.empty() && *relative.begin() != ".." &&
+        relative.string() != ".") {
+        return relative.generic_string();
+    }
+    return full.generic_string();
 }
 
 } // namespace
 
-std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn) {
-    checkStorable(design.buttontext, "caption");
-    checkStorable(design.fontname, "font name");
+std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn,
+                                  const std::string& folder) {
     std::string out;
     out.reserve(96 + design.buttontext.size() + design.fontname.size());
     auto line = [&out](std::string_view value) {
         out.append(value);
         out.append("\r\n");
     };
-    auto integer = [&line](int32_t value) { line(std::to_string(value)); };
-    auto flag = [&line](bool on) { line(on ? "1" : "0"); };
-
-    // The width and height are unsigned in the design; the file holds the signed form
-    // of the same 32 bits, the only form the number reader accepts for every value.
-    integer(static_cast<int32_t>(design.buttonwidth));
-    integer(static_cast<int32_t>(design.buttonheight));
-    integer(design.red);
-    integer(design.green);
-    integer(design.blue);
-    integer(design.depth);
-    integer(design.light);
-    flag(captionOn);
-    line(design.buttontext);
-    line(design.fontname);
-    integer(design.textwidth);
-    integer(design.textheight);
-    integer(design.textred);
-    integer(design.textgreen);
-    integer(design.textblue);
-    integer(design.texthorz);
-    integer(design.textvert);
-    flag(design.fontbold == 1);
-    flag(design.fontitalic == 1);
-    flag(design.fontunderline == 1);
+    for (const Row& row : DesignFields::all()) {
+        if (row.type == Type::Text) {
+            checkStorable(design.*row.text, row.label);
+        }
+    }
+    for (int n = 1; n <= DesignFields::kClassicLines; ++n) {
+        if (n == DesignFields::kCaptionSwitchLine) {
+            line(captionOn ? "1" : "0");
+        } else {
+            line(DesignFields::ofLine(n)->format(design));
+        }
+    }
+    // Extended fields only where they differ from the default: a design that uses none
+    // of them is the classic twenty lines, which every reader opens.
+    for (const Row& row : DesignFields::all()) {
+        if (!row.extended() || row.isDefault(design)) {
+            continue;
+        }
+        std::string value = row.format(design);
+        if (row.type == Type::Path) {
+            const std::string stored = storedPath(value, folder);
+            const auto bytes = utf8ToCp1252Exact(stored);
+            if (!bytes) {
+                throw Error(unstorablePathText(row.label, stored));
+            }
+            value = *bytes;
+        }
+        checkStorable(value, row.label);
+        out.append(row.key);
+        out.push_back('=');
+        line(value);
+    }
     return out;
 }
 
 void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool captionOn) {
-    const std::string bytes = serialize(design, captionOn);
+    const std::string bytes = serialize(design, captionOn, folderOf(path));
     if (const auto failure = AtomicFile::write(path, bytes)) {
         throw Error(saveErrorText(*failure, path), failure->errnoValue);
     }
 }
 
 bool ButtonFile::read(std::string_view bytes, ButtonDesign& design,
-                      const CaptionSwitch& onCaptionSwitch) {
+                      const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys) {
+    return readIn(bytes, design, onCaptionSwitch, unknownKeys, "");
+}
+
+bool ButtonFile::readIn(std::string_view bytes, ButtonDesign& design,
+                        const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys,
+                        const std::string& folder) {
     LineReader in(bytes);
-    return readFields(in, design, onCaptionSwitch);
+    ReadResult result = readFields(in, design, onCaptionSwitch, folder);
+    if (unknownKeys != nullptr) {
+        *unknownKeys = std::move(result.unknownKeys);
+    }
+    return result.captionOn;
 }
 
 bool ButtonFile::open(const std::string& path, ButtonDesign& design,
-                      const CaptionSwitch& onCaptionSwitch) {
+                      const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys) {
     InputFile file(path);
-    return read(file, design, onCaptionSwitch);
+    return readFrom(file, design, onCaptionSwitch, unknownKeys, folderOf(path));
 }
 
-bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch& onCaptionSwitch) {
-    // First the bytes the twenty lines take, read and kept chunk by chunk, so that a read
+bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch& onCaptionSwitch,
+                      std::vector<std::string>* unknownKeys) {
+    return readFrom(file, design, onCaptionSwitch, unknownKeys, "");
+}
+
+bool ButtonFile::readFrom(InputFile& file, ButtonDesign& design,
+                          const CaptionSwitch& onCaptionSwitch,
+                          std::vector<std::string>* unknownKeys, const std::string& folder) {
+    // First the bytes the design takes, read and kept chunk by chunk, so that a read
     // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
     // On the stack and left uninitialised: a design is a few dozen bytes, so only the
@@ -363,15 +529,27 @@ bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch
         bytes.append(chunk, got);
         return std::string_view(chunk, got);
     });
-    for (int line = 1; line <= kLines; ++line) {
-        if (line == kCaptionLine || line == kFontNameLine) {
+    for (int line = 1; line <= DesignFields::kClassicLines; ++line) {
+        const DesignFields::Row* row = DesignFields::ofLine(line);
+        if (row != nullptr && row->type == Type::Text) {
             scan.skipText();
         } else {
             scan.skipInteger();
         }
         scan.skipLine();
     }
-    return read(bytes, design, onCaptionSwitch);
+    // Then the extended lines, up to the first line that is none (or the end of data).
+    std::string key;
+    while (scan.takeKey(key)) {
+        scan.skipText();
+        scan.skipLine();
+    }
+    const bool captionOn = readIn(bytes, design, onCaptionSwitch, unknownKeys, folder);
+    // A texture that cannot be drawn fails the open, naming the texture.
+    if (!design.texture.empty()) {
+        TextureCache::load(design.texture);
+    }
+    return captionOn;
 }
 
 } // namespace tessaly

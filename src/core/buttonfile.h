@@ -1,12 +1,15 @@
 #pragma once
 // The button file (*.tl2): one design and the caption switch as twenty text lines with
-// CR LF line ends, in the 8-bit character set of the design's texts.
+// CR LF line ends, in the 8-bit character set of the design's texts, followed by one
+// "key=value" line for each extended field that differs from its default (DesignFields).
+// A reader that knows only the twenty lines stops before them and shows the classic look.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/buttondesign.h"
 
@@ -37,38 +40,62 @@ public:
     /// replaces buttontext.
     using CaptionSwitch = std::function<void(bool on)>;
 
-    /// The twenty lines, each followed by CR LF. Texts are written whole, however long.
-    /// Throws Error when a text holds a CR or a Ctrl-Z (byte 26): the file could not give
-    /// it back, and the user is told instead of finding a damaged design later.
-    static std::string serialize(const ButtonDesign& design, bool captionOn);
+    /// The twenty lines, each followed by CR LF, then "key=value" CR LF for every extended
+    /// field that differs from its default, in table order. Texts are written whole,
+    /// however long. The texture path is written relative to folder (the folder of the
+    /// file being written) when it lies below it, absolute otherwise; with no folder, as
+    /// the design holds it. Throws Error when a text holds a CR or a Ctrl-Z (byte 26), or
+    /// a path has no Windows-1252 form: the file could not give it back, and the user is
+    /// told instead of finding a damaged design later.
+    static std::string serialize(const ButtonDesign& design, bool captionOn,
+                                 const std::string& folder = {});
 
     /// Writes serialize() to path, replacing an existing file only once the new content
     /// is complete on disk. Throws Error with the file error text; the previous file is
     /// then unchanged.
     static void save(const std::string& path, const ButtonDesign& design, bool captionOn);
 
-    /// Reads a button file's bytes into design, field by field in file order, and stops
-    /// after the twentieth line. Throws Error at a malformed number ("Ungültige
-    /// numerische Eingabe"), a value outside the bounds above (an English text naming
-    /// the line and the allowed range; kLfLineEnds instead when the file's lines end in
-    /// LF alone, which the reading rule sees as one line) or when the twenty lines need
-    /// more than kMaxReadBytes; lines before it stay applied, the field of that line and
-    /// all later ones keep their values. Returns the caption switch.
+    /// Reads a button file's bytes into design, field by field in file order: the twenty
+    /// lines, then the extended lines in any order up to the first line that is not
+    /// "key=value" (lower-case letters, digits and hyphens before the "=") or the end of
+    /// data. Every extended field the file does not name takes its default. Throws Error
+    /// at a malformed number ("Ungültige numerische Eingabe"), a value outside the bounds
+    /// above (an English text naming the line and the allowed range; kLfLineEnds instead
+    /// when the file's lines end in LF alone, which the reading rule sees as one line),
+    /// an extended value its field cannot take (naming the line and the key), or when
+    /// the lines need more than kMaxReadBytes; lines before it stay applied, the field of
+    /// that line and all later ones keep their values. A key this version does not know
+    /// is passed over and, when unknownKeys is given, listed there in file order. A
+    /// relative texture path is taken as it stands. Returns the caption switch.
     static bool read(std::string_view bytes, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {});
+                     const CaptionSwitch& onCaptionSwitch = {},
+                     std::vector<std::string>* unknownKeys = nullptr);
 
-    /// As read(), over the file at path, which is read in chunks as far as the twenty
-    /// lines go and never further. A file that cannot be opened throws Error with the file
-    /// error text (anything but a regular file is refused, see InputFile) and changes
-    /// nothing; a read error on the way stops the read like a malformed number.
+    /// As read(), over the file at path, which is read in chunks as far as the design's
+    /// lines go and never further. A relative texture path is taken from the file's
+    /// folder, and the texture must be readable (TextureCache::load; its error names it).
+    /// A file that cannot be opened throws Error with the file error text (anything but a
+    /// regular file is refused, see InputFile) and changes nothing; a read error on the
+    /// way stops the read like a malformed number.
     static bool open(const std::string& path, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {});
+                     const CaptionSwitch& onCaptionSwitch = {},
+                     std::vector<std::string>* unknownKeys = nullptr);
     /// As open(), over a file already open (standard input, see InputFile), read from
-    /// where it stands and no further than the twenty lines need: a pipe whose writer
-    /// stays open is not waited for once they are complete. A read error throws Error
-    /// with the file error text.
+    /// where it stands to the end of the design's lines: a pipe whose writer stays open
+    /// is not waited for once a line that ends the design has come. A relative texture
+    /// path is taken from the working folder. A read error throws Error with the file
+    /// error text.
     static bool read(InputFile& file, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {});
+                     const CaptionSwitch& onCaptionSwitch = {},
+                     std::vector<std::string>* unknownKeys = nullptr);
+
+private:
+    static bool readIn(std::string_view bytes, ButtonDesign& design,
+                       const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys,
+                       const std::string& folder);
+    static bool readFrom(InputFile& file, ButtonDesign& design,
+                         const CaptionSwitch& onCaptionSwitch,
+                         std::vector<std::string>* unknownKeys, const std::string& folder);
 };
 
 } // namespace tessaly

@@ -132,6 +132,27 @@ std::string unstorableText(const char* what) {
            "the design was not saved";
 }
 
+std::string badValueText(int line, std::string_view key, std::string_view value,
+                         std::string_view takes) {
+    constexpr std::size_t kShown = 40;
+    std::string shown(value.substr(0, kShown));
+    if (value.size() > kShown) {
+        shown += "...";
+    }
+    return "Line " + std::to_string(line) + ": " + std::string(key) + "=" + shown +
+           " is not allowed; " + std::string(key) + " takes " + std::string(takes);
+}
+
+std::string unstorablePathText(std::string_view what, std::string_view path) {
+    return "The " + std::string(what) + " path " + std::string(path) +
+           " has a character that a button file cannot hold (it keeps Windows-1252); the "
+           "design was not saved";
+}
+
+std::string textureErrorText(std::string_view path, std::string_view reason) {
+    return "Texture " + std::string(path) + ": " + std::string(reason);
+}
+
 std::string unknownStateText(std::string_view name) {
     return "unknown state '" + std::string(name) +
            "': the states are normal, hover, pressed and disabled";

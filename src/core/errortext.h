@@ -71,6 +71,19 @@ std::string designTooLongText(std::size_t maxBytes);
 /// A text that a button file cannot hold (what: "caption", "font name").
 std::string unstorableText(const char* what);
 
+/// An extended line of a button file whose value its field cannot take:
+/// "Line 21: light-position=sideways is not allowed; light-position takes top-left, ...".
+/// At most 40 bytes of the value are shown.
+std::string badValueText(int line, std::string_view key, std::string_view value,
+                         std::string_view takes);
+
+/// A path a button file cannot hold: it has no Windows-1252 form.
+std::string unstorablePathText(std::string_view what, std::string_view path);
+
+/// A texture picture that cannot be drawn: "Texture <path>: <reason>", the reason being a
+/// file error text or what is wrong with the picture.
+std::string textureErrorText(std::string_view path, std::string_view reason);
+
 /// A button set's state list naming a state that does not exist.
 std::string unknownStateText(std::string_view name);
 /// A button set's state list naming a state twice.

@@ -24,6 +24,7 @@
 
 #include "core/buttonexporter.h"
 #include "core/buttonfile.h"
+#include "core/designfields.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
 #include "core/setexport.h"
@@ -258,6 +259,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--font", "\xE5\xAE\x8B\xE4\xBD\x93", "a.jpg"},
                   "--font: the character '\xE5\xAE\x8B' (U+5B8B)"},
         UsageCase{"EmptyFont", {"--font", "", "a.jpg"}, "--font needs a font name"},
+        UsageCase{"LightPositionUnknown",
+                  {"--light-position", "north", "a.jpg"},
+                  "--light-position takes top-left, top, top-right, right, bottom-right, bottom, "
+                  "bottom-left or left, not 'north'"},
+        UsageCase{"FadeoutAbove100", {"--fadeout=101", "a.jpg"}, "from 0 to 100"},
+        UsageCase{"ProfileUnknown", {"--profile", "Round", "a.jpg"}, "linear, round or steep"},
+        UsageCase{"TextureModeUnknown", {"--texture-mode", "tiled", "a.jpg"}, "tile, stretch"},
         UsageCase{"PressedToStandardOutput", {"--pressed", "-"}, "--pressed needs a named OUTPUT"},
         // A set's CSS and atlas hold its name: it must be UTF-8 and not empty.
         UsageCase{"CssOutputNotUtf8",
@@ -508,6 +516,20 @@ INSTANTIATE_TEST_SUITE_P(
                       opts(false, false, 0),
                       3,
                       kDefaultButtonFace},
+        SameBytesCase{"ExtendedFieldsPressedPng",
+                      {"--format", "png", "--pressed", "DESIGN", "OUT"},
+                      true,
+                      [] {
+                          ButtonDesign d = sampleDesign(81, 41);
+                          d.lightposition = LightPosition::BottomRight;
+                          d.fadeout = 55;
+                          d.profile = BevelProfile::Round;
+                          return d;
+                      }(),
+                      PictureFormat::Png,
+                      opts(true, false, 0),
+                      1,
+                      kDefaultButtonFace},
         SameBytesCase{"WiderThanThePreview",
                       {"--format", "png", "DESIGN", "OUT"},
                       true,
@@ -517,6 +539,59 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       kDefaultButtonFace}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The extended design flags set the same fields a design file holds: the picture is the
+// one of the design saved with them, and a key this version does not know is named.
+TEST_F(CliTest, ExtendedFlagsEqualTheSavedDesignAndUnknownKeysAreNamed) {
+    ButtonDesign d = sampleDesign(60, 40);
+    saveDesign("plain.tl2", d);
+    d.lightposition = LightPosition::Left;
+    d.fadeout = 10;
+    d.profile = BevelProfile::Steep;
+    saveDesign("extended.tl2", d);
+    writeRaw(path("later.tl2"), readAll(path("extended.tl2")) + "glow=3\r\nsparkle=on\r\n");
+    const Outcome flags = run({"--light-position", "left", "--fadeout=10", "--profile", "steep",
+                               "plain.tl2", "flags.png"});
+    ASSERT_EQ(flags.status, 0) << flags.err;
+    EXPECT_EQ(flags.err, "");
+    const Outcome saved = run({"extended.tl2", "saved.png"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(readAll(path("flags.png")), readAll(path("saved.png")));
+    const Outcome later = run({"later.tl2", "later.png"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(
+        later.err,
+        "tessaly-export: later.tl2: ignored what this version does not know: glow, sparkle\n");
+    EXPECT_EQ(readAll(path("later.png")), readAll(path("saved.png")));
+}
+
+// The design flags come from the design field table: each is listed in --help with its
+// value, and the manual describes it with every word it takes.
+TEST_F(CliTest, DesignFieldFlagsAreInTheHelpAndTheManual) {
+    const std::string help = run({"--help"}).out;
+    const std::string manual = readAll(TESSALY_MANUAL_PAGE);
+    auto roff = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return out;
+    };
+    for (const DesignFields::Row& row : DesignFields::all()) {
+        const DesignFields::Flag& flag = row.flag;
+        if (flag.name.empty() || flag.part != 0) {
+            continue;
+        }
+        const std::string left = "--" + std::string(flag.name) +
+                                 (flag.value.empty() ? "" : " " + std::string(flag.value));
+        EXPECT_NE(help.find(left), std::string::npos) << left;
+        EXPECT_NE(manual.find(roff("--" + std::string(flag.name))), std::string::npos) << left;
+        for (const DesignFields::Word& word : row.words) {
+            EXPECT_NE(manual.find("\\fB" + roff(word.word) + "\\fR"), std::string::npos)
+                << left << " " << word.word;
+        }
+    }
+}
 
 TEST_F(CliTest, ExtensionPicksFormatAndNamesThePressedFile) {
     saveDesign("d.tl2", sampleDesign(40, 20));

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "core/designfields.h"
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
@@ -74,29 +75,16 @@ ButtonDesign previousDesign() {
 /// Copies fields 1..k of `from` (file line numbers, the caption switch being line 8 and
 /// not a field) into `into`: the state a failure on line k + 1 leaves.
 ButtonDesign linesApplied(const ButtonDesign& from, ButtonDesign into, int k) {
-    const std::vector<std::function<void()>> copy = {
-        [&] { into.buttonwidth = from.buttonwidth; },
-        [&] { into.buttonheight = from.buttonheight; },
-        [&] { into.red = from.red; },
-        [&] { into.green = from.green; },
-        [&] { into.blue = from.blue; },
-        [&] { into.depth = from.depth; },
-        [&] { into.light = from.light; },
-        [] {},
-        [&] { into.buttontext = from.buttontext; },
-        [&] { into.fontname = from.fontname; },
-        [&] { into.textwidth = from.textwidth; },
-        [&] { into.textheight = from.textheight; },
-        [&] { into.textred = from.textred; },
-        [&] { into.textgreen = from.textgreen; },
-        [&] { into.textblue = from.textblue; },
-        [&] { into.texthorz = from.texthorz; },
-        [&] { into.textvert = from.textvert; },
-        [&] { into.fontbold = from.fontbold; },
-        [&] { into.fontitalic = from.fontitalic; },
-        [&] { into.fontunderline = from.fontunderline; }};
-    for (int i = 0; i < k; ++i) {
-        copy.at(i)();
+    for (int line = 1; line <= k; ++line) {
+        const DesignFields::Row* row = DesignFields::ofLine(line);
+        if (row == nullptr) {
+            continue; // the caption switch
+        }
+        if (row->numeric()) {
+            row->set(into, row->get(from));
+        } else {
+            into.*row->text = from.*row->text;
+        }
     }
     return into;
 }
@@ -104,15 +92,16 @@ ButtonDesign linesApplied(const ButtonDesign& from, ButtonDesign into, int k) {
 /// The design every field of which reads as 0 or empty from line `from` on.
 ButtonDesign zeroFrom(ButtonDesign d, int from) {
     ButtonDesign zero;
-    zero.buttonwidth = 0;
-    zero.buttonheight = 0;
-    zero.red = zero.green = zero.blue = zero.depth = zero.light = 0;
-    zero.buttontext.clear();
-    zero.fontname.clear();
-    zero.textwidth = zero.textheight = 0;
-    zero.textred = zero.textgreen = zero.textblue = 0;
-    zero.texthorz = zero.textvert = 0;
-    zero.fontbold = zero.fontitalic = zero.fontunderline = 0;
+    for (const DesignFields::Row& row : DesignFields::all()) {
+        if (row.extended()) {
+            continue; // a file without extended lines gives their defaults
+        }
+        if (row.numeric()) {
+            row.set(zero, 0);
+        } else {
+            (zero.*row.text).clear();
+        }
+    }
     ButtonDesign result = linesApplied(d, zero, from - 1);
     return result;
 }

@@ -28,6 +28,7 @@
 #include "app/statusbar.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
+#include "core/designfields.h"
 #include "core/fonttextrenderer.h"
 #include "core/surface.h"
 #include "findcontrol.h"
@@ -223,37 +224,21 @@ inline QString firstDifference(const tessaly::Surface& a, const tessaly::Surface
 inline QString valueOf(DesignerWindow& f, const QString& key) {
     const tessaly::ButtonDesign& d = f.state().design;
     const tessaly::Options& o = f.state().options;
-    const QMap<QString, qint64> numbers{{"buttonwidth", d.buttonwidth},
-                                        {"buttonheight", d.buttonheight},
-                                        {"red", d.red},
-                                        {"green", d.green},
-                                        {"blue", d.blue},
-                                        {"depth", d.depth},
-                                        {"light", d.light},
-                                        {"textwidth", d.textwidth},
-                                        {"textheight", d.textheight},
-                                        {"textred", d.textred},
-                                        {"textgreen", d.textgreen},
-                                        {"textblue", d.textblue},
-                                        {"texthorz", d.texthorz},
-                                        {"textvert", d.textvert},
-                                        {"fontbold", d.fontbold},
-                                        {"fontitalic", d.fontitalic},
-                                        {"fontunderline", d.fontunderline},
-                                        {"compression", o.compression},
-                                        {"exportpressed", o.exportpressed},
-                                        {"showstatus", o.showstatus},
-                                        {"progressive", o.progressive},
-                                        {"updating", f.state().updating},
-                                        {"pressedshown", f.state().render.pressedshown}};
+    QMap<QString, qint64> numbers{
+        {"compression", o.compression},   {"exportpressed", o.exportpressed},
+        {"showstatus", o.showstatus},     {"progressive", o.progressive},
+        {"updating", f.state().updating}, {"pressedshown", f.state().render.pressedshown}};
+    // Every design field by its member name, numbers as the table reads them.
+    for (const tessaly::DesignFields::Row& row : tessaly::DesignFields::all()) {
+        const QString name = QString::fromLatin1(row.name.data(), qsizetype(row.name.size()));
+        if (row.numeric()) {
+            numbers.insert(name, row.get(d));
+        } else if (key == name) {
+            return QString::fromStdString(d.*row.text);
+        }
+    }
     if (numbers.contains(key)) {
         return QString::number(numbers.value(key));
-    }
-    if (key == "buttontext") {
-        return QString::fromStdString(d.buttontext);
-    }
-    if (key == "fontname") {
-        return QString::fromStdString(d.fontname);
     }
     if (key == "status") {
         return ctl<StatusBar>(f, "StatusBar1")->text();

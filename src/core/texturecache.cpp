@@ -1,0 +1,79 @@
+#include "core/texturecache.h"
+
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <utility>
+
+#include "core/error.h"
+#include "core/errortext.h"
+#include "core/inputfile.h"
+#include "core/picturedecoder.h"
+
+namespace tessaly {
+namespace {
+
+struct Entry {
+    int64_t size = -1;
+    int64_t modifiedNs = -1;
+    std::shared_ptr<const Picture> picture;
+};
+
+std::mutex& cacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, Entry>& entries() {
+    static std::map<std::string, Entry> map;
+    return map;
+}
+
+/// The whole file, at most kMaxFileBytes; InputFile refuses anything but a regular file.
+std::string readBounded(const std::string& path) {
+    InputFile file(path);
+    std::string bytes;
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kChunk);
+        const std::size_t got = file.read(bytes.data() + at, kChunk);
+        bytes.resize(at + got);
+        if (got == 0) {
+            return bytes;
+        }
+        if (bytes.size() > TextureCache::kMaxFileBytes) {
+            throw Error("the file is larger than " +
+                        std::to_string(TextureCache::kMaxFileBytes >> 20) + " MiB");
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const Picture> TextureCache::load(const std::string& path) {
+    struct stat info {};
+    const bool known = ::stat(path.c_str(), &info) == 0;
+    const int64_t size = known ? int64_t(info.st_size) : -1;
+    const int64_t modified =
+        known ? int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : -1;
+    {
+        const std::lock_guard<std::mutex> lock(cacheMutex());
+        const auto it = entries().find(path);
+        if (known && it != entries().end() && it->second.size == size &&
+            it->second.modifiedNs == modified) {
+            return it->second.picture;
+        }
+    }
+    std::shared_ptr<const Picture> picture;
+    try {
+        picture = std::make_shared<const Picture>(PictureDecoder::decode(readBounded(path)));
+    } catch (const Error& e) {
+        throw Error(textureErrorText(path, e.text()), e.systemError());
+    }
+    const std::lock_guard<std::mutex> lock(cacheMutex());
+    entries()[path] = Entry{size, modified, picture};
+    return picture;
+}
+
+} // namespace tessaly
