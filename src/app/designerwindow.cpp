@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,12 +12,14 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include <algorithm>
@@ -132,7 +135,10 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
       text_(text == nullptr ? ownText_.get() : text),
       renderer_(st_.design, st_.render, surface_, *text_),
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>() : nullptr),
-      dialogs_(dialogs == nullptr ? ownDialogs_.get() : dialogs) {
+      dialogs_(dialogs == nullptr ? ownDialogs_.get() : dialogs),
+      history_([this](const DesignHistory::Snapshot& s, const QString* fileName) {
+          applySnapshot(s, fileName);
+      }) {
     // The surface covers the whole client area, so a paint fills everything it is asked to.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A button file dropped on the window is opened.
@@ -157,6 +163,10 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     connectHandlers();
 
     ErrorBox::run(nullptr, [this] { FormCreate(); });
+    // The history starts at the design start-up made; undo goes no further back.
+    history_.reset(snapshot());
+    connect(&history_.stack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    updateTitle();
 }
 
 DesignerWindow::~DesignerWindow() = default;
@@ -170,12 +180,17 @@ void DesignerWindow::setInfoWindows(QDialog* about, QDialog* promo) {
 // Handlers wired to the controls
 
 void DesignerWindow::connectHandlers() {
-    // Every handler runs through the error box's guard.
-    auto guarded = [this](void (DesignerWindow::*handler)()) {
-        return [this, handler] { ErrorBox::run(this, [this, handler] { (this->*handler)(); }); };
+    // Every handler runs through the error box's guard, and what it changed in the
+    // design becomes a step of the history.
+    auto guarded = [this](void (DesignerWindow::*handler)(), int source) {
+        return [this, handler, source] {
+            runHandler(source, [this, handler] { (this->*handler)(); });
+        };
     };
     // Each control of the table runs its handler on its kind's event.
-    for (const DesignerControl& c : DesignerControl::all()) {
+    const std::span<const DesignerControl> controls = DesignerControl::all();
+    for (int source = 0; source < int(controls.size()); ++source) {
+        const DesignerControl& c = controls[std::size_t(source)];
         if (c.event == nullptr) {
             continue;
         }
@@ -183,37 +198,49 @@ void DesignerWindow::connectHandlers() {
         const DesignerControl::Handler handler = c.event;
         switch (c.kind) {
         case DesignerControl::Kind::PushButton:
-            connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, guarded(handler));
+            connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this,
+                    guarded(handler, source));
             break;
         case DesignerControl::Kind::CheckBox:
-            connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, this, guarded(handler));
+            connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, this,
+                    guarded(handler, source));
             break;
         case DesignerControl::Kind::RadioButton: {
             auto* radio = static_cast<QRadioButton*>(w);
             // Of the radio buttons only the checked one is a tab stop.
             radio->setFocusPolicy(Qt::ClickFocus);
-            connect(radio, &QRadioButton::toggled, this, [this, radio, handler](bool checked) {
-                radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-                if (checked) {
-                    ErrorBox::run(this, [this, handler] { (this->*handler)(); });
-                }
-            });
+            connect(radio, &QRadioButton::toggled, this,
+                    [this, radio, handler, source](bool checked) {
+                        radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+                        if (checked) {
+                            runHandler(source, [this, handler] { (this->*handler)(); });
+                        }
+                    });
             break;
         }
         case DesignerControl::Kind::Slider:
-        case DesignerControl::Kind::VerticalSlider:
-            connect(static_cast<ScrollBar*>(w), &QScrollBar::valueChanged, this, guarded(handler));
+        case DesignerControl::Kind::VerticalSlider: {
+            auto* bar = static_cast<ScrollBar*>(w);
+            // A drag is one step however many values it passes; taking and letting go of
+            // the thumb ends the step before it.
+            connect(bar, &QScrollBar::valueChanged, this, [this, bar, handler, source] {
+                runHandler(
+                    source, [this, handler] { (this->*handler)(); }, bar->isSliderDown());
+            });
+            connect(bar, &QScrollBar::sliderPressed, this, [this] { history_.breakMerge(); });
+            connect(bar, &QScrollBar::sliderReleased, this, [this] { history_.breakMerge(); });
             break;
+        }
         case DesignerControl::Kind::TrackBar:
-            connect(static_cast<TrackBar*>(w), &TrackBar::Change, this, guarded(handler));
+            connect(static_cast<TrackBar*>(w), &TrackBar::Change, this, guarded(handler, source));
             break;
         case DesignerControl::Kind::TextBox:
             // Every key release in the box (eventFilter), and an edit without one (paste,
             // cut or delete through the context menu, the middle button's paste) reaches
             // the design at once, as a key release does.
-            keyReleaseHandlers_.insert(w, handler);
-            w->installEventFilter(this);
-            connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this, guarded(handler));
+            keyReleaseHandlers_.insert(w, {handler, source});
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this,
+                    guarded(handler, source));
             break;
         case DesignerControl::Kind::Shape: {
             const DesignerControl::PressHandler press = c.press;
@@ -221,7 +248,8 @@ void DesignerWindow::connectHandlers() {
                     [this, press](int x, int y) {
                         ErrorBox::run(this, [this, press, x, y] { (this->*press)(x, y); });
                     });
-            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseUp, this, guarded(handler));
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseUp, this,
+                    guarded(handler, source));
             break;
         }
         default:
@@ -230,28 +258,59 @@ void DesignerWindow::connectHandlers() {
     }
 
     // Shortcuts run the same handlers as their buttons; Ctrl+Q leaves as Exit does.
+    // Ctrl+S saves to the document's file, Ctrl+Shift+S asks for a name as "Save" does.
     const struct {
         QKeySequence keys;
-        void (DesignerWindow::*handler)();
+        void (*action)(DesignerWindow&);
     } shortcuts[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), &DesignerWindow::LoadClick},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), &DesignerWindow::SaveClick},
-        {QKeySequence(Qt::CTRL | Qt::Key_E), &DesignerWindow::ExportClick},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), &DesignerWindow::ExitClick},
-        {QKeySequence(Qt::Key_F1), &DesignerWindow::AboutClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [](DesignerWindow& w) { w.LoadClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [](DesignerWindow& w) { w.saveDocument(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](DesignerWindow& w) { w.SaveClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), [](DesignerWindow& w) { w.ExportClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [](DesignerWindow& w) { w.ExitClick(); }},
+        {QKeySequence(Qt::Key_F1), [](DesignerWindow& w) { w.AboutClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), [](DesignerWindow& w) { w.showRecentMenu(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), [](DesignerWindow& w) { w.history_.stack().undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+         [](DesignerWindow& w) { w.history_.stack().redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [](DesignerWindow& w) { w.history_.stack().redo(); }},
     };
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
-        connect(shortcut, &QShortcut::activated, this, guarded(s.handler));
+        const auto action = s.action;
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            runHandler(DesignHistory::kOwnStep, [this, action] { action(*this); });
+        });
+        windowKeys_.append(s.keys);
     }
+    // A text box would take Ctrl+Z, Ctrl+E and the like for its own editing; the
+    // window's keys win in every control.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        box->installEventFilter(this);
+    }
+
+    // The recent files: Ctrl+R and the Open button's context menu.
+    recentMenu_ = new QMenu(this);
+    ui_.Load->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_.Load, &QWidget::customContextMenuRequested, this, [this] { showRecentMenu(); });
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Left unaccepted, the key goes to the window's shortcut instead of the box.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (windowKeys_.contains(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease) {
-        const DesignerControl::Handler handler = keyReleaseHandlers_.value(watched, nullptr);
+        const auto found = keyReleaseHandlers_.constFind(watched);
         // A held key repeats its presses but is released once.
-        if (handler != nullptr && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            ErrorBox::run(this, [this, handler] { (this->*handler)(); });
+        if (found != keyReleaseHandlers_.cend() &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            const DesignerControl::Handler handler = found->handler;
+            runHandler(found->source, [this, handler] { (this->*handler)(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -664,10 +723,17 @@ std::string DesignerWindow::localPath(const QString& name) const {
 }
 
 void DesignerWindow::LoadClick() {
+    if (!maySaveChanges()) {
+        return;
+    }
+    OpenDialog1.history = recent_.folders();
     if (!dialogs_->execute(OpenDialog1, this)) {
         return;
     }
     openButtonFile(localPath(OpenDialog1.fileName));
+    fileName_ = OpenDialog1.fileName;
+    recent_.add(fileName_);
+    updateTitle();
 }
 
 void DesignerWindow::openFile(const QString& path) {
@@ -675,7 +741,15 @@ void DesignerWindow::openFile(const QString& path) {
 }
 
 void DesignerWindow::openLocalFile(const std::string& path) {
-    ErrorBox::run(this, [this, &path] { openButtonFile(path); });
+    if (!maySaveChanges()) {
+        return;
+    }
+    runHandler(DesignHistory::kOwnStep, [this, &path] {
+        openButtonFile(path);
+        fileName_ = QFile::decodeName(QByteArray::fromStdString(path));
+        recent_.add(fileName_);
+        updateTitle();
+    });
 }
 
 void DesignerWindow::openButtonFile(const std::string& path) {
@@ -695,6 +769,8 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     ui_.textbutton->setChecked(captionOn); // runs textbuttonClick when the state changes
     st_.design.buttontext = loaded.buttontext;
     refreshAfterOpen(*pct);
+    // One step of its own, clean: undo brings back the design (and file) before it.
+    history_.recordOpen(snapshot(), fileName_, QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 void DesignerWindow::refreshAfterOpen(qint64 depthPercent) {
@@ -712,12 +788,44 @@ void DesignerWindow::refreshAfterOpen(qint64 depthPercent) {
 }
 
 void DesignerWindow::SaveClick() {
-    if (!dialogs_->execute(SaveDialog1, this)) {
-        return;
+    saveAs();
+}
+
+bool DesignerWindow::saveAs() {
+    // The dialog opens on the document's file (its folder and name) once it has one.
+    if (!fileName_.isEmpty()) {
+        SaveDialog1.fileName = fileName_;
     }
-    tessaly::ButtonFile::save(localPath(SaveDialog1.fileName), st_.design,
-                              ui_.textbutton->isChecked());
+    SaveDialog1.history = recent_.folders();
+    if (!dialogs_->execute(SaveDialog1, this)) {
+        return false;
+    }
+    // A saved design always ends in .tl2, so that Open, a drop and the desktop's file
+    // type find it again: "button v1.2" has an extension for the dialog, not for us.
+    if (!SaveDialog1.fileName.endsWith(QStringLiteral(".tl2"), Qt::CaseInsensitive)) {
+        SaveDialog1.fileName += QStringLiteral(".tl2");
+    }
+    saveTo(SaveDialog1.fileName);
+    return true;
+}
+
+bool DesignerWindow::saveDocument() {
+    if (fileName_.isEmpty()) {
+        return saveAs();
+    }
+    saveTo(fileName_);
+    return true;
+}
+
+void DesignerWindow::saveTo(const QString& fileName) {
+    tessaly::ButtonFile::save(localPath(fileName), st_.design, ui_.textbutton->isChecked());
     status(QStringLiteral("Button saved"));
+    fileName_ = fileName;
+    // The next change is a step of its own, never merged into the saved one.
+    history_.breakMerge();
+    history_.stack().setClean();
+    recent_.add(fileName);
+    updateTitle();
 }
 
 void DesignerWindow::saveoptionsClick() {
@@ -825,6 +933,9 @@ void DesignerWindow::AboutClick() {
 }
 
 void DesignerWindow::ExitClick() {
+    if (!maySaveChanges()) {
+        return;
+    }
     ensureInfoWindows();
     form2_->exec();
     QCoreApplication::exit(1);
@@ -874,4 +985,117 @@ void DesignerWindow::CheckBox1Click() {
 void DesignerWindow::TrackBar1Change() {
     clearStatus();
     st_.options.compression = ui_.TrackBar1->Position();
+}
+
+// ---------------------------------------------------------------------------------------
+// The design as a document
+
+template <class F> void DesignerWindow::runHandler(int source, F&& handler, bool held) {
+    // Handlers that run nested (a box checked by Open, say) are part of the outer step.
+    ++handlerDepth_;
+    ErrorBox::run(this, std::forward<F>(handler));
+    --handlerDepth_;
+    // Also after an error: whatever the handler changed before it is a step.
+    if (handlerDepth_ == 0) {
+        history_.record(source, snapshot(), held);
+    }
+}
+
+DesignHistory::Snapshot DesignerWindow::snapshot() const {
+    return {st_.design, ui_.textbutton->isChecked(), ui_.ScrollBar3->Position()};
+}
+
+void DesignerWindow::applySnapshot(const DesignHistory::Snapshot& s, const QString* fileName) {
+    ButtonDesign& d = st_.design;
+    d = s.design;
+    // The caption switch's handler sets the caption and the caption controls; the
+    // snapshot's caption replaces what it set, as Open does.
+    ui_.textbutton->setChecked(s.captionOn);
+    d.buttontext = s.design.buttontext;
+    // Sliders and read-outs of both modes follow; the edit mode stays as the user left it.
+    const bool wasUpdating = st_.updating;
+    st_.updating = true;
+    const DepthSetting depth{s.depthPercent, ui_.ScrollBar3->minimum()};
+    syncControls(true, &depth);
+    if (ui_.btntxt->isChecked()) {
+        syncControls(false, nullptr);
+    }
+    st_.updating = wasUpdating;
+    // The style boxes show the design; their handlers would only set it again.
+    const std::pair<QCheckBox*, uint8_t> styles[] = {{ui_.CheckBox2, d.fontunderline},
+                                                     {ui_.CheckBox3, d.fontitalic},
+                                                     {ui_.CheckBox4, d.fontbold}};
+    for (const auto& [box, flag] : styles) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(flag == 1);
+    }
+    drawbutton(0);
+    if (fileName != nullptr) {
+        fileName_ = *fileName;
+    }
+    updateTitle();
+}
+
+QString DesignerWindow::documentName() const {
+    return fileName_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName_).fileName();
+}
+
+void DesignerWindow::updateTitle() {
+    static const QString app = QStringLiteral("Tessaly 2.0");
+    const bool modified = !history_.stack().isClean();
+    // The untouched start keeps the plain caption; Qt shows "*" for [*] while modified.
+    if (fileName_.isEmpty() && !modified) {
+        setWindowTitle(app);
+    } else if (fileName_.isEmpty()) {
+        setWindowTitle(app + QStringLiteral("[*]"));
+    } else {
+        setWindowTitle(documentName() + QStringLiteral("[*] \u2013 ") + app);
+    }
+    setWindowModified(modified);
+}
+
+bool DesignerWindow::maySaveChanges() {
+    if (history_.stack().isClean()) {
+        return true;
+    }
+    switch (dialogs_->askSaveChanges(documentName(), this)) {
+    case DialogSeam::SaveAnswer::Save: {
+        bool saved = false;
+        ErrorBox::run(this, [this, &saved] { saved = saveDocument(); });
+        return saved;
+    }
+    case DialogSeam::SaveAnswer::Discard:
+        return true;
+    case DialogSeam::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void DesignerWindow::closeEvent(QCloseEvent* event) {
+    if (maySaveChanges()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DesignerWindow::showRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = recent_.list();
+    if (files.isEmpty()) {
+        recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        // &1 ... &9, &0: each entry has its key.
+        const QString label = QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(files[i]);
+        const QString file = files[i];
+        connect(recentMenu_->addAction(label), &QAction::triggered, this, [this, file] {
+            runHandler(DesignHistory::kOwnStep, [this, file] { openFile(file); });
+        });
+    }
+    recentMenu_->popup(ui_.Load->mapToGlobal(QPoint(0, ui_.Load->height())));
+    if (!files.isEmpty()) {
+        recentMenu_->setActiveAction(recentMenu_->actions().constFirst());
+    }
 }

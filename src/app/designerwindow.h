@@ -23,20 +23,25 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
 #include "app/designerui.h"
+#include "app/designhistory.h"
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
+#include "app/recentfiles.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
 #include "core/surface.h"
 
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class DialogSeam;
 class HintController;
 
@@ -78,6 +83,13 @@ public:
     tessaly::TextRenderer& textRenderer() { return *text_; }
     HintController* hints() const { return hints_; }
 
+    /// The editing history (undo and redo of every change to the design).
+    DesignHistory& history() { return history_; }
+    /// The document's file: the file last opened or saved, empty while untitled.
+    const QString& fileName() const { return fileName_; }
+    /// The recent-files menu as Ctrl+R and the Open button's context menu show it.
+    QMenu* recentMenu() const { return recentMenu_; }
+
     /// Read-out forms: plain decimal; with "%"; signed with "+" before a positive value.
     enum class ReadoutForm { Number, Percent, SignedPercent };
     static QString readout(ReadoutForm form, qint64 value);
@@ -85,6 +97,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -171,6 +184,28 @@ private:
     void ensureInfoWindows();
     std::string localPath(const QString& name) const;
 
+    // The design as a document: history, file, title and the question before changes
+    // would be lost.
+    /// Runs a handler through the error box, then records what it changed as a step of
+    /// the history made by source (a control's row in the table, or an own step).
+    template <class F> void runHandler(int source, F&& handler, bool held = false);
+    DesignHistory::Snapshot snapshot() const;
+    /// Shows a snapshot of the history: design, caption switch, sliders, read-outs, style
+    /// boxes and the preview; fileName (an Open's step) becomes the document's file.
+    void applySnapshot(const DesignHistory::Snapshot& s, const QString* fileName);
+    void updateTitle();
+    /// The document's name in titles and questions: its file name, or "Untitled".
+    QString documentName() const;
+    /// With unsaved changes asks "Save changes to NAME?"; true when the caller may go on
+    /// (saved or discarded), false on Cancel or when the save did not happen.
+    bool maySaveChanges();
+    /// Ctrl+S: to the document's file, or through the Save dialog while untitled.
+    bool saveDocument();
+    /// The Save dialog, proposing the document's file; false when cancelled.
+    bool saveAs();
+    void saveTo(const QString& fileName);
+    void showRecentMenu();
+
     DesignerUi ui_;
     tessaly::DesignerState st_;
     tessaly::Surface surface_;
@@ -188,11 +223,24 @@ private:
     /// The export's working objects, created by FormCreate (its last step).
     std::unique_ptr<tessaly::ButtonExporter> exporter_;
     HintController* hints_ = nullptr;
-    /// The handler each text box runs on a key release (eventFilter).
-    QHash<const QObject*, void (DesignerWindow::*)()> keyReleaseHandlers_;
+    /// The handler each text box runs on a key release (eventFilter), and its row.
+    struct KeyReleaseHandler {
+        void (DesignerWindow::*handler)();
+        int source;
+    };
+    QHash<const QObject*, KeyReleaseHandler> keyReleaseHandlers_;
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;
     std::unique_ptr<QDialog> ownPromo_;
     bool shownOnce_ = false;
+
+    DesignHistory history_;
+    QString fileName_;
+    RecentFiles recent_;
+    QMenu* recentMenu_ = nullptr;
+    /// How many handlers run through runHandler are running, nested in one another.
+    int handlerDepth_ = 0;
+    /// The window's own key sequences, which no control may take for itself.
+    QList<QKeySequence> windowKeys_;
 };

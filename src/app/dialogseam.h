@@ -5,6 +5,8 @@
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
 
+#include <QString>
+
 class QWidget;
 
 class DialogSeam {
@@ -21,6 +23,14 @@ public:
     /// size, weight and italic flag in state. Returns false when cancelled.
     bool execute(FontDialogState& state, QWidget* parent) { return runFont(state, parent); }
 
+    /// The answers to "Save changes to NAME?".
+    enum class SaveAnswer { Save, Discard, Cancel };
+    /// Asks whether the unsaved changes of the document documentName are saved before
+    /// they would be lost; closing the question is Cancel.
+    SaveAnswer askSaveChanges(const QString& documentName, QWidget* parent) {
+        return runSaveQuestion(documentName, parent);
+    }
+
     /// name with "." + defaultExt appended when its file-name part has no extension.
     static QString withDefaultExt(const QString& name, const QString& defaultExt);
 
@@ -29,4 +39,5 @@ protected:
     /// state.filterIndex and returns true.
     virtual bool runFile(FileDialogState& state, QWidget* parent) = 0;
     virtual bool runFont(FontDialogState& state, QWidget* parent) = 0;
+    virtual SaveAnswer runSaveQuestion(const QString& documentName, QWidget* parent) = 0;
 };

@@ -18,6 +18,8 @@ struct FileDialogState {
     QString fileName;
     /// 1-based number of the selected filter entry.
     int filterIndex = 1;
+    /// Folders the dialog offers in its history, newest first (the recent files').
+    QStringList history;
 
     /// The filter entries as (description, pattern) pairs.
     QList<QPair<QString, QString>> filterEntries() const {

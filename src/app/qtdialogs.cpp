@@ -1,5 +1,7 @@
 #include "app/qtdialogs.h"
 
+#include "app/errorbox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
     QFileDialog dialog(parent, state.title);
@@ -27,6 +30,10 @@ bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
     // The default extension is added by DialogSeam::execute, the same for every dialog.
     if (!state.fileName.isEmpty()) {
         dialog.selectFile(state.fileName);
+    }
+    // The folders of the recent files, offered in the dialog's history.
+    if (!state.history.isEmpty()) {
+        dialog.setHistory(state.history);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
@@ -81,4 +88,20 @@ bool QtDialogs::runFont(FontDialogState& state, QWidget* parent) {
     state.weight = chosen.weight();
     state.italic = chosen.italic();
     return true;
+}
+
+DialogSeam::SaveAnswer QtDialogs::runSaveQuestion(const QString& documentName, QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, ErrorBox::title(),
+                    QStringLiteral("Save changes to %1?").arg(documentName),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
 }

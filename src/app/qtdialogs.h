@@ -9,4 +9,5 @@ class QtDialogs : public DialogSeam {
 protected:
     bool runFile(FileDialogState& state, QWidget* parent) override;
     bool runFont(FontDialogState& state, QWidget* parent) override;
+    SaveAnswer runSaveQuestion(const QString& documentName, QWidget* parent) override;
 };

@@ -45,10 +45,15 @@ public:
     };
     std::deque<FileAnswer> fileAnswers;
     std::deque<std::optional<FontDialogState>> fontAnswers; ///< nullopt: cancel
+    /// Answers to "Save changes to NAME?"; none left: Discard, so that a test that
+    /// does not expect the question goes on as if it had not been asked.
+    std::deque<SaveAnswer> saveAnswers;
 
     /// What each dialog proposed when it was shown.
     QList<FileDialogState> shownFiles;
     QList<FontDialogState> shownFonts;
+    /// The document names the save question was asked for.
+    QStringList shownSaveQuestions;
 
 protected:
     bool runFile(FileDialogState& state, QWidget*) override {
@@ -78,6 +83,15 @@ protected:
         state = *fontAnswers.front();
         fontAnswers.pop_front();
         return true;
+    }
+    SaveAnswer runSaveQuestion(const QString& documentName, QWidget*) override {
+        shownSaveQuestions.append(documentName);
+        if (saveAnswers.empty()) {
+            return SaveAnswer::Discard;
+        }
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
     }
 };
 

@@ -188,7 +188,8 @@ void FilesTest::openCancelAndDialogMemory() {
     QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QVERIFY(s.errors->texts.isEmpty());
 
-    // The dialog proposes the name last chosen in it; the save dialog keeps its own.
+    // The dialog proposes the name last chosen in it; the save dialog proposes the
+    // document's file (the one just opened), then the name last chosen in it.
     s.folder->write("one.tl2", k79Bytes);
     s.dialogs->fileAnswers.push_back({s.folder->file("one.tl2")});
     ctl<QPushButton>(f, "Load")->click();
@@ -201,7 +202,7 @@ void FilesTest::openCancelAndDialogMemory() {
     QCOMPARE(s.dialogs->shownFiles[2].fileName, s.folder->file("one.tl2"));
     QCOMPARE(s.dialogs->shownFiles[2].title, QStringLiteral("Open Tessaly2 file"));
     QCOMPARE(s.dialogs->shownFiles[2].filter, QStringLiteral("Tessaly2 file|*.tl2"));
-    QCOMPARE(s.dialogs->shownFiles[3].fileName, QString());
+    QCOMPARE(s.dialogs->shownFiles[3].fileName, s.folder->file("one.tl2"));
     QCOMPARE(s.dialogs->shownFiles[4].fileName, s.folder->file("two.tl2"));
     QCOMPARE(s.dialogs->shownFiles[4].title, QStringLiteral("Save Tessaly2 file"));
     QVERIFY(s.dialogs->shownFiles[4].kind == FileDialogState::Kind::Save);
