@@ -27,18 +27,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/designerui.h"
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
+#include "app/optionslocation.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
 #include "core/surface.h"
 
 class QCheckBox;
 class QLineEdit;
+class CaptionCharsetCheck;
 class DialogSeam;
 class HintController;
+class PreviewZoom;
 
 namespace tessaly {
 class ButtonExporter;
@@ -55,8 +59,10 @@ public:
     /// Builds the window and runs FormCreate. dialogs and text may be null: the real Qt
     /// dialogs and the system's fonts are used then. Both, when given, must outlive the
     /// window. Errors of FormCreate (the options file) are shown before this returns.
+    /// options: where the options file is read and written (the start folder unless
+    /// the program was started with --config-options).
     explicit DesignerWindow(DialogSeam* dialogs = nullptr, tessaly::TextRenderer* text = nullptr,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, OptionsLocation options = {});
     ~DesignerWindow() override;
 
     /// The windows AboutClick and ExitClick show; not owned. Without them the window
@@ -73,6 +79,10 @@ public:
     /// The preview's pixels (the whole client area), as the last render left them.
     const tessaly::Surface& surface() const { return surface_; }
     tessaly::TextRenderer& textRenderer() { return *text_; }
+    /// Opens (or brings forward) the zoom window, which then follows every edit.
+    void showZoom();
+    /// The zoom window, null until first opened; owned by the window.
+    PreviewZoom* zoom() const { return zoom_; }
     HintController* hints() const { return hints_; }
 
     /// Read-out forms: plain decimal; with "%"; signed with "+" before a positive value.
@@ -83,8 +93,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     // The table of controls names the handlers.
@@ -146,7 +154,13 @@ private:
     void clearStatus();
     /// Repaints the part of the preview the last drawing changed.
     void flushSurface();
-    void readOptionsFile();
+    /// Shows the design and the pressed flag as they are now in the zoom window, if open.
+    void followZoom();
+    /// Before a full render: erases what earlier renders drew outside the preview area.
+    void eraseBeyondPreview();
+    void readOptionsFile(const std::string& path);
+    /// A file's name as the error box shows it beneath the error: its absolute path.
+    static QString shownFileName(const QString& path);
     /// Width and height sliders: the button's size in Button mode (depth derived, full
     /// render), the caption's average width or cell height in Text mode.
     void sizeChange(ScrollBar* bar, QLineEdit* readout, uint32_t tessaly::ButtonDesign::*buttonSize,
@@ -165,9 +179,13 @@ private:
     /// whole file was read and refreshes the window; throws and changes nothing otherwise.
     void openButtonFile(const std::string& path);
     void refreshAfterOpen(qint64 depthPercent);
+    /// Before a set is written: when any of files other than chosen exists, asks once,
+    /// naming them, whether to replace them. True: go on.
+    bool confirmCompanions(const std::vector<std::string>& files, const std::string& chosen);
     void ensureInfoWindows();
     std::string localPath(const QString& name) const;
 
+    OptionsLocation optionsLocation_;
     DesignerUi ui_;
     tessaly::DesignerState st_;
     tessaly::Surface surface_;
@@ -187,9 +205,13 @@ private:
     HintController* hints_ = nullptr;
     /// The handler each text box runs on a key release (eventFilter).
     QHash<const QObject*, void (DesignerWindow::*)()> keyReleaseHandlers_;
+    CaptionCharsetCheck* captionCheck_ = nullptr; ///< owned by Edit8
+    PreviewZoom* zoom_ = nullptr;                 ///< child window, made on first use
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;
     std::unique_ptr<QDialog> ownPromo_;
     bool shownOnce_ = false;
+    /// Everything drawn since the last full render began (the full render included).
+    tessaly::Rect drawnSinceFullRender_;
 };

@@ -5,6 +5,7 @@
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
 
+class QString;
 class QWidget;
 
 class DialogSeam {
@@ -21,6 +22,12 @@ public:
     /// size, weight and italic flag in state. Returns false when cancelled.
     bool execute(FontDialogState& state, QWidget* parent) { return runFont(state, parent); }
 
+    /// Asks a yes-or-no question (title, text); returns true for yes. No is the default
+    /// answer, so Enter or Escape never replaces anything by accident.
+    bool confirm(const QString& title, const QString& text, QWidget* parent) {
+        return runConfirm(title, text, parent);
+    }
+
     /// name with "." + defaultExt appended when its file-name part has no extension.
     static QString withDefaultExt(const QString& name, const QString& defaultExt);
 
@@ -29,4 +36,5 @@ protected:
     /// state.filterIndex and returns true.
     virtual bool runFile(FileDialogState& state, QWidget* parent) = 0;
     virtual bool runFont(FontDialogState& state, QWidget* parent) = 0;
+    virtual bool runConfirm(const QString& title, const QString& text, QWidget* parent) = 0;
 };

@@ -71,6 +71,10 @@ std::string designTooLongText(std::size_t maxBytes);
 /// A text that a button file cannot hold (what: "caption", "font name").
 std::string unstorableText(const char* what);
 
+/// An export name whose file-name part starts with a dot (or is empty), which the
+/// window refuses instead of writing a hidden file without a name.
+std::string dotExportNameText(const std::string& name);
+
 /// A button set's state list naming a state that does not exist.
 std::string unknownStateText(std::string_view name);
 /// A button set's state list naming a state twice.

@@ -100,9 +100,9 @@ private slots:
     void errorBoxCatchesEverything();
 };
 
-// Every slider moves toward its minimum for Left, Up, Page Up and the wheel turned away,
-// toward its maximum for the others: the way its arrow buttons (or, for the track bar,
-// the scroll bars) go. The handler runs, so the design follows.
+// Every slider moves toward its minimum for Left and the wheel turned away, toward its
+// maximum for Right; Up and Page Up raise a horizontal scroll bar and move the vertical
+// one and the track bar toward their minimum. The handler runs, so the design follows.
 void InputTest::sliderKeysAndWheel_data() {
     QTest::addColumn<QString>("slider");
     QTest::addColumn<int>("key"); // 0: the wheel
@@ -118,12 +118,16 @@ void InputTest::sliderKeysAndWheel_data() {
         const auto row = [&](const char* what, int key, int angle, int direction) {
             QTest::addRow("%s %s", s.name, what) << s.name << key << angle << direction << s.field;
         };
+        // Up raises a horizontal scroll bar, as on every desktop slider; the vertical
+        // one's minimum is at the top, where Up goes, and the track bar keeps the
+        // Windows track bar's keys (Up lowers the level).
+        const int up = QString::fromLatin1(s.name) == "ScrollBar1" ? +1 : -1;
         row("Left", Qt::Key_Left, 0, -1);
         row("Right", Qt::Key_Right, 0, +1);
-        row("Up", Qt::Key_Up, 0, -1);
-        row("Down", Qt::Key_Down, 0, +1);
-        row("Page Up", Qt::Key_PageUp, 0, -1);
-        row("Page Down", Qt::Key_PageDown, 0, +1);
+        row("Up", Qt::Key_Up, 0, up);
+        row("Down", Qt::Key_Down, 0, -up);
+        row("Page Up", Qt::Key_PageUp, 0, up);
+        row("Page Down", Qt::Key_PageDown, 0, -up);
         row("wheel away", 0, 120, -1);
         row("wheel toward", 0, -120, +1);
     }
@@ -235,10 +239,11 @@ void InputTest::openFromOutside_data() {
                                 "status= "};
     QTest::newRow("argument") << false << designBytes() << loaded << QStringList{};
     QTest::newRow("drop") << true << designBytes() << loaded << QStringList{};
-    QTest::newRow("argument, malformed") << false << QByteArray("12x\r\n") << unchanged
-                                         << QStringList{"Ungültige numerische Eingabe."};
+    QTest::newRow("argument, malformed")
+        << false << QByteArray("12x\r\n") << unchanged
+        << QStringList{"Ungültige numerische Eingabe.\n{outside.tl2}"};
     QTest::newRow("drop, missing")
-        << true << QByteArray() << unchanged << QStringList{"Datei nicht gefunden."};
+        << true << QByteArray() << unchanged << QStringList{"Datei nicht gefunden.\n{outside.tl2}"};
 }
 
 void InputTest::openFromOutside() {
@@ -257,7 +262,7 @@ void InputTest::openFromOutside() {
     } else {
         f.openFile(path);
     }
-    QCOMPARE(s.errors->texts, errors);
+    QCOMPARE(s.errors->texts, s.folder->expand(errors));
     QCOMPARE(mismatches(f, expected), QString());
     const auto reference = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());

@@ -73,8 +73,8 @@ void StartupTest::optionsFile_data() {
     QTest::newRow("digit one is not on") << true << optionsBytes('1', 0, 0, 5) << QStringList{}
                                          << false << false << false << 5 << 5 << QString();
     QTest::newRow("missing") << false << QByteArray()
-                             << QStringList{QStringLiteral("Datei nicht gefunden.")} << false
-                             << false << false << 0 << 0 << QString();
+                             << QStringList{QStringLiteral("Datei nicht gefunden.\n{tessaly2.opt}")}
+                             << false << false << false << 0 << 0 << QString();
 }
 
 void StartupTest::optionsFile() {
@@ -83,7 +83,8 @@ void StartupTest::optionsFile() {
     Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
     DesignerWindow& f = *s.form;
 
-    QTEST(s.errors->texts, "errors");
+    QFETCH(QStringList, errors);
+    QCOMPARE(s.errors->texts, s.folder->expand(errors));
     for (const QString& title : s.errors->titles) {
         QCOMPARE(title, QStringLiteral("Tessaly"));
     }
