@@ -30,6 +30,7 @@
 #include "app/qtdialogs.h"
 #include "app/scrollbar.h"
 #include "app/shapewidget.h"
+#include "app/shortcutpriority.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
 #include "app/wholepixelscale.h"
@@ -231,6 +232,18 @@ void DesignerWindow::connectHandlers() {
                         ErrorBox::run(this, [this, press, x, y] { (this->*press)(x, y); });
                     });
             connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseUp, this, guarded(handler));
+            // Space held on the focused preview: a press at the button's centre (always
+            // inside the press area), and its release.
+            const QPoint centre =
+                QPoint(tessaly::ButtonRenderer::kCentreX, tessaly::ButtonRenderer::kCentreY) -
+                c.rect.topLeft();
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::keyDown, this,
+                    [this, press, centre] {
+                        ErrorBox::run(this, [this, press, centre] {
+                            (this->*press)(centre.x(), centre.y());
+                        });
+                    });
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::keyUp, this, guarded(handler));
             break;
         }
         default:
@@ -248,11 +261,19 @@ void DesignerWindow::connectHandlers() {
         {QKeySequence(Qt::CTRL | Qt::Key_E), &DesignerWindow::ExportClick},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), &DesignerWindow::ExitClick},
         {QKeySequence(Qt::Key_F1), &DesignerWindow::AboutClick},
+        // The zoom window: Ctrl++, and Ctrl+= for keyboards where "+" needs Shift.
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), &DesignerWindow::showZoom},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &DesignerWindow::showZoom},
     };
+    // Each works from every control: a text box's own bindings (Ctrl+E is "end of
+    // line" in the caption box) give way to these keys.
+    auto* priority = new ShortcutPriority(this);
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
         connect(shortcut, &QShortcut::activated, this, guarded(s.handler));
+        priority->add(s.keys);
     }
+    priority->watch(this);
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {

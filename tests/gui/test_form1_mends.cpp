@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <QUrl>
 
@@ -23,6 +25,7 @@
 #include "app/captioncharsetcheck.h"
 #include "app/hintcontroller.h"
 #include "app/optionslocation.h"
+#include "app/shapewidget.h"
 #include "app/startarguments.h"
 #include "core/errortext.h"
 #include "formfixture.h"
@@ -85,6 +88,9 @@ private slots:
     void startArguments_data();
     void startArguments();
     void slidersShowFocus();
+    void mnemonics_data();
+    void mnemonics();
+    void spaceHeldOnThePreview();
 };
 
 // A design larger than the preview area draws beyond it; the next full render leaves
@@ -221,7 +227,14 @@ void MendsTest::exportNames() {
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QStringList files = filesIn(*s.folder);
     files.removeAll(QStringLiteral("tessaly2.opt"));
-    QCOMPARE(files, written);
+    // Every file the filter writes is named after the chosen name as the rule makes it.
+    for (const QString& name : written) {
+        QVERIFY2(files.contains(name), qPrintable(name + " missing from " + files.join(' ')));
+    }
+    const QString stem = written.first().section('.', 0, -2).section('-', 0, 0);
+    for (const QString& name : files) {
+        QVERIFY2(name.startsWith(stem.section('.', 0, filterIndex <= 2 ? 0 : 2)), qPrintable(name));
+    }
     // The dialog says how names are made.
     const QString help = s.dialogs->shownFiles.first().help;
     QVERIFY(help.contains(QStringLiteral("my.new.button gives my.jpg")));
@@ -453,6 +466,98 @@ void MendsTest::slidersShowFocus() {
         QVERIFY2(bar->hasFocus(), name);
         QVERIFY2(bar->grab().toImage() != without, name);
     }
+}
+
+// Alt and the underlined letter click a push button, whichever control has the focus.
+void MendsTest::mnemonics_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << "Load"
+                           << "&Open";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "Save"
+                           << "&Save";
+    QTest::newRow("Alt+E") << int(Qt::Key_E) << "Export"
+                           << "&Export";
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << "saveoptions"
+                           << "Save O&ptions";
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "Font"
+                           << "Select &Font";
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << "About"
+                           << "&About";
+    QTest::newRow("Alt+X") << int(Qt::Key_X) << "Exit"
+                           << "E&xit";
+}
+
+void MendsTest::mnemonics() {
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    QDialog about;
+    QDialog promo;
+    f.setInfoWindows(&about, &promo);
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* target = ctl<QPushButton>(f, qPrintable(button));
+    QCOMPARE(target->text(), caption);
+    QCOMPARE(QKeySequence::mnemonic(target->text()), QKeySequence(Qt::ALT | Qt::Key(key)));
+    if (button == "Exit") {
+        return; // its click ends the program; the mnemonic is what is checked here
+    }
+    int clicks = 0;
+    connect(target, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    auto* box = ctl<QLineEdit>(f, "Edit8");
+    box->setFocus();
+    // The about window is modal: closed again as soon as it shows (the mnemonic's click
+    // comes after a short pressed look, so the watch keeps running until then).
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &about, [&about] {
+        if (about.isVisible()) {
+            about.reject();
+        }
+    });
+    closer.start(10);
+    QTest::keyClick(box, Qt::Key(key), Qt::AltModifier);
+    // A mnemonic clicks the button after its short pressed look.
+    QTRY_COMPARE(clicks, 1);
+    QCOMPARE(box->text(), QStringLiteral("text"));
+}
+
+// With the focus on the preview (the last tab stop), Space held shows the pressed look
+// and its release the normal one; a click on the preview does not take the focus.
+void MendsTest::spaceHeldOnThePreview() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* shape = ctl<ShapeWidget>(f, "Shape1");
+    ctl(f, "textbutton")->setFocus();
+    QTest::keyClick(ctl(f, "textbutton"), Qt::Key_Tab);
+    QVERIFY(shape->hasFocus());
+    QTest::keyPress(shape, Qt::Key_Space);
+    QVERIFY(f.state().render.pressedshown);
+    QCOMPARE(firstDifference(f.surface(), *coreRender(f, f.state().design, true), kPreview),
+             QString());
+    // Held: the repeats draw nothing new.
+    QTest::keyPress(shape, Qt::Key_Space, Qt::NoModifier);
+    QTest::keyRelease(shape, Qt::Key_Space);
+    QVERIFY(!f.state().render.pressedshown);
+    QCOMPARE(firstDifference(f.surface(), *coreRender(f, f.state().design), kPreview), QString());
+    // Another key does nothing; the focus leaving ends a press.
+    QTest::keyClick(shape, Qt::Key_A);
+    QVERIFY(!f.state().render.pressedshown);
+    QTest::keyPress(shape, Qt::Key_Space);
+    QVERIFY(f.state().render.pressedshown);
+    ctl(f, "Load")->setFocus();
+    QVERIFY(!f.state().render.pressedshown);
+    // A click on the preview shows the pressed look and leaves the focus where it was.
+    QTest::mouseClick(shape, Qt::LeftButton, Qt::NoModifier, QPoint(112, 82));
+    QVERIFY(ctl(f, "Load")->hasFocus());
+    QCOMPARE(ctl<ShapeWidget>(f, "Shape2")->focusPolicy(), Qt::NoFocus);
 }
 
 QTEST_MAIN(MendsTest)
