@@ -26,9 +26,10 @@ std::span<const DesignerControl> DesignerControl::all() {
     // clang-format off
     static const DesignerControl kControls[] = {
         // name          kind              container     left, top, width × height  caption               hint       look           tab keep                               event
-        // The preview frame: Shape1 lies above Shape2.
+        // The preview frame: Shape1 lies above Shape2. Shape1 is the last tab stop: with
+        // the focus, Space held shows the pressed look.
         {"Shape2",       K::Shape,         "Form1",      {129,   9, 225, 169}, "",                   kPreview,  L::Highlight,  0, &keepIn<&Ui::Shape2>,          &W::buttonreleased, &W::buttonpress},
-        {"Shape1",       K::Shape,         "Form1",      {128,   8, 225, 169}, "",                   kPreview,  L::GrayText,   0, &keepIn<&Ui::Shape1>,          &W::buttonreleased, &W::buttonpress},
+        {"Shape1",       K::Shape,         "Form1",      {128,   8, 225, 169}, "",                   kPreview,  L::GrayText,  37, &keepIn<&Ui::Shape1>,          &W::buttonreleased, &W::buttonpress},
         // Frames.
         {"ButtonFile",   K::Frame,         "Form1",      {  0,   0, 121, 113}, "Button-File",        nullptr,   L::Plain,      0, &keepIn<&Ui::buttonFileFrame>, nullptr},
         {"Options",      K::Frame,         "Form1",      {  0, 112, 121, 257}, "Options",            nullptr,   L::Plain,      0, &keepIn<&Ui::optionsFrame>,    nullptr},
@@ -39,9 +40,10 @@ std::span<const DesignerControl> DesignerControl::all() {
         {"GroupBox1",    K::Frame,         "Textadjust", {368,  88, 105,  73}, "Style",              nullptr,   L::Plain,      0, &keepIn<&Ui::GroupBox1>,       nullptr},
         {"GroupBox2",    K::Frame,         "Form1",      {360, 288, 121,  81}, "",                   nullptr,   L::Plain,      0, &keepIn<&Ui::GroupBox2>,       nullptr},
         // "Button-File" frame; the buttons belong to the window and lie above the frames.
-        {"Load",         K::PushButton,    "Form1",      {  8,  16, 105,  25}, "Open",               nullptr,   L::Plain,      1, &keepIn<&Ui::Load>,            &W::LoadClick},
-        {"Save",         K::PushButton,    "Form1",      {  8,  48, 105,  25}, "Save",               nullptr,   L::Plain,      2, &keepIn<&Ui::Save>,            &W::SaveClick},
-        {"Export",       K::PushButton,    "Form1",      {  8,  80, 105,  25}, "Export",             nullptr,   L::Plain,      3, &keepIn<&Ui::Export>,          &W::ExportClick},
+        // Every push button has a mnemonic (Alt and the underlined letter).
+        {"Load",         K::PushButton,    "Form1",      {  8,  16, 105,  25}, "&Open",              nullptr,   L::Plain,      1, &keepIn<&Ui::Load>,            &W::LoadClick},
+        {"Save",         K::PushButton,    "Form1",      {  8,  48, 105,  25}, "&Save",              nullptr,   L::Plain,      2, &keepIn<&Ui::Save>,            &W::SaveClick},
+        {"Export",       K::PushButton,    "Form1",      {  8,  80, 105,  25}, "&Export",            nullptr,   L::Plain,      3, &keepIn<&Ui::Export>,          &W::ExportClick},
         // "Options" frame. The labels under the check boxes continue their captions.
         {"pressedbutton",K::CheckBox,      "Form1",      {  8, 128,  97,  17}, "export pressed",     kPressed,  L::Plain,     22, &keepIn<&Ui::pressedbutton>,   &W::pressedbuttonClick},
         {"button2",      K::Label,         "Options",    { 32, 144,   0,   0}, "button too ",        kPressed,  L::Plain,      0, &keepIn<&Ui::button2>,         nullptr},
@@ -55,7 +57,7 @@ std::span<const DesignerControl> DesignerControl::all() {
                                                                                                                 L::Plain,     25, &keepIn<&Ui::TrackBar1>,       &W::TrackBar1Change},
         {"Label9",       K::Label,         "Options",    { 16, 312,   0,   0}, "0%",                 nullptr,   L::Plain,      0, &keepIn<&Ui::Label9>,          nullptr},
         {"Label10",      K::Label,         "Options",    { 88, 312,   0,   0}, "100%",               nullptr,   L::Plain,      0, &keepIn<&Ui::Label10>,         nullptr},
-        {"saveoptions",  K::PushButton,    "Form1",      {  8, 336, 105,  25}, "Save Options",       nullptr,   L::Plain,     26, &keepIn<&Ui::saveoptions>,     &W::saveoptionsClick},
+        {"saveoptions",  K::PushButton,    "Form1",      {  8, 336, 105,  25}, "Save O&ptions",      nullptr,   L::Plain,     26, &keepIn<&Ui::saveoptions>,     &W::saveoptionsClick},
         // "Properties" frame: the mode switch, then the slider rows (label, slider,
         // read-out). The read-outs are 19 high at 16 apart, so each lower one covers the
         // bottom rows of the one above.
@@ -96,10 +98,10 @@ std::span<const DesignerControl> DesignerControl::all() {
         {"Label4",       K::Label,         "Textadjust", {392, 248,   0,   0}, "Position",           nullptr,   L::Plain,      0, &keepIn<&Ui::Label4>,          nullptr},
         {"ScrollBar9",   K::VerticalSlider,"Textadjust", {440, 224,  14,  57}, "",                   nullptr,   L::Plain,     31, &keepIn<&Ui::ScrollBar9>,      &W::ScrollBar9Change},
         {"Edit10",       K::Readout,       "Textadjust", {392, 264,  33,  19}, "",                   nullptr,   L::Plain,     32, &keepIn<&Ui::Edit10>,          nullptr},
-        {"Font",         K::PushButton,    "Form1",      {368,  64, 105,  25}, "Select Font",        nullptr,   L::Plain,     27, &keepIn<&Ui::Font>,            &W::fontselect},
+        {"Font",         K::PushButton,    "Form1",      {368,  64, 105,  25}, "Select &Font",       nullptr,   L::Plain,     27, &keepIn<&Ui::Font>,            &W::fontselect},
         // Bottom right and bottom edge.
-        {"About",        K::PushButton,    "Form1",      {368, 304, 105,  25}, "About",              nullptr,   L::Plain,      4, &keepIn<&Ui::About>,           &W::AboutClick},
-        {"Exit",         K::PushButton,    "Form1",      {368, 336, 105,  25}, "Exit",               nullptr,   L::Plain,      5, &keepIn<&Ui::Exit>,            &W::ExitClick},
+        {"About",        K::PushButton,    "Form1",      {368, 304, 105,  25}, "&About",             nullptr,   L::Plain,      4, &keepIn<&Ui::About>,           &W::AboutClick},
+        {"Exit",         K::PushButton,    "Form1",      {368, 336, 105,  25}, "E&xit",              nullptr,   L::Plain,      5, &keepIn<&Ui::Exit>,            &W::ExitClick},
         {"StatusBar1",   K::StatusBar,     "Form1",      {  0, 370, 481,  17}, "",                   nullptr,   L::Plain,      0, &keepIn<&Ui::StatusBar1>,      nullptr},
     };
     // clang-format on

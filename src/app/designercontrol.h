@@ -14,6 +14,7 @@
 //   TrackBar         Change                   handler
 //   TextBox          key release, textEdited  handler
 //   Shape            mouse press / release    press(x, y) / handler
+//                    Space down / up (focused) press at the button's centre / handler
 // Frames, labels, read-outs and the status bar have no handler.
 
 #include <QObject>
@@ -62,9 +63,11 @@ struct DesignerControl {
     const char* caption;   ///< UTF-8, "" for none
     const char* hint;      ///< UTF-8, nullptr for none
     Look look;
-    int tab;       ///< place in the tab order, counted from 1; 0: never takes the focus
-    Keep keep;     ///< nullptr: the control is not kept in DesignerUi
-    Handler event; ///< the kind's event; nullptr for none
+    /// Place in the tab order, counted from 1; 0: never takes the focus. A shape with a
+    /// place takes the focus by Tab only, never by a click.
+    int tab;
+    Keep keep;                    ///< nullptr: the control is not kept in DesignerUi
+    Handler event;                ///< the kind's event; nullptr for none
     PressHandler press = nullptr; ///< Shape only: a mouse press, in shape coordinates
 
     /// Every control of the window, containers before what they contain, siblings in

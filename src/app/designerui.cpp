@@ -199,12 +199,16 @@ QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QW
     }
     case Kind::TrackBar:
         return new TrackBar(parent);
-    case Kind::Shape:
-        return new ShapeWidget(
-            c.look == DesignerControl::Look::Highlight
-                ? window->palette().color(QPalette::Light)
-                : window->palette().color(QPalette::Disabled, QPalette::WindowText),
-            parent);
+    case Kind::Shape: {
+        auto* shape =
+            new ShapeWidget(c.look == DesignerControl::Look::Highlight
+                                ? window->palette().color(QPalette::Light)
+                                : window->palette().color(QPalette::Disabled, QPalette::WindowText),
+                            parent);
+        // A click on the preview leaves the focus where it was.
+        shape->setFocusPolicy(c.tab > 0 ? Qt::TabFocus : Qt::NoFocus);
+        return shape;
+    }
     case Kind::StatusBar:
         return new StatusBar(parent);
     }

@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -13,29 +11,32 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
 #include <span>
 
+#include "app/captioncharsetcheck.h"
 #include "app/designercontrol.h"
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
+#include "app/filedropfilter.h"
 #include "app/hintcontroller.h"
 #include "app/infowindows.h"
+#include "app/previewzoom.h"
 #include "app/qtdialogs.h"
 #include "app/scrollbar.h"
 #include "app/shapewidget.h"
+#include "app/shortcutpriority.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
+#include "app/wholepixelscale.h"
 #include "core/buttonexporter.h"
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
@@ -127,8 +128,10 @@ const SliderRow kCaptionOffsetRows[] = {
 
 } // namespace
 
-DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text, QWidget* parent)
-    : QWidget(parent), surface_(tessaly::Surface::kClientArea, toRgb(DesignerUi::buttonFace())),
+DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text, QWidget* parent,
+                               OptionsLocation options)
+    : QWidget(parent), optionsLocation_(std::move(options)),
+      surface_(tessaly::Surface::kClientArea, toRgb(DesignerUi::buttonFace())),
       image_(reinterpret_cast<const uchar*>(surface_.data()), surface_.bounds().width(),
              surface_.bounds().height(), surface_.stride() * 4, QImage::Format_RGB32),
       ownText_(text == nullptr ? std::make_unique<tessaly::FontTextRenderer>() : nullptr),
@@ -141,8 +144,6 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
       }) {
     // The surface covers the whole client area, so a paint fills everything it is asked to.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // A button file dropped on the window is opened.
-    setAcceptDrops(true);
 
     OpenDialog1.kind = FileDialogState::Kind::Open;
     OpenDialog1.title = QStringLiteral("Open Tessaly2 file");
@@ -157,10 +158,19 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter() + "|" +
                                                  tessaly::SetExport::dialogFilter());
     ExportDialog.filterIndex = 1;
+    ExportDialog.help = QStringLiteral(
+        "JPG Picture and Windows Bitmap cut the name at its first dot (my.new.button gives "
+        "my.jpg). The PNG, PNG at 2\u00d7, button set and 9-slice filters keep the whole name "
+        "and replace only a picture extension (my.new.button gives my.new.button.png, ok.jpg "
+        "gives ok.png). A name that starts with a dot is refused.");
 
     ui_.setupUi(this);
     hints_ = new HintController(this);
     connectHandlers();
+    // A button file dropped anywhere on the window, the caption box included, is opened.
+    auto* drops = new FileDropFilter([this](const QString& path) { openFile(path); }, this);
+    drops->watch(this);
+    captionCheck_ = new CaptionCharsetCheck(ui_.Edit8);
 
     ErrorBox::run(nullptr, [this] { FormCreate(); });
     // The history starts at the design start-up made; undo goes no further back.
@@ -239,6 +249,7 @@ void DesignerWindow::connectHandlers() {
             // cut or delete through the context menu, the middle button's paste) reaches
             // the design at once, as a key release does.
             keyReleaseHandlers_.insert(w, {handler, source});
+            w->installEventFilter(this);
             connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this,
                     guarded(handler, source));
             break;
@@ -249,6 +260,19 @@ void DesignerWindow::connectHandlers() {
                         ErrorBox::run(this, [this, press, x, y] { (this->*press)(x, y); });
                     });
             connect(static_cast<ShapeWidget*>(w), &ShapeWidget::mouseUp, this,
+                    guarded(handler, source));
+            // Space held on the focused preview: a press at the button's centre (always
+            // inside the press area), and its release.
+            const QPoint centre =
+                QPoint(tessaly::ButtonRenderer::kCentreX, tessaly::ButtonRenderer::kCentreY) -
+                c.rect.topLeft();
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::keyDown, this,
+                    [this, press, centre] {
+                        ErrorBox::run(this, [this, press, centre] {
+                            (this->*press)(centre.x(), centre.y());
+                        });
+                    });
+            connect(static_cast<ShapeWidget*>(w), &ShapeWidget::keyUp, this,
                     guarded(handler, source));
             break;
         }
@@ -274,20 +298,22 @@ void DesignerWindow::connectHandlers() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
          [](DesignerWindow& w) { w.history_.stack().redo(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), [](DesignerWindow& w) { w.history_.stack().redo(); }},
+        // The zoom window: Ctrl++, and Ctrl+= for keyboards where "+" needs Shift.
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), [](DesignerWindow& w) { w.showZoom(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), [](DesignerWindow& w) { w.showZoom(); }},
     };
+    // Each works from every control: a text box's own bindings (Ctrl+E is "end of
+    // line" in the caption box) give way to these keys.
+    auto* priority = new ShortcutPriority(this);
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
         const auto action = s.action;
         connect(shortcut, &QShortcut::activated, this, [this, action] {
             runHandler(DesignHistory::kOwnStep, [this, action] { action(*this); });
         });
-        windowKeys_.append(s.keys);
+        priority->add(s.keys);
     }
-    // A text box would take Ctrl+Z, Ctrl+E and the like for its own editing; the
-    // window's keys win in every control.
-    for (QLineEdit* box : findChildren<QLineEdit*>()) {
-        box->installEventFilter(this);
-    }
+    priority->watch(this);
 
     // The recent files: Ctrl+R and the Open button's context menu.
     recentMenu_ = new QMenu(this);
@@ -296,14 +322,6 @@ void DesignerWindow::connectHandlers() {
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Left unaccepted, the key goes to the window's shortcut instead of the box.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (windowKeys_.contains(QKeySequence(key->keyCombination()))) {
-            event->ignore();
-            return true;
-        }
-    }
     if (event->type() == QEvent::KeyRelease) {
         const auto found = keyReleaseHandlers_.constFind(watched);
         // A held key repeats its presses but is released once.
@@ -325,38 +343,6 @@ void DesignerWindow::showEvent(QShowEvent* event) {
     }
 }
 
-namespace {
-
-/// The local button file a drag carries, or an empty string.
-QString droppedButtonFile(const QMimeData* mime) {
-    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) {
-        return {};
-    }
-    const QUrl url = mime->urls().constFirst();
-    if (!url.isLocalFile() ||
-        !url.toLocalFile().endsWith(QStringLiteral(".tl2"), Qt::CaseInsensitive)) {
-        return {};
-    }
-    return url.toLocalFile();
-}
-
-} // namespace
-
-void DesignerWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedButtonFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
-void DesignerWindow::dropEvent(QDropEvent* event) {
-    const QString path = droppedButtonFile(event->mimeData());
-    if (path.isEmpty()) {
-        return;
-    }
-    event->acceptProposedAction();
-    openFile(path);
-}
-
 // ---------------------------------------------------------------------------------------
 // Start-up
 
@@ -370,10 +356,17 @@ void DesignerWindow::FormCreate() {
     d.depth = tessaly::depthFromPercent(d.buttonheight, ui_.ScrollBar3->Position());
     st_.startdir = QFile::encodeName(QDir::currentPath()).toStdString();
 
-    // A failed read is reported before the window is shown; the steps after it still
-    // run, so the window opens in its normal state (caption on, button rendered, export
-    // ready) with the options read so far.
-    ErrorBox::run(nullptr, [this] { readOptionsFile(); });
+    // A failed read is reported before the window is shown, naming the file; the steps
+    // after it still run, so the window opens in its normal state (caption on, button
+    // rendered, export ready) with the options read so far.
+    ErrorBox::run(nullptr, [this] {
+        const std::string path = optionsLocation_.readPath();
+        ErrorBox::aboutFile(optionsLocation_.shownName(path), [this, &path] {
+            if (optionsLocation_.shouldRead()) {
+                readOptionsFile(path);
+            }
+        });
+    });
 
     ui_.textbutton->setChecked(ButtonDesign::kStartupCaptionOn); // runs textbuttonClick
     ui_.Edit8->setText(fromDesignText(d.buttontext));
@@ -381,10 +374,9 @@ void DesignerWindow::FormCreate() {
     exporter_ = std::make_unique<tessaly::ButtonExporter>(*text_, surface_.buttonFace());
 }
 
-void DesignerWindow::readOptionsFile() {
-    // The name is taken relative to the working directory, which is still startdir.
-    const tessaly::OptionsFile::Content c =
-        tessaly::OptionsFile::read(tessaly::OptionsFile::kFileName);
+void DesignerWindow::readOptionsFile(const std::string& path) {
+    // A relative name is taken relative to the working directory, which is still startdir.
+    const tessaly::OptionsFile::Content c = tessaly::OptionsFile::read(path);
     // Checking a box runs its handler, which sets the same option.
     if (c.exportpressed) {
         ui_.pressedbutton->setChecked(true);
@@ -410,11 +402,59 @@ void DesignerWindow::readOptionsFile() {
 void DesignerWindow::flushSurface() {
     const tessaly::Rect r = surface_.takeDirty();
     if (!r.empty()) {
+        drawnSinceFullRender_ = drawnSinceFullRender_.united(r);
         update(QRect(r.left, r.top, r.width(), r.height()));
+    }
+    // Every drawing follows an edit or a press: the zoom window follows it too.
+    followZoom();
+}
+
+void DesignerWindow::followZoom() {
+    if (zoom_ != nullptr) {
+        zoom_->follow(st_.design, st_.render.pressedshown);
     }
 }
 
+void DesignerWindow::showZoom() {
+    if (zoom_ == nullptr) {
+        zoom_ = new PreviewZoom(*text_, surface_.buttonFace(), this);
+        zoom_->follow(st_.design, st_.render.pressedshown);
+    }
+    zoom_->show();
+    zoom_->raise();
+    zoom_->activateWindow();
+}
+
+void DesignerWindow::eraseBeyondPreview() {
+    // A design larger than the preview area (files allow 1000 x 1000) draws beyond it,
+    // where the renderers never erase: what the renders since the last full one left
+    // there goes back to the button face, so no remains of an earlier design stay.
+    const tessaly::Rect drawn = drawnSinceFullRender_;
+    const tessaly::Rect& p = tessaly::ButtonRenderer::kPreviewArea;
+    if (drawn.empty() || p.intersected(drawn) == drawn) {
+        return;
+    }
+    const tessaly::Rect bands[] = {
+        {drawn.left, drawn.top, drawn.right, p.top},
+        {drawn.left, p.bottom, drawn.right, drawn.bottom},
+        {drawn.left, p.top, p.left, p.bottom},
+        {p.right, p.top, drawn.right, p.bottom},
+    };
+    surface_.resetClip();
+    for (const tessaly::Rect& band : bands) {
+        const tessaly::Rect r = band.intersected(drawn);
+        if (!r.empty()) {
+            surface_.fillRect(r, surface_.buttonFace());
+        }
+    }
+    // Shown, but not counted as drawn: it needs no erasing again.
+    const tessaly::Rect erased = surface_.takeDirty();
+    update(QRect(erased.left, erased.top, erased.width(), erased.height()));
+}
+
 void DesignerWindow::drawbutton(int mode) {
+    eraseBeyondPreview();
+    drawnSinceFullRender_ = {};
     renderer_.drawbutton(mode);
     flushSurface();
 }
@@ -431,11 +471,18 @@ void DesignerWindow::redrawcaption() {
 
 void DesignerWindow::paintEvent(QPaintEvent* event) {
     // The surface already holds the picture; painting only shows it. At a device pixel
-    // ratio other than 1 each pixel becomes a block of equal pixels, never a blend.
+    // ratio other than 1 each pixel becomes a square of equal device pixels, never a
+    // blend: a whole number of them, centred on the button's centre, so at a fractional
+    // ratio the preview is drawn smaller (1 device pixel per pixel at 1.5) rather than
+    // with pixels of uneven widths; what it then leaves uncovered is the button face.
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRect r = event->rect();
-    p.drawImage(r, image_, r);
+    const qreal ratio = devicePixelRatioF();
+    if (WholePixelScale::factor(ratio) != ratio) {
+        p.fillRect(r, DesignerUi::buttonFace());
+    }
+    const QPoint centre(tessaly::ButtonRenderer::kCentreX, tessaly::ButtonRenderer::kCentreY);
+    WholePixelScale::draw(p, ratio, centre, centre, image_, r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -639,6 +686,11 @@ void DesignerWindow::textenter() {
     clearStatus();
     st_.design.buttontext = toDesignText(ui_.Edit8->text());
     redrawcaption();
+    // Characters drawn as "?" are named at once, not left for the user to find.
+    if (const QString warning = CaptionCharsetCheck::warning(ui_.Edit8->text());
+        !warning.isEmpty()) {
+        status(warning);
+    }
 }
 
 void DesignerWindow::fontselect() {
@@ -730,7 +782,8 @@ void DesignerWindow::LoadClick() {
     if (!dialogs_->execute(OpenDialog1, this)) {
         return;
     }
-    openButtonFile(localPath(OpenDialog1.fileName));
+    ErrorBox::aboutFile(shownFileName(OpenDialog1.fileName),
+                        [this] { openButtonFile(localPath(OpenDialog1.fileName)); });
     fileName_ = OpenDialog1.fileName;
     recent_.add(fileName_);
     updateTitle();
@@ -744,12 +797,17 @@ void DesignerWindow::openLocalFile(const std::string& path) {
     if (!maySaveChanges()) {
         return;
     }
-    runHandler(DesignHistory::kOwnStep, [this, &path] {
-        openButtonFile(path);
-        fileName_ = QFile::decodeName(QByteArray::fromStdString(path));
-        recent_.add(fileName_);
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    runHandler(DesignHistory::kOwnStep, [this, &path, &name] {
+        ErrorBox::aboutFile(shownFileName(name), [this, &path] { openButtonFile(path); });
+        fileName_ = name;
+        recent_.add(name);
         updateTitle();
     });
+}
+
+QString DesignerWindow::shownFileName(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 void DesignerWindow::openButtonFile(const std::string& path) {
@@ -818,7 +876,9 @@ bool DesignerWindow::saveDocument() {
 }
 
 void DesignerWindow::saveTo(const QString& fileName) {
-    tessaly::ButtonFile::save(localPath(fileName), st_.design, ui_.textbutton->isChecked());
+    ErrorBox::aboutFile(shownFileName(fileName), [this, &fileName] {
+        tessaly::ButtonFile::save(localPath(fileName), st_.design, ui_.textbutton->isChecked());
+    });
     status(QStringLiteral("Button saved"));
     fileName_ = fileName;
     // The next change is a step of its own, never merged into the saved one.
@@ -834,8 +894,13 @@ void DesignerWindow::saveoptionsClick() {
     written.exportpressed = ui_.pressedbutton->isChecked();
     written.showstatus = ui_.messages->isChecked();
     written.progressive = ui_.CheckBox1->isChecked();
-    // Into the start folder, wherever the file dialogs have moved the working directory.
-    tessaly::OptionsFile::write(tessaly::OptionsFile::path(st_.startdir), written);
+    // Into the start folder, wherever the file dialogs have moved the working directory
+    // (or into the configuration folder, made when missing).
+    const std::string path = optionsLocation_.writePath(st_.startdir);
+    ErrorBox::aboutFile(optionsLocation_.shownName(path), [this, &path, &written] {
+        optionsLocation_.prepareWrite();
+        tessaly::OptionsFile::write(path, written);
+    });
     status(QStringLiteral("Options File saved"));
 }
 
@@ -859,15 +924,22 @@ void DesignerWindow::ExportClick() {
     } else {
         format = formats[std::size_t(ExportDialog.filterIndex) - 1];
     }
-    const std::string pngName =
-        tessaly::FileNames::exportName(localPath(ExportDialog.fileName), ".png");
+    // Every filter: a name that is only an extension (".hidden") would write a hidden
+    // file without a name, so it is refused before anything is drawn or written.
+    const std::string chosen = localPath(ExportDialog.fileName);
+    tessaly::FileNames::refuseHiddenExportName(chosen);
+    // The program's own filters keep the whole name; JPG and Bitmap cut it at its
+    // first dot (exportButton), as they always have.
+    const std::string pngName = tessaly::FileNames::keptExportName(chosen, ".png");
     if (choice == Choice::Sheet || choice == Choice::NineSlice) {
         // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.
+        const tessaly::SetExport::Request request = tessaly::SetExport::dialogRequest(*choice);
+        if (!confirmCompanions(tessaly::SetExport::paths(request, pngName), pngName)) {
+            return;
+        }
         tessaly::SetExport sets(*text_, surface_.buttonFace());
         const tessaly::ButtonExporter::Result result =
-            sets.prepare(st_.design, st_.design, tessaly::SetExport::dialogRequest(*choice),
-                         pngName)
-                .write();
+            sets.prepare(st_.design, st_.design, request, pngName).write();
         status(QString::fromStdString(result.statusText));
         return;
     }
@@ -882,6 +954,7 @@ void DesignerWindow::ExportClick() {
     hooks.normalRedrawn = [this, &pressedDrawn] {
         drawbutton(0);
         st_.render.pressedshown = false;
+        followZoom();
         pressedDrawn = false;
     };
     tessaly::ButtonExporter::Result result;
@@ -911,6 +984,27 @@ void DesignerWindow::ExportClick() {
     if (!result.statusText.empty()) {
         status(QString::fromStdString(result.statusText));
     }
+}
+
+bool DesignerWindow::confirmCompanions(const std::vector<std::string>& files,
+                                       const std::string& chosen) {
+    // The chosen file itself is replaced without a question, as every export replaces
+    // it; the files written beside it were never named by the user.
+    QStringList existing;
+    for (const std::string& file : files) {
+        if (file != chosen && QFileInfo::exists(QFile::decodeName(file.c_str()))) {
+            existing << QFileInfo(QFile::decodeName(file.c_str())).fileName();
+        }
+    }
+    if (existing.isEmpty()) {
+        return true;
+    }
+    const QString text =
+        (existing.size() == 1 ? QStringLiteral("This file beside the export already exists:")
+                              : QStringLiteral("These files beside the export already exist:")) +
+        QStringLiteral("\n\n") + existing.join(QLatin1Char('\n')) +
+        QStringLiteral("\n\nReplace them?");
+    return dialogs_->confirm(ErrorBox::title(), text, this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -959,6 +1053,7 @@ void DesignerWindow::buttonreleased() {
         drawbutton(0);
     }
     st_.render.pressedshown = false;
+    followZoom();
 }
 
 void DesignerWindow::messagesClick() {

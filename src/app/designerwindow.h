@@ -29,12 +29,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/designerui.h"
 #include "app/designhistory.h"
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
 #include "app/recentfiles.h"
+#include "app/optionslocation.h"
 #include "core/buttonrenderer.h"
 #include "core/designerstate.h"
 #include "core/surface.h"
@@ -42,8 +44,10 @@
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class CaptionCharsetCheck;
 class DialogSeam;
 class HintController;
+class PreviewZoom;
 
 namespace tessaly {
 class ButtonExporter;
@@ -60,8 +64,10 @@ public:
     /// Builds the window and runs FormCreate. dialogs and text may be null: the real Qt
     /// dialogs and the system's fonts are used then. Both, when given, must outlive the
     /// window. Errors of FormCreate (the options file) are shown before this returns.
+    /// options: where the options file is read and written (the start folder unless
+    /// the program was started with --config-options).
     explicit DesignerWindow(DialogSeam* dialogs = nullptr, tessaly::TextRenderer* text = nullptr,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, OptionsLocation options = {});
     ~DesignerWindow() override;
 
     /// The windows AboutClick and ExitClick show; not owned. Without them the window
@@ -81,6 +87,10 @@ public:
     /// The preview's pixels (the whole client area), as the last render left them.
     const tessaly::Surface& surface() const { return surface_; }
     tessaly::TextRenderer& textRenderer() { return *text_; }
+    /// Opens (or brings forward) the zoom window, which then follows every edit.
+    void showZoom();
+    /// The zoom window, null until first opened; owned by the window.
+    PreviewZoom* zoom() const { return zoom_; }
     HintController* hints() const { return hints_; }
 
     /// The editing history (undo and redo of every change to the design).
@@ -99,8 +109,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     // The table of controls names the handlers.
@@ -162,7 +170,13 @@ private:
     void clearStatus();
     /// Repaints the part of the preview the last drawing changed.
     void flushSurface();
-    void readOptionsFile();
+    /// Shows the design and the pressed flag as they are now in the zoom window, if open.
+    void followZoom();
+    /// Before a full render: erases what earlier renders drew outside the preview area.
+    void eraseBeyondPreview();
+    void readOptionsFile(const std::string& path);
+    /// A file's name as the error box shows it beneath the error: its absolute path.
+    static QString shownFileName(const QString& path);
     /// Width and height sliders: the button's size in Button mode (depth derived, full
     /// render), the caption's average width or cell height in Text mode.
     void sizeChange(ScrollBar* bar, QLineEdit* readout, uint32_t tessaly::ButtonDesign::*buttonSize,
@@ -181,6 +195,9 @@ private:
     /// whole file was read and refreshes the window; throws and changes nothing otherwise.
     void openButtonFile(const std::string& path);
     void refreshAfterOpen(qint64 depthPercent);
+    /// Before a set is written: when any of files other than chosen exists, asks once,
+    /// naming them, whether to replace them. True: go on.
+    bool confirmCompanions(const std::vector<std::string>& files, const std::string& chosen);
     void ensureInfoWindows();
     std::string localPath(const QString& name) const;
 
@@ -206,6 +223,7 @@ private:
     void saveTo(const QString& fileName);
     void showRecentMenu();
 
+    OptionsLocation optionsLocation_;
     DesignerUi ui_;
     tessaly::DesignerState st_;
     tessaly::Surface surface_;
@@ -229,6 +247,8 @@ private:
         int source;
     };
     QHash<const QObject*, KeyReleaseHandler> keyReleaseHandlers_;
+    CaptionCharsetCheck* captionCheck_ = nullptr; ///< owned by Edit8
+    PreviewZoom* zoom_ = nullptr;                 ///< child window, made on first use
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;
@@ -241,6 +261,6 @@ private:
     QMenu* recentMenu_ = nullptr;
     /// How many handlers run through runHandler are running, nested in one another.
     int handlerDepth_ = 0;
-    /// The window's own key sequences, which no control may take for itself.
-    QList<QKeySequence> windowKeys_;
+    /// Everything drawn since the last full render began (the full render included).
+    tessaly::Rect drawnSinceFullRender_;
 };

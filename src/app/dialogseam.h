@@ -30,6 +30,11 @@ public:
     SaveAnswer askSaveChanges(const QString& documentName, QWidget* parent) {
         return runSaveQuestion(documentName, parent);
     }
+    /// Asks a yes-or-no question (title, text); returns true for yes. No is the default
+    /// answer, so Enter or Escape never replaces anything by accident.
+    bool confirm(const QString& title, const QString& text, QWidget* parent) {
+        return runConfirm(title, text, parent);
+    }
 
     /// name with "." + defaultExt appended when its file-name part has no extension.
     static QString withDefaultExt(const QString& name, const QString& defaultExt);
@@ -40,4 +45,5 @@ protected:
     virtual bool runFile(FileDialogState& state, QWidget* parent) = 0;
     virtual bool runFont(FontDialogState& state, QWidget* parent) = 0;
     virtual SaveAnswer runSaveQuestion(const QString& documentName, QWidget* parent) = 0;
+    virtual bool runConfirm(const QString& title, const QString& text, QWidget* parent) = 0;
 };

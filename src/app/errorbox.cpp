@@ -38,7 +38,14 @@ QString ErrorBox::title() {
 }
 
 void ErrorBox::show(QWidget* parent, const std::string& text) {
-    const QString message = QString::fromUtf8(tessaly::messageBoxText(text));
+    show(parent, text, QString());
+}
+
+void ErrorBox::show(QWidget* parent, const std::string& text, const QString& file) {
+    QString message = QString::fromUtf8(tessaly::messageBoxText(text));
+    if (!file.isEmpty()) {
+        message += QLatin1Char('\n') + file;
+    }
     if (sink()) {
         sink()(parent, boxTitle(), message);
     } else {

@@ -16,6 +16,9 @@ struct FileDialogState {
     QString defaultExt;
     /// The name last chosen, a full path; proposed at the next showing.
     QString fileName;
+    /// A note shown beneath the filters (how the chosen name becomes the file's name);
+    /// empty: none.
+    QString help;
     /// 1-based number of the selected filter entry.
     int filterIndex = 1;
     /// Folders the dialog offers in its history, newest first (the recent files').

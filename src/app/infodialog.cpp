@@ -107,7 +107,12 @@ void InfoDialog::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Escape:
-        event->accept(); // no cancel button
+        // As the close button (which closes, never accepts): the same result for
+        // whoever showed the window, the end of the program after Exit included.
+        event->accept();
+        if (mods == Qt::NoModifier) {
+            close();
+        }
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

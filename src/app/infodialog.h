@@ -44,7 +44,8 @@ protected:
     void setInitialFocus(QWidget* widget) { initialFocus_ = widget; }
 
     void showEvent(QShowEvent* event) override;
-    /// Enter acts on the focused push button, Escape does nothing, Alt+F4 closes.
+    /// Enter acts on the focused push button; Escape and Alt+F4 close, as the close
+    /// button does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

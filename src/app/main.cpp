@@ -16,6 +16,8 @@
 #include "app/designerwindow.h"
 #include "app/errorbox.h"
 #include "app/infowindows.h"
+#include "app/optionslocation.h"
+#include "app/startarguments.h"
 
 namespace {
 
@@ -37,19 +39,26 @@ protected:
     }
 };
 
-constexpr const char* kUsage = "Usage: tessaly [OPTIONS] [DESIGN.tl2]\n"
-                               "Design bevelled push-button pictures.\n"
-                               "\n"
-                               "  DESIGN.tl2   open this button file after start-up\n"
-                               "  --help       show this help and exit\n"
-                               "  --version    show the version and exit\n"
-                               "\n"
-                               "Qt's own options (-platform, -style, ...) are accepted too.\n";
+constexpr const char* kUsage =
+    "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]\n"
+    "Design bevelled push-button pictures.\n"
+    "\n"
+    "  DESIGN.tl2         open this button file after start-up\n"
+    "  --config-options   keep the options file in $XDG_CONFIG_HOME/tessaly (default\n"
+    "                     ~/.config/tessaly) instead of the folder started from\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 end of options: a file name starting with '-' follows\n"
+    "\n"
+    "Qt's own options (-platform, -style, ...) are accepted too.\n";
 
 /// --help and --version are answered before the application connects to a display, so
 /// they work without one. Returns the exit code, or -1 to go on.
 int answerInfoOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            break; // a file named "--help" follows
+        }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -69,9 +78,10 @@ int main(int argc, char** argv) {
         return code;
     }
     QApplication app(argc, argv);
-    // Qt has taken its own options out; what is left is at most one button file.
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() > 1 || (args.size() == 1 && args.front().startsWith(QLatin1Char('-')))) {
+    // Qt has taken its own options out; what is left is ours and at most one button file.
+    const std::optional<StartArguments> request =
+        StartArguments::parse(QCoreApplication::arguments().mid(1));
+    if (!request) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -81,7 +91,9 @@ int main(int argc, char** argv) {
         ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
         QApplication::setApplicationDisplayName(QString());
 
-        DesignerWindow form1;
+        DesignerWindow form1(nullptr, nullptr, nullptr,
+                             request->configOptions ? OptionsLocation::configFolder()
+                                                    : OptionsLocation());
         std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
         std::unique_ptr<QDialog> aboutwin(InfoWindows::createAbout(form2.get()));
         form1.setInfoWindows(aboutwin.get(), form2.get());
@@ -96,7 +108,7 @@ int main(int argc, char** argv) {
             form1.move(screen->availableGeometry().center() - form1.rect().center());
         }
         form1.show();
-        if (args.size() == 1) {
+        if (!request->file.isEmpty()) {
             // After the start-up steps, from the event loop, as Open would: an error box
             // over the window for a bad file, and the window goes on. The name is the
             // argument's own bytes (Qt has taken its options out of argv, so it is the last

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,15 @@ bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
     dialog.setNameFilters(filters);
     if (state.filterIndex >= 1 && state.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters[state.filterIndex - 1]);
+    }
+    if (!state.help.isEmpty()) {
+        // Beneath the name and filter rows of Qt's own dialog, across its whole width.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* help = new QLabel(state.help, &dialog);
+            help->setObjectName(QStringLiteral("filterHelp"));
+            help->setWordWrap(true);
+            grid->addWidget(help, grid->rowCount(), 0, 1, grid->columnCount());
+        }
     }
     // The default extension is added by DialogSeam::execute, the same for every dialog.
     if (!state.fileName.isEmpty()) {
@@ -104,4 +114,11 @@ DialogSeam::SaveAnswer QtDialogs::runSaveQuestion(const QString& documentName, Q
     default:
         return SaveAnswer::Cancel;
     }
+}
+
+bool QtDialogs::runConfirm(const QString& title, const QString& text, QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The real dialogs: Qt's own (not the desktop's) file dialog and font dialog, set up as
 // the window's dialogs ask: no overwrite question, no insistence on an existing file,
-// the filters as given, and a font dialog without effects.
+// the filters as given (with the dialog's help text beneath), a font dialog without
+// effects, and a plain yes-or-no question box.
 
 #include "app/dialogseam.h"
 
@@ -10,4 +11,5 @@ protected:
     bool runFile(FileDialogState& state, QWidget* parent) override;
     bool runFont(FontDialogState& state, QWidget* parent) override;
     SaveAnswer runSaveQuestion(const QString& documentName, QWidget* parent) override;
+    bool runConfirm(const QString& title, const QString& text, QWidget* parent) override;
 };

@@ -1,6 +1,9 @@
 #include "app/scrollbar.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -29,11 +32,12 @@ void ScrollBar::SetParams(qint64 position, int min, int max) {
     }
 }
 
-bool ScrollBar::stepLeftRight(QAbstractSlider* slider, QKeyEvent* event) {
+bool ScrollBar::stepKeys(QAbstractSlider* slider, QKeyEvent* event, bool upRaises) {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier) {
         return false;
     }
+    const bool horizontal = upRaises && slider->orientation() == Qt::Horizontal;
     switch (event->key()) {
     case Qt::Key_Left:
         slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -41,15 +45,48 @@ bool ScrollBar::stepLeftRight(QAbstractSlider* slider, QKeyEvent* event) {
     case Qt::Key_Right:
         slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         return true;
+    case Qt::Key_Up:
+        if (horizontal) {
+            slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        }
+        return horizontal;
+    case Qt::Key_Down:
+        if (horizontal) {
+            slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        }
+        return horizontal;
+    case Qt::Key_PageUp:
+        if (horizontal) {
+            slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        }
+        return horizontal;
+    case Qt::Key_PageDown:
+        if (horizontal) {
+            slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+        }
+        return horizontal;
     default:
         return false;
     }
 }
 
 void ScrollBar::keyPressEvent(QKeyEvent* event) {
-    if (stepLeftRight(this, event)) {
+    if (stepKeys(this, event, true)) {
         event->accept();
         return;
     }
     QScrollBar::keyPressEvent(event);
+}
+
+void ScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect();
+    frame.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
 }

@@ -20,13 +20,16 @@ public:
 
     int Position() const { return value(); }
 
-    /// Left lowers and Right raises the value of a slider whose other keys, page keys
-    /// and wheel move toward the minimum for "up" (Up, Page Up, the wheel turned away):
-    /// the direction of its arrow buttons and of the track bar. Qt's scroll bar turns
-    /// Left and Right round with the other keys; this puts them back. Returns whether
-    /// the key was one of the two and is handled.
-    static bool stepLeftRight(QAbstractSlider* slider, QKeyEvent* event);
+    /// The keys of a desktop slider: Left lowers and Right raises the value; with
+    /// upRaises, on a horizontal slider Up and Page Up raise it and Down and Page Down
+    /// lower it too (Qt's scroll bar takes "up" toward the minimum, which on a
+    /// horizontal slider is the wrong way round). A vertical slider keeps Qt's own Up
+    /// and Down: its minimum is at the top. Returns whether the key was handled.
+    static bool stepKeys(QAbstractSlider* slider, QKeyEvent* event, bool upRaises);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// Qt's scroll bar shows no keyboard focus; this one draws the style's focus frame
+    /// around itself while it has the focus, as the check boxes and buttons show theirs.
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "app/shapewidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,7 +12,7 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    p.setBrush(outline_);
+    p.setBrush(hasFocus() ? palette().color(QPalette::Highlight) : outline_);
     const int w = width();
     const int h = height();
     // Four one-pixel bars, filled rather than stroked so no pen geometry can shift them.
@@ -33,4 +34,48 @@ void ShapeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ShapeWidget::mouseReleaseEvent(QMouseEvent*) {
     emit mouseUp();
+}
+
+bool ShapeWidget::isPressKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void ShapeWidget::keyPressEvent(QKeyEvent* event) {
+    if (!isPressKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && !keyHeld_) {
+        keyHeld_ = true;
+        emit keyDown();
+    }
+}
+
+void ShapeWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (!isPressKey(event)) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && keyHeld_) {
+        keyHeld_ = false;
+        emit keyUp();
+    }
+}
+
+void ShapeWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ShapeWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // A key held while the focus leaves never comes up here: end the press now.
+    if (keyHeld_) {
+        keyHeld_ = false;
+        emit keyUp();
+    }
+    update();
 }

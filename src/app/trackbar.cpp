@@ -11,8 +11,8 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(5);
     setTracking(true);
-    // Up, Page Up and the wheel turned away lower the level, as they move the window's
-    // scroll bars toward their minimum; Left and Right are put back below.
+    // Up, Page Up and the wheel turned away lower the level, as a Windows track bar
+    // does; Left and Right are put back below.
     setInvertedControls(true);
     setFocusPolicy(Qt::StrongFocus);
     // actionTriggered comes for user actions only, after the slider position has moved
@@ -23,7 +23,7 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 }
 
 void TrackBar::keyPressEvent(QKeyEvent* event) {
-    if (ScrollBar::stepLeftRight(this, event)) {
+    if (ScrollBar::stepKeys(this, event, false)) {
         event->accept();
         return;
     }

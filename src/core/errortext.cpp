@@ -153,6 +153,15 @@ std::string textureErrorText(std::string_view path, std::string_view reason) {
     return "Texture " + std::string(path) + ": " + std::string(reason);
 }
 
+std::string dotExportNameText(const std::string& name) {
+    if (name.empty()) {
+        return "The export needs a file name; nothing was exported";
+    }
+    return "The file name \"" + name +
+           "\" starts with a dot, which would leave the picture without a name; choose a "
+           "name that does not start with a dot. Nothing was exported";
+}
+
 std::string unknownStateText(std::string_view name) {
     return "unknown state '" + std::string(name) +
            "': the states are normal, hover, pressed and disabled";

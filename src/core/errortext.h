@@ -83,6 +83,9 @@ std::string unstorablePathText(std::string_view what, std::string_view path);
 /// A texture picture that cannot be drawn: "Texture <path>: <reason>", the reason being a
 /// file error text or what is wrong with the picture.
 std::string textureErrorText(std::string_view path, std::string_view reason);
+/// An export name whose file-name part starts with a dot (or is empty), which the
+/// window refuses instead of writing a hidden file without a name.
+std::string dotExportNameText(const std::string& name);
 
 /// A button set's state list naming a state that does not exist.
 std::string unknownStateText(std::string_view name);

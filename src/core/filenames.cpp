@@ -1,6 +1,12 @@
 #include "core/filenames.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
+
+#include "core/error.h"
+#include "core/errortext.h"
+#include "core/pictureformats.h"
 
 namespace tessaly {
 
@@ -48,6 +54,33 @@ std::string FileNames::exportName(std::string fileName, std::string_view extensi
     std::string name = cutextension(std::move(fileName));
     name.append(extension);
     return name;
+}
+
+std::string FileNames::keptExportName(const std::string& fileName, std::string_view extension) {
+    const std::size_t start = dialogNameStart(fileName);
+    const std::size_t dot = fileName.rfind('.');
+    std::size_t keep = fileName.size();
+    if (dot != std::string::npos && dot > start) {
+        std::string typed = fileName.substr(dot);
+        std::transform(typed.begin(), typed.end(), typed.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        for (const PictureFormats::Row& row : PictureFormats::all()) {
+            if (std::find(row.extensions.begin(), row.extensions.end(), typed) !=
+                row.extensions.end()) {
+                keep = dot;
+            }
+        }
+    }
+    std::string name = fileName.substr(0, keep);
+    name.append(extension);
+    return name;
+}
+
+void FileNames::refuseHiddenExportName(std::string_view fileName) {
+    const std::string_view name = fileName.substr(dialogNameStart(fileName));
+    if (name.empty() || name.front() == '.') {
+        throw Error(dotExportNameText(std::string(name)));
+    }
 }
 
 std::string FileNames::pressedName(const std::string& exportName, std::string_view extension) {

@@ -37,6 +37,17 @@ public:
     /// The window's export file: cutextension(fileName) and the format's extension
     /// (".jpg"), so whatever extension the user typed the file matches its format.
     static std::string exportName(std::string fileName, std::string_view extension);
+    /// The window's export file for the program's own filters (PNG, PNG at 2×, button
+    /// set, 9-slice): the whole name is kept and only a known picture extension at its
+    /// end (any format's, in any case: ".jpg", ".JPEG", ".bmp", ".png") is replaced, so
+    /// "my.new.button" gives "my.new.button.png" and "ok.JPG" gives "ok.png". The
+    /// first-dot cut of exportName stays with the JPG and Bitmap filters, whose users
+    /// have always seen it.
+    static std::string keptExportName(const std::string& fileName, std::string_view extension);
+    /// Refuses an export name whose file-name part (dialogNameStart) starts with a dot or
+    /// is empty: cut at its first dot it would be nothing, and the export would write a
+    /// hidden ".png" and "pressed.png". Throws Error with dotExportNameText.
+    static void refuseHiddenExportName(std::string_view fileName);
     /// The window's pressed file: exportName without its extension (which it always
     /// ends in), then "pressed" and the extension: "C:\pics\ok.bmp" gives
     /// "C:\pics\okpressed.bmp".

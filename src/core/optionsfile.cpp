@@ -21,6 +21,18 @@ std::string OptionsFile::path(const std::string& startdir) {
     return FileNames::join(startdir, kFileName);
 }
 
+std::string OptionsFile::configPath(const char* xdgConfigHome, const char* home) {
+    std::string folder;
+    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+        folder = xdgConfigHome;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = FileNames::join(home, ".config");
+    } else {
+        return {};
+    }
+    return FileNames::join(FileNames::join(folder, "tessaly"), kFileName);
+}
+
 OptionsFile::Content OptionsFile::decode(std::string_view bytes) {
     std::array<uint8_t, kDataBytes> data;
     data.fill(kCtrlZ);

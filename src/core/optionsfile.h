@@ -27,6 +27,12 @@ public:
     /// folder ending in one, as "/" does; an empty startdir gives the bare name).
     static std::string path(const std::string& startdir);
 
+    /// The options file of a start with --config-options: "tessaly/tessaly2.opt" in the
+    /// user's configuration folder, which is xdgConfigHome when that is an absolute path
+    /// and home + "/.config" otherwise (the XDG base directory rule; null counts as
+    /// unset). Empty when neither gives an absolute folder.
+    static std::string configPath(const char* xdgConfigHome, const char* home);
+
     /// The first four bytes of a file's bytes. A byte 26 ends the data: it and every
     /// position after it read as 26, as does every position a short file lacks.
     static Content decode(std::string_view bytes);

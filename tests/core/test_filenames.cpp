@@ -1,5 +1,7 @@
 #include "core/filenames.h"
 
+#include "core/error.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,6 +15,8 @@ enum class Rule {
     ExtensionDot,
     Stem,
     ExportName,
+    KeptExportName,
+    HiddenExportName,
     PressedName,
     PressedOutputName,
     Join,
@@ -51,6 +55,15 @@ std::string apply(const NameCase& c) {
         return FileNames::stem(c.first);
     case Rule::ExportName:
         return FileNames::exportName(c.first, c.second);
+    case Rule::KeptExportName:
+        return FileNames::keptExportName(c.first, c.second);
+    case Rule::HiddenExportName:
+        try {
+            FileNames::refuseHiddenExportName(c.first);
+            return "accepted";
+        } catch (const Error& e) {
+            return e.what();
+        }
     case Rule::PressedName:
         return FileNames::pressedName(c.first, c.second);
     case Rule::PressedOutputName:
@@ -104,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\pics\\ok.jpg"},
         NameCase{"ExportNameAddsExtension", Rule::ExportName, "/tmp/button", ".bmp",
                  "/tmp/button.bmp"},
+        // The program's own filters keep the whole name and replace a picture extension.
+        NameCase{"KeptAppendsToDottedName", Rule::KeptExportName, "/pics/my.new.button", ".png",
+                 "/pics/my.new.button.png"},
+        NameCase{"KeptReplacesJpg", Rule::KeptExportName, "/pics/my.v2.jpg", ".png",
+                 "/pics/my.v2.png"},
+        NameCase{"KeptReplacesAnyCase", Rule::KeptExportName, "ok.JPEG", ".png", "ok.png"},
+        NameCase{"KeptReplacesBmp", Rule::KeptExportName, "ok.bmp", ".png", "ok.png"},
+        NameCase{"KeptKeepsPng", Rule::KeptExportName, "ok.png", ".png", "ok.png"},
+        NameCase{"KeptKeepsOtherExtension", Rule::KeptExportName, "button.tl2", ".png",
+                 "button.tl2.png"},
+        NameCase{"KeptNoExtension", Rule::KeptExportName, "C:\\my.pics\\button", ".png",
+                 "C:\\my.pics\\button.png"},
+        NameCase{"KeptDotInFolderOnly", Rule::KeptExportName, "a.jpg/button", ".png",
+                 "a.jpg/button.png"},
+        // A file-name part starting with a dot is refused, whichever rule would follow.
+        NameCase{"HiddenRefused", Rule::HiddenExportName, "/tmp/.hidden", "",
+                 "The file name \".hidden\" starts with a dot, which would leave the picture "
+                 "without a name; choose a name that does not start with a dot. Nothing was "
+                 "exported"},
+        NameCase{"HiddenWithExtensionRefused", Rule::HiddenExportName, "C:\\pics\\.png", "",
+                 "The file name \".png\" starts with a dot, which would leave the picture "
+                 "without a name; choose a name that does not start with a dot. Nothing was "
+                 "exported"},
+        NameCase{"EmptyNameRefused", Rule::HiddenExportName, "/tmp/", "",
+                 "The export needs a file name; nothing was exported"},
+        NameCase{"DottedFolderAccepted", Rule::HiddenExportName, "/tmp/.cache/ok", "", "accepted"},
+        NameCase{"InnerDotAccepted", Rule::HiddenExportName, "my.new.button", "", "accepted"},
         NameCase{"PressedNameBeforeExtension", Rule::PressedName, "C:\\pics\\ok.bmp", ".bmp",
                  "C:\\pics\\okpressed.bmp"},
         NameCase{"PressedNameShorterThanExtension", Rule::PressedName, "ab", ".jpg", "pressed.jpg"},

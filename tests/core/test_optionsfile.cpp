@@ -115,6 +115,28 @@ TEST(OptionsFilePath, JoinsWithoutDoublingTheSeparator) {
     EXPECT_EQ(OptionsFile::path(""), "tessaly2.opt");
 }
 
+TEST(OptionsFilePath, ConfigFolderFollowsTheXdgRule) {
+    struct Case {
+        const char* xdgConfigHome;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/u", "/cfg/tessaly/tessaly2.opt"},
+        {"/cfg/", "/home/u", "/cfg/tessaly/tessaly2.opt"},
+        {nullptr, "/home/u", "/home/u/.config/tessaly/tessaly2.opt"},
+        {"", "/home/u", "/home/u/.config/tessaly/tessaly2.opt"},         // empty is unset
+        {"relative", "/home/u", "/home/u/.config/tessaly/tessaly2.opt"}, // must be absolute
+        {nullptr, nullptr, ""},
+        {"relative", "also-relative", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OptionsFile::configPath(c.xdgConfigHome, c.home), c.expected)
+            << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << " "
+            << (c.home ? c.home : "(unset)");
+    }
+}
+
 class OptionsFileDisk : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPair>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,12 +49,14 @@ public:
     /// Answers to "Save changes to NAME?"; none left: Discard, so that a test that
     /// does not expect the question goes on as if it had not been asked.
     std::deque<SaveAnswer> saveAnswers;
+    std::deque<bool> confirmAnswers;                        ///< none left: no
 
     /// What each dialog proposed when it was shown.
     QList<FileDialogState> shownFiles;
     QList<FontDialogState> shownFonts;
     /// The document names the save question was asked for.
     QStringList shownSaveQuestions;
+    QStringList shownQuestions; ///< the texts of the questions asked
 
 protected:
     bool runFile(FileDialogState& state, QWidget*) override {
@@ -92,6 +95,15 @@ protected:
         const SaveAnswer a = saveAnswers.front();
         saveAnswers.pop_front();
         return a;
+    }
+    bool runConfirm(const QString&, const QString& text, QWidget*) override {
+        shownQuestions.append(text);
+        if (confirmAnswers.empty()) {
+            return false;
+        }
+        const bool yes = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return yes;
     }
 };
 
@@ -135,6 +147,19 @@ public:
         QFile f(file(name));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(f.write(bytes), bytes.size());
+    }
+    /// texts with every "{name}" replaced by the absolute path of name in the folder:
+    /// the file name an error box shows beneath its text.
+    QStringList expand(QStringList texts) const {
+        static const QRegularExpression placeholder(QStringLiteral("\\{([^}]*)\\}"));
+        for (QString& t : texts) {
+            QRegularExpressionMatch m;
+            while ((m = placeholder.match(t)).hasMatch()) {
+                t.replace(m.capturedStart(), m.capturedLength(),
+                          QDir::toNativeSeparators(file(m.captured(1))));
+            }
+        }
+        return texts;
     }
     QByteArray read(const QString& name) const {
         QFile f(file(name));

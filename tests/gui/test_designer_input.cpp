@@ -26,6 +26,7 @@
 #include <new>
 #include <vector>
 
+#include "app/previewzoom.h"
 #include "app/trackbar.h"
 #include "formfixture.h"
 
@@ -66,6 +67,8 @@ bool dropFile(DesignerWindow& f, const QString& path) {
     QApplication::sendEvent(&f, &enter);
     QDropEvent dropped(QPointF(240, 90), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&f, &dropped);
+    // The file is opened from the event loop, once the drop has ended.
+    QCoreApplication::processEvents();
     return enter.isAccepted();
 }
 
@@ -100,9 +103,9 @@ private slots:
     void errorBoxCatchesEverything();
 };
 
-// Every slider moves toward its minimum for Left, Up, Page Up and the wheel turned away,
-// toward its maximum for the others: the way its arrow buttons (or, for the track bar,
-// the scroll bars) go. The handler runs, so the design follows.
+// Every slider moves toward its minimum for Left and the wheel turned away, toward its
+// maximum for Right; Up and Page Up raise a horizontal scroll bar and move the vertical
+// one and the track bar toward their minimum. The handler runs, so the design follows.
 void InputTest::sliderKeysAndWheel_data() {
     QTest::addColumn<QString>("slider");
     QTest::addColumn<int>("key"); // 0: the wheel
@@ -118,12 +121,16 @@ void InputTest::sliderKeysAndWheel_data() {
         const auto row = [&](const char* what, int key, int angle, int direction) {
             QTest::addRow("%s %s", s.name, what) << s.name << key << angle << direction << s.field;
         };
+        // Up raises a horizontal scroll bar, as on every desktop slider; the vertical
+        // one's minimum is at the top, where Up goes, and the track bar keeps the
+        // Windows track bar's keys (Up lowers the level).
+        const int up = QString::fromLatin1(s.name) == "ScrollBar1" ? +1 : -1;
         row("Left", Qt::Key_Left, 0, -1);
         row("Right", Qt::Key_Right, 0, +1);
-        row("Up", Qt::Key_Up, 0, -1);
-        row("Down", Qt::Key_Down, 0, +1);
-        row("Page Up", Qt::Key_PageUp, 0, -1);
-        row("Page Down", Qt::Key_PageDown, 0, +1);
+        row("Up", Qt::Key_Up, 0, up);
+        row("Down", Qt::Key_Down, 0, -up);
+        row("Page Up", Qt::Key_PageUp, 0, up);
+        row("Page Down", Qt::Key_PageDown, 0, -up);
         row("wheel away", 0, 120, -1);
         row("wheel toward", 0, -120, +1);
     }
@@ -188,36 +195,66 @@ void InputTest::scrollBar9ThumbFollowsTheDrag() {
 }
 
 // Each shortcut runs its button's handler: the dialog it shows proves it.
+// Every shortcut works whichever control has the focus, the caption box (whose own
+// bindings include Ctrl+E) and the sliders included.
 void InputTest::shortcuts_data() {
     QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("fileDialog"); // empty: none
     QTest::addColumn<int>("aboutShown");
     QTest::addColumn<int>("promoShown");
-    QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "Open Tessaly2 file" << 0 << 0;
-    QTest::newRow("Ctrl+S") << QKeySequence(Qt::CTRL | Qt::Key_S) << "Save Tessaly2 file" << 0 << 0;
-    QTest::newRow("Ctrl+E") << QKeySequence(Qt::CTRL | Qt::Key_E) << "Export Button" << 0 << 0;
-    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "" << 0 << 1;
-    QTest::newRow("F1") << QKeySequence(Qt::Key_F1) << "" << 1 << 0;
+    QTest::addColumn<bool>("zoom");
+    struct Shortcut {
+        QKeySequence keys;
+        const char* fileDialog;
+        int about;
+        int promo;
+        bool zoom;
+    };
+    const Shortcut shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "Open Tessaly2 file", 0, 0, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), "Save Tessaly2 file", 0, 0, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), "Export Button", 0, 0, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), "", 0, 1, false},
+        {QKeySequence(Qt::Key_F1), "", 1, 0, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), "", 0, 0, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), "", 0, 0, true},
+    };
+    for (const Shortcut& k : shortcuts) {
+        for (const char* focus :
+             {"Load", "Edit8", "Edit1", "ScrollBar1", "TrackBar1", "CheckBox2", "Button"}) {
+            QTest::addRow("%s in %s", qPrintable(k.keys.toString()), focus)
+                << k.keys << focus << k.fileDialog << k.about << k.promo << k.zoom;
+        }
+    }
 }
 
 void InputTest::shortcuts() {
     QFETCH(QKeySequence, keys);
+    QFETCH(QString, focus);
     QFETCH(QString, fileDialog);
     QFETCH(int, aboutShown);
     QFETCH(int, promoShown);
+    QFETCH(bool, zoom);
     Started s = start();
     DesignerWindow& f = *s.form;
     CountingDialog about;
     CountingDialog promo;
     f.setInfoWindows(&about, &promo);
     showActive(f);
-    QTest::keySequence(&f, keys);
+    QWidget* target = ctl(f, qPrintable(focus));
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    QTest::keySequence(target, keys);
     QCOMPARE(s.dialogs->shownFiles.size(), fileDialog.isEmpty() ? 0 : 1);
     if (!fileDialog.isEmpty()) {
         QCOMPARE(s.dialogs->shownFiles.first().title, fileDialog);
     }
     QCOMPARE(about.shown, aboutShown);
     QCOMPARE(promo.shown, promoShown);
+    QCOMPARE(f.zoom() != nullptr && f.zoom()->isVisible(), zoom);
+    // The key did nothing else in the control: the caption is unchanged.
+    QCOMPARE(valueOf(f, "Edit8"), QStringLiteral("text"));
 }
 
 // A design opened from outside the window (the command line's file, a drop) is opened
@@ -235,10 +272,11 @@ void InputTest::openFromOutside_data() {
                                 "status= "};
     QTest::newRow("argument") << false << designBytes() << loaded << QStringList{};
     QTest::newRow("drop") << true << designBytes() << loaded << QStringList{};
-    QTest::newRow("argument, malformed") << false << QByteArray("12x\r\n") << unchanged
-                                         << QStringList{"Ungültige numerische Eingabe."};
+    QTest::newRow("argument, malformed")
+        << false << QByteArray("12x\r\n") << unchanged
+        << QStringList{"Ungültige numerische Eingabe.\n{outside.tl2}"};
     QTest::newRow("drop, missing")
-        << true << QByteArray() << unchanged << QStringList{"Datei nicht gefunden."};
+        << true << QByteArray() << unchanged << QStringList{"Datei nicht gefunden.\n{outside.tl2}"};
 }
 
 void InputTest::openFromOutside() {
@@ -257,7 +295,7 @@ void InputTest::openFromOutside() {
     } else {
         f.openFile(path);
     }
-    QCOMPARE(s.errors->texts, errors);
+    QCOMPARE(s.errors->texts, s.folder->expand(errors));
     QCOMPARE(mismatches(f, expected), QString());
     const auto reference = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
@@ -398,11 +436,11 @@ void InputTest::infoOptionsWithoutDisplay_data() {
     QTest::addColumn<QString>("firstLine"); // of standard output; for exit 2 a line of errors
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly " TESSALY_VERSION;
     QTest::newRow("--help") << QStringList{"--help"} << 0
-                            << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+                            << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
     QTest::newRow("two designs") << QStringList{"-platform", "offscreen", "a.tl2", "b.tl2"} << 2
-                                 << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+                                 << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
     QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--open"} << 2
-                                    << "Usage: tessaly [OPTIONS] [DESIGN.tl2]";
+                                    << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
 }
 
 void InputTest::infoOptionsWithoutDisplay() {

@@ -125,12 +125,12 @@ void FilesTest::open_data() {
         << QStringList{"buttonwidth=80", "buttonheight=50", "red=150",   "ScrollBar1=80",
                        "Edit1=80",       "ScrollBar2=50",   "Edit2=50",  "Edit3=30%",
                        "depth=8",        "status= ",        "updating=0"}
-        << QStringList{"Ungültige numerische Eingabe."} << 0;
+        << QStringList{"Ungültige numerische Eingabe.\n{design.tl2}"} << 0;
     QTest::newRow("malformed after the caption switch")
         << QStringList{} << false << buttonFile({"8=0", "9=", "10=Courier", "12=x"})
         << QStringList{"textbutton=1",  "Edit8.enabled=1", "buttontext=text", "Edit8=text",
                        "textheight=36", "fontname=Arial",  "Edit1=80"}
-        << QStringList{"Ungültige numerische Eingabe."} << 0;
+        << QStringList{"Ungültige numerische Eingabe.\n{design.tl2}"} << 0;
     QTest::newRow("malformed after edits, in Text mode")
         << QStringList{"ScrollBar1=120", "ScrollBar4=30", "ScrollBar8=-40",
                        "Edit8=kept",     "btntxt=1",      "ScrollBar2=90"}
@@ -139,11 +139,11 @@ void FilesTest::open_data() {
                        "textheight=90",   "mode=Text",  "ScrollBar2=90", "Edit2=90",
                        "Edit9=-40%",      "Edit8=kept", "textbutton=1",  "status= ",
                        "updating=0"}
-        << QStringList{"Ungültige numerische Eingabe."} << 0;
+        << QStringList{"Ungültige numerische Eingabe.\n{design.tl2}"} << 0;
     QTest::newRow("missing file") << QStringList{} << true << QByteArray()
                                   << QStringList{"buttonwidth=80", "depth=8", "ScrollBar3=30",
                                                  "ScrollBar3.min=1", "status= "}
-                                  << QStringList{"Datei nicht gefunden."} << 0;
+                                  << QStringList{"Datei nicht gefunden.\n{design.tl2}"} << 0;
 }
 
 void FilesTest::open() {
@@ -164,7 +164,7 @@ void FilesTest::open() {
     const int before = text.calls;
     const tessaly::Surface previous = f.surface();
     ctl<QPushButton>(f, "Load")->click();
-    QCOMPARE(s.errors->texts, errors);
+    QCOMPARE(s.errors->texts, s.folder->expand(errors));
     if (!errors.isEmpty()) {
         QCOMPARE(firstDifference(f.surface(), previous, tessaly::Surface::kClientArea), QString());
     }
@@ -236,7 +236,7 @@ void FilesTest::saveReadOnlyTarget() {
     ctl<StatusBar>(f, "StatusBar1")->setText("x");
     s.dialogs->fileAnswers.push_back({target});
     ctl<QPushButton>(f, "Save")->click();
-    QCOMPARE(s.errors->texts, QStringList{"Dateizugriff verweigert."});
+    QCOMPARE(s.errors->texts, s.folder->expand({"Dateizugriff verweigert.\n{locked.tl2}"}));
     QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral("x"));
     QCOMPARE(s.folder->read("locked.tl2"), QByteArray("old content"));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

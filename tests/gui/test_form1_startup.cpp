@@ -75,8 +75,8 @@ void StartupTest::optionsFile_data() {
     QTest::newRow("digit one is not on") << true << optionsBytes('1', 0, 0, 5) << QStringList{}
                                          << false << false << false << 5 << 5 << QString();
     QTest::newRow("missing") << false << QByteArray()
-                             << QStringList{QStringLiteral("Datei nicht gefunden.")} << false
-                             << false << false << 0 << 0 << QString();
+                             << QStringList{QStringLiteral("Datei nicht gefunden.\n{tessaly2.opt}")}
+                             << false << false << false << 0 << 0 << QString();
 }
 
 void StartupTest::optionsFile() {
@@ -85,7 +85,8 @@ void StartupTest::optionsFile() {
     Started s = start(present ? std::optional<QByteArray>(bytes) : std::nullopt);
     DesignerWindow& f = *s.form;
 
-    QTEST(s.errors->texts, "errors");
+    QFETCH(QStringList, errors);
+    QCOMPARE(s.errors->texts, s.folder->expand(errors));
     for (const QString& title : s.errors->titles) {
         QCOMPARE(title, QStringLiteral("Tessaly"));
     }
@@ -219,9 +220,9 @@ void StartupTest::controlTable() {
             label || c.kind == Kind::Frame || c.kind == Kind::Readout || c.kind == Kind::StatusBar;
         QVERIFY2(passive == (c.event == nullptr), c.name);
         QVERIFY2((c.kind == Kind::Shape) == (c.press != nullptr), c.name);
-        const bool focusable =
-            !label && c.kind != Kind::Frame && c.kind != Kind::Shape && c.kind != Kind::StatusBar;
-        QVERIFY2(focusable == (c.tab > 0), c.name);
+        // A shape may take the focus (the preview, by Tab); the other kinds always or never.
+        const bool focusable = !label && c.kind != Kind::Frame && c.kind != Kind::StatusBar;
+        QVERIFY2(focusable == (c.tab > 0) || c.kind == Kind::Shape, c.name);
         if (c.tab > 0) {
             tabs << c.tab;
         }
@@ -335,7 +336,8 @@ void StartupTest::tabOrder() {
         "Edit1",       "Edit2",      "Edit3",         "Edit4",      "Edit5",      "Edit6",
         "Edit7",       "Button",     "pressedbutton", "messages",   "CheckBox1",  "TrackBar1",
         "saveoptions", "Font",       "Edit8",         "ScrollBar8", "Edit9",      "ScrollBar9",
-        "Edit10",      "CheckBox2",  "CheckBox3",     "CheckBox4",  "textbutton", "Load"};
+        "Edit10",      "CheckBox2",  "CheckBox3",     "CheckBox4",  "textbutton", "Shape1",
+        "Load"};
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();

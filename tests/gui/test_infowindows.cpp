@@ -450,7 +450,7 @@ private slots:
             << QList<int>{Qt::Key_Return} << 1 << true;
         QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter} << 1 << true;
         QTest::newRow("Space on the home-page button") << QList<int>{Qt::Key_Space} << 1 << true;
-        QTest::newRow("Escape does nothing") << QList<int>{Qt::Key_Escape} << 0 << true;
+        QTest::newRow("Escape closes") << QList<int>{Qt::Key_Escape} << 0 << false;
         QTest::newRow("Enter twice, twice asked")
             << QList<int>{Qt::Key_Return, Qt::Key_Return} << 2 << true;
         QTest::newRow("Tab then Enter closes") << QList<int>{tab, Qt::Key_Return} << 0 << false;
@@ -482,7 +482,7 @@ private slots:
         QTest::addColumn<int>("orderRequests");
         QTest::addColumn<bool>("staysOpen");
         QTest::newRow("Enter on OK closes") << QList<int>{Qt::Key_Return} << 0 << false;
-        QTest::newRow("Escape does nothing") << QList<int>{Qt::Key_Escape} << 0 << true;
+        QTest::newRow("Escape closes") << QList<int>{Qt::Key_Escape} << 0 << false;
         QTest::newRow("Tab, Enter buys and stays")
             << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 1 << true;
     }

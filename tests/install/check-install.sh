@@ -68,7 +68,10 @@ if [ -f "$desktop" ]; then
   [ "$(desktop_key Icon)" = "$id" ] || fail "desktop entry names another icon than $id"
   exec_line="$(desktop_key Exec)"
   [ -x "$bindir/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
-  [ "$exec_line" = "tessaly %f" ] || fail "Exec=$exec_line does not take one file (%f)"
+  # The options file then lives in the configuration folder, not wherever the menu
+  # or file manager started the program.
+  [ "$exec_line" = "tessaly --config-options %f" ] ||
+    fail "Exec=$exec_line does not keep the options in the configuration folder and take one file (%f)"
   [ "$(desktop_key MimeType)" = "$mime_type;" ] ||
     fail "desktop entry declares MimeType=$(desktop_key MimeType), not $mime_type;"
   [ -n "$(desktop_key StartupWMClass)" ] || fail "desktop entry has no StartupWMClass"
