@@ -122,7 +122,9 @@ public:
             }
             const QByteArray value(static_cast<const char*>(xcb_get_property_value(name.get())),
                                    xcb_get_property_value_length(name.get()));
-            if (value == title) {
+            // The designer's title also names its document once one is opened
+            // ("café.tl2 – Tessaly 2.0"), so the name counts at the end.
+            if (value == title || value.endsWith(" " + title)) {
                 return children[i];
             }
         }
