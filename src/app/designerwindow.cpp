@@ -39,10 +39,9 @@
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
-#include "core/filenames.h"
+#include "core/exportchoices.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
-#include "core/pictureformats.h"
 #include "core/setexport.h"
 
 using tessaly::ButtonDesign;
@@ -148,8 +147,7 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     ExportDialog.kind = FileDialogState::Kind::Save;
     ExportDialog.title = QStringLiteral("Export Button");
-    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter() + "|" +
-                                                 tessaly::SetExport::dialogFilter());
+    ExportDialog.filter = QString::fromStdString(tessaly::ExportChoices::dialogFilter());
     ExportDialog.filterIndex = 1;
 
     ui_.setupUi(this);
@@ -735,30 +733,20 @@ void DesignerWindow::ExportClick() {
     if (!dialogs_->execute(ExportDialog, this)) {
         return;
     }
-    // The dialog's filter index counts from 1 through the formats it offers, then through
-    // the PNG and button-set choices; any other index writes nothing.
-    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
-    const auto& choices = tessaly::SetExport::dialogChoices();
-    if (ExportDialog.filterIndex < 1 ||
-        std::size_t(ExportDialog.filterIndex) > formats.size() + choices.size()) {
+    // The filter chosen in the dialog picks what is written; any other index writes nothing.
+    const tessaly::ExportChoices::Choice* choice =
+        tessaly::ExportChoices::atFilterIndex(ExportDialog.filterIndex);
+    if (choice == nullptr) {
         return;
     }
-    using Choice = tessaly::SetExport::DialogChoice;
-    std::optional<Choice> choice;
-    tessaly::PictureFormat format = tessaly::PictureFormat::Png;
-    if (std::size_t(ExportDialog.filterIndex) > formats.size()) {
-        choice = choices[std::size_t(ExportDialog.filterIndex) - formats.size() - 1].choice;
-    } else {
-        format = formats[std::size_t(ExportDialog.filterIndex) - 1];
-    }
-    const std::string pngName =
-        tessaly::FileNames::exportName(localPath(ExportDialog.fileName), ".png");
-    if (choice == Choice::Sheet || choice == Choice::NineSlice) {
+    using Kind = tessaly::ExportChoices::Kind;
+    if (choice->kind == Kind::Sheet || choice->kind == Kind::NineSlice) {
         // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.
         tessaly::SetExport sets(*text_, surface_.buttonFace());
         const tessaly::ButtonExporter::Result result =
-            sets.prepare(st_.design, st_.design, tessaly::SetExport::dialogRequest(*choice),
-                         pngName)
+            sets.prepare(st_.design, st_.design, tessaly::ExportChoices::setRequest(*choice),
+                         tessaly::ButtonExporter::exportName(localPath(ExportDialog.fileName),
+                                                             choice->format))
                 .write();
         status(QString::fromStdString(result.statusText));
         return;
@@ -778,20 +766,14 @@ void DesignerWindow::ExportClick() {
     };
     tessaly::ButtonExporter::Result result;
     try {
-        if (choice) {
-            // The files tessaly-export --format png [--scale 2] [--pressed] writes.
-            const tessaly::ButtonDesign design =
-                choice == Choice::Png2x ? tessaly::SetExport::scaled(st_.design, 2) : st_.design;
-            const std::string pressed = st_.options.exportpressed
-                                            ? tessaly::FileNames::pressedName(pngName, ".png")
-                                            : std::string();
-            result = exporter_->exportFiles(design, st_.options, format, pngName, pressed, hooks);
-            if (choice == Choice::Png2x) {
-                result.statusText += " at 2\u00d7";
-            }
-        } else {
-            result = exporter_->exportButton(st_.design, st_.options, format,
-                                             localPath(ExportDialog.fileName), hooks);
+        // The picture and, with exportpressed, the pressed one, named from the dialog's
+        // file name with the choice's extension; at 2x the design rendered at twice its size.
+        const bool twice = choice->kind == Kind::Picture2x;
+        result = exporter_->exportButton(
+            twice ? tessaly::SetExport::scaled(st_.design, 2) : st_.design, st_.options,
+            choice->format, localPath(ExportDialog.fileName), hooks);
+        if (twice) {
+            result.statusText += " at 2\u00d7";
         }
     } catch (...) {
         // A failure while the pressed look is up ends in the normal look all the same.
