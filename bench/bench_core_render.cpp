@@ -6,7 +6,12 @@
 #include "core/designerstate.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
+#include "core/pngwriter.h"
 #include "core/surface.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -68,5 +73,25 @@ void BM_DrawButtonDeepBevel(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_DrawButtonDeepBevel)->Unit(benchmark::kMicrosecond);
+
+// drawbutton(0) for 200 x 150 with its caption and a 64 x 64 texture tiled over the face
+// and bevel: the bevel formula runs per pixel on the texture's channels.
+void BM_DrawButtonTextured(benchmark::State& st) {
+    Picture texture(64, 64);
+    for (std::size_t i = 0; i < texture.rgb.size(); ++i) {
+        texture.rgb[i] = static_cast<uint8_t>(i * 37 + 11);
+    }
+    const std::string path = "/tmp/tessaly-bench-texture.png";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << PngWriter::encode(texture);
+    Designer d(200, 150, 30);
+    d.state.design.texture = path;
+    d.renderer.drawbutton(0); // reads the texture into its cache
+    for (auto _ : st) {
+        d.renderer.drawbutton(0);
+        benchmark::DoNotOptimize(d.surface.data());
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_DrawButtonTextured)->Unit(benchmark::kMicrosecond);
 
 } // namespace

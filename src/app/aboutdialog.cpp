@@ -53,7 +53,7 @@ AboutDialog::AboutDialog(PromoDialog* form2, QWidget* parent)
 
     // The picture is 230 x 290; the frame starts 8 pixels left of the window, so the
     // window shows its columns 8..228 and rows 0..269.
-    addPicture(transparentPicture(QImage(QStringLiteral(":/images/about.png"))),
+    addPicture([] { return transparentPicture(QImage(QStringLiteral(":/images/about.png"))); },
                QRect(-8, 0, 233, 281));
 
     const QColor black(0, 0, 0);

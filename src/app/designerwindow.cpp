@@ -43,10 +43,9 @@
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
-#include "core/filenames.h"
+#include "core/exportchoices.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
-#include "core/pictureformats.h"
 #include "core/setexport.h"
 
 using tessaly::ButtonDesign;
@@ -155,8 +154,7 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     ExportDialog.kind = FileDialogState::Kind::Save;
     ExportDialog.title = QStringLiteral("Export Button");
-    ExportDialog.filter = QString::fromStdString(tessaly::PictureFormats::dialogFilter() + "|" +
-                                                 tessaly::SetExport::dialogFilter());
+    ExportDialog.filter = QString::fromStdString(tessaly::ExportChoices::dialogFilter());
     ExportDialog.filterIndex = 1;
     ExportDialog.help = QStringLiteral(
         "JPG Picture and Windows Bitmap cut the name at its first dot (my.new.button gives "
@@ -908,32 +906,24 @@ void DesignerWindow::ExportClick() {
     if (!dialogs_->execute(ExportDialog, this)) {
         return;
     }
-    // The dialog's filter index counts from 1 through the formats it offers, then through
-    // the PNG and button-set choices; any other index writes nothing.
-    const std::vector<tessaly::PictureFormat> formats = tessaly::PictureFormats::dialogFormats();
-    const auto& choices = tessaly::SetExport::dialogChoices();
-    if (ExportDialog.filterIndex < 1 ||
-        std::size_t(ExportDialog.filterIndex) > formats.size() + choices.size()) {
+    // The filter chosen in the dialog picks what is written; any other index writes nothing.
+    const tessaly::ExportChoices::Choice* choice =
+        tessaly::ExportChoices::atFilterIndex(ExportDialog.filterIndex);
+    if (choice == nullptr) {
         return;
-    }
-    using Choice = tessaly::SetExport::DialogChoice;
-    std::optional<Choice> choice;
-    tessaly::PictureFormat format = tessaly::PictureFormat::Png;
-    if (std::size_t(ExportDialog.filterIndex) > formats.size()) {
-        choice = choices[std::size_t(ExportDialog.filterIndex) - formats.size() - 1].choice;
-    } else {
-        format = formats[std::size_t(ExportDialog.filterIndex) - 1];
     }
     // Every filter: a name that is only an extension (".hidden") would write a hidden
     // file without a name, so it is refused before anything is drawn or written.
     const std::string chosen = localPath(ExportDialog.fileName);
     tessaly::FileNames::refuseHiddenExportName(chosen);
-    // The program's own filters keep the whole name; JPG and Bitmap cut it at its
-    // first dot (exportButton), as they always have.
+    // The program's own filters (every PNG choice) keep the whole name; JPG and Bitmap
+    // cut it at its first dot (exportButton), as they always have.
+    const bool ownFilter = choice->format == tessaly::PictureFormat::Png;
     const std::string pngName = tessaly::FileNames::keptExportName(chosen, ".png");
-    if (choice == Choice::Sheet || choice == Choice::NineSlice) {
+    using Kind = tessaly::ExportChoices::Kind;
+    if (choice->kind == Kind::Sheet || choice->kind == Kind::NineSlice) {
         // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.
-        const tessaly::SetExport::Request request = tessaly::SetExport::dialogRequest(*choice);
+        const tessaly::SetExport::Request request = tessaly::ExportChoices::setRequest(*choice);
         if (!confirmCompanions(tessaly::SetExport::paths(request, pngName), pngName)) {
             return;
         }
@@ -959,20 +949,22 @@ void DesignerWindow::ExportClick() {
     };
     tessaly::ButtonExporter::Result result;
     try {
-        if (choice) {
-            // The files tessaly-export --format png [--scale 2] [--pressed] writes.
-            const tessaly::ButtonDesign design =
-                choice == Choice::Png2x ? tessaly::SetExport::scaled(st_.design, 2) : st_.design;
+        // The picture and, with exportpressed, the pressed one, named from the dialog's
+        // file name with the choice's extension; at 2x the design rendered at twice its size.
+        const bool twice = choice->kind == Kind::Picture2x;
+        const tessaly::ButtonDesign design =
+            twice ? tessaly::SetExport::scaled(st_.design, 2) : st_.design;
+        if (ownFilter) {
             const std::string pressed = st_.options.exportpressed
                                             ? tessaly::FileNames::pressedName(pngName, ".png")
                                             : std::string();
-            result = exporter_->exportFiles(design, st_.options, format, pngName, pressed, hooks);
-            if (choice == Choice::Png2x) {
-                result.statusText += " at 2\u00d7";
-            }
+            result = exporter_->exportFiles(design, st_.options, choice->format, pngName, pressed,
+                                            hooks);
         } else {
-            result = exporter_->exportButton(st_.design, st_.options, format,
-                                             localPath(ExportDialog.fileName), hooks);
+            result = exporter_->exportButton(design, st_.options, choice->format, chosen, hooks);
+        }
+        if (twice) {
+            result.statusText += " at 2\u00d7";
         }
     } catch (...) {
         // A failure while the pressed look is up ends in the normal look all the same.

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <utility>
+
 #include "app/appicon.h"
 #include "app/webopener.h"
 
@@ -34,6 +36,10 @@ QFont InfoDialog::makeFont(const QString& face, int pixels, bool bold, bool ital
 }
 
 void InfoDialog::setVisible(bool visible) {
+    if (visible && loadPicture_) {
+        picture_->setPixmap(loadPicture_());
+        loadPicture_ = nullptr;
+    }
     if (visible && !placed_) {
         // Centred on the screen once; afterwards Qt keeps the position the window had
         // when it was hidden (also after the user moved it).
@@ -86,12 +92,13 @@ QPushButton* InfoDialog::addButton(const char* name, const QString& caption,
     return button;
 }
 
-QLabel* InfoDialog::addPicture(const QPixmap& picture, const QRect& frame) {
+QLabel* InfoDialog::addPicture(std::function<QPixmap()> load, const QRect& frame) {
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setScaledContents(false);
-    image->setPixmap(picture);
+    picture_ = image;
+    loadPicture_ = std::move(load);
     image->setGeometry(frame);
     return image;
 }

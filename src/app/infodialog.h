@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFont>
 
+#include <functional>
+
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -38,7 +40,10 @@ protected:
     /// A push button that is neither default nor cancel button.
     QPushButton* addButton(const char* name, const QString& caption, const QRect& geometry);
     /// The background picture: unscaled from the frame's top-left corner, clipped to it.
-    QLabel* addPicture(const QPixmap& picture, const QRect& frame);
+    /// It is decoded by load when the window is first shown, not here: both windows are
+    /// created at start-up and their pictures (about 250,000 pixels of PNG) were a
+    /// quarter of the designer's start-up work.
+    QLabel* addPicture(std::function<QPixmap()> load, const QRect& frame);
 
     /// The widget that takes the keyboard focus whenever the window opens.
     void setInitialFocus(QWidget* widget) { initialFocus_ = widget; }
@@ -52,4 +57,6 @@ private:
     WebOpener* opener_;
     QWidget* initialFocus_ = nullptr;
     bool placed_ = false;
+    QLabel* picture_ = nullptr;
+    std::function<QPixmap()> loadPicture_; ///< empty once the picture is decoded
 };

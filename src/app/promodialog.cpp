@@ -49,7 +49,7 @@ PromoDialog::PromoDialog(QWidget* parent)
 
     // The frame is one column narrower than the 450 x 400 picture and cuts off its last
     // column; the window's own background shows there.
-    addPicture(QPixmap(QStringLiteral(":/images/promo.png")), QRect(0, 0, 449, 401));
+    addPicture([] { return QPixmap(QStringLiteral(":/images/promo.png")); }, QRect(0, 0, 449, 401));
 
     auto add = [this](const Text& t) {
         addLabel(new QLabel, t.name, QString::fromLatin1(t.text), t.x, t.y,

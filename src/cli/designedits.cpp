@@ -4,10 +4,6 @@
 
 namespace tessaly::cli {
 
-bool DesignEdits::any() const {
-    return !sets.empty() || depthPercent;
-}
-
 void DesignEdits::applyTo(ButtonDesign& d) const {
     for (const Set& set : sets) {
         if (set.field->numeric()) {

@@ -25,9 +25,6 @@ struct DesignEdits {
     std::vector<Set> sets;               ///< in command-line order; a later one wins
     std::optional<int32_t> depthPercent; ///< --depth-percent: depth derived as the slider does
 
-    /// Whether any flag was given.
-    bool any() const;
-
     /// Sets the fields the flags name and leaves the others as design has them. The
     /// depth percentage comes last, so --depth-percent derives the depth from the final
     /// size exactly as the Depth slider does (capped at half the width); --size alone

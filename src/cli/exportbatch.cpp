@@ -274,33 +274,19 @@ void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
         ::_exit(kFaultExit);
     }
 
-    // The renames run on the writer threads too: replacing a file frees the old one's
-    // blocks, which on a file system mounted with online discard waits for the disk, so
-    // several at once are much faster than one after the other. Each thread takes one
-    // run of consecutive designs (one wake-up each).
-    std::vector<std::size_t> firstDurable; // per entry: its first file's index in durable
-    firstDurable.reserve(entries_.size());
-    std::size_t next = 0;
-    for (const Entry& e : entries_) {
-        firstDurable.push_back(next);
-        next += e.staged;
+    // The renames run here, one after the other, each set inside its own section of the
+    // temporary-file registry: eight threads renaming into one folder queue on the
+    // folder's lock and took 17 ms a rename against 1.8 ms one at a time.
+    std::size_t firstDurable = 0; // the entry's first file's index in durable
+    for (Entry& e : entries_) {
+        if (e.staged == 0) {
+            ++finished_;
+            continue;
+        }
+        const std::size_t count = e.staged;
+        commit(e, std::span(durable).subspan(firstDurable, count));
+        firstDurable += count;
     }
-    const std::size_t runs = std::min(pool_ ? pool_->threads() : 1, entries_.size());
-    const std::size_t perRun = runs == 0 ? 0 : (entries_.size() + runs - 1) / runs;
-    for (std::size_t first = 0; first < entries_.size(); first += perRun) {
-        const std::size_t last = std::min(entries_.size(), first + perRun);
-        run([this, &durable, &firstDurable, first, last] {
-            for (std::size_t i = first; i < last; ++i) {
-                Entry& e = entries_[i];
-                if (e.staged == 0) {
-                    ++finished_;
-                } else {
-                    commit(e, std::span(durable).subspan(firstDurable[i], e.staged));
-                }
-            }
-        });
-    }
-    waitUntil([&] { return pending_ == 0; });
     for (const Entry& e : entries_) {
         done(e.outcome);
     }

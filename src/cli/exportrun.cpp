@@ -48,14 +48,11 @@ public:
         if (::stat(path.c_str(), &info) == 0) {
             return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
         }
-        const std::size_t slash = path.find_last_of('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string name = FileNames::name(path);
         if (name.empty() || name == "." || name == "..") {
             return "path " + resolved(path);
         }
-        const std::string parent = slash == std::string::npos ? std::string()
-                                   : slash == 0               ? std::string("/")
-                                                              : path.substr(0, slash);
+        const std::string parent = FileNames::folder(path);
         auto [folder, added] = folders_.try_emplace(parent);
         if (added) {
             folder->second = resolved(parent);
@@ -82,13 +79,13 @@ private:
                 std::free(real);
                 return normal(tail.empty() ? result : result + "/" + tail);
             }
-            const std::size_t slash = head.find_last_of('/');
-            if (slash == std::string::npos || head == "/") {
+            const std::string parent = FileNames::folder(head);
+            if (parent.empty() || head == "/") {
                 return normal(absolute);
             }
-            const std::string last = head.substr(slash + 1);
+            const std::string last = FileNames::name(head);
             tail = tail.empty() ? last : last + "/" + tail;
-            head = slash == 0 ? "/" : head.substr(0, slash);
+            head = parent;
         }
     }
 
@@ -125,19 +122,6 @@ private:
 ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
 
-ButtonDesign ExportRun::scaled(ButtonDesign d, uint32_t n) {
-    return SetExport::scaled(d, n);
-}
-
-std::string ExportRun::pressedOutputName(const std::string& output) {
-    return FileNames::pressedOutputName(output);
-}
-
-std::string ExportRun::batchOutputName(const std::string& dir, const std::string& design,
-                                       PictureFormat format) {
-    return FileNames::batchOutputName(dir, design, ButtonExporter::extension(format));
-}
-
 ButtonDesign ExportRun::readDesign(const std::string& path, std::vector<std::string>* unknownKeys) {
     ButtonDesign d = ButtonDesign::startup();
     // What the caption box's handler does when the file switches it.
@@ -169,12 +153,12 @@ ButtonDesign ExportRun::baseDesign(const std::string& path) const {
 }
 
 ButtonDesign ExportRun::designFor(const std::string& path) const {
-    return scaled(baseDesign(path), cl_.scale);
+    return SetExport::scaled(baseDesign(path), cl_.scale);
 }
 
 SetExport::Prepared ExportRun::prepareSet(const ButtonDesign& design, const std::string& output) {
     const SetExport::Request request = setRequest(cl_);
-    return sets_->prepare(design, scaled(design, request.scale), request, output);
+    return sets_->prepare(design, SetExport::scaled(design, request.scale), request, output);
 }
 
 std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
@@ -218,9 +202,22 @@ std::vector<std::pair<std::string, bool>> ExportRun::filesFor(const std::string&
     }
     files.emplace_back(output, false);
     if (withPressed) {
-        files.emplace_back(pressedOutputName(output), true);
+        files.emplace_back(FileNames::pressedOutputName(output), true);
     }
     return files;
+}
+
+std::string ExportRun::pressedFile(const std::string& output, bool withPressed) const {
+    for (const auto& [file, pressed] : filesFor(output, withPressed)) {
+        if (pressed) {
+            return file;
+        }
+    }
+    return {};
+}
+
+std::string ExportRun::outputFor(const std::string& design, PictureFormat format) const {
+    return FileNames::batchOutputName(cl_.outputDir, design, ButtonExporter::extension(format));
 }
 
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
@@ -277,7 +274,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         return;
     }
     for (const std::string& design : cl_.designs) {
-        const std::string output = batchOutputName(cl_.outputDir, design, format);
+        const std::string output = outputFor(design, format);
         for (const auto& [file, pressed] : filesFor(output, withPressed)) {
             add({design, file, true, pressed});
         }
@@ -458,8 +455,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
             set = prepareSet(design, cl_.output);
             done = setDoneText(*set);
         } else {
-            const std::string pressed =
-                options.exportpressed ? pressedOutputName(cl_.output) : std::string();
+            const std::string pressed = pressedFile(cl_.output, options.exportpressed);
             pictures = exporter.prepareFiles(design, options, format, cl_.output, pressed);
             done =
                 pictures->statusText + ": " + cl_.output + (pressed.empty() ? "" : ", ") + pressed;
@@ -534,13 +530,12 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         label.design = designPath;
         try {
             if (sets_) {
-                label.done = addSetFiles(files, baseDesign(designPath),
-                                         batchOutputName(cl_.outputDir, designPath, format));
+                label.done =
+                    addSetFiles(files, baseDesign(designPath), outputFor(designPath, format));
             } else {
                 const ButtonDesign design = designFor(designPath);
-                const std::string output = batchOutputName(cl_.outputDir, designPath, format);
-                const std::string pressed =
-                    options.exportpressed ? pressedOutputName(output) : std::string();
+                const std::string output = outputFor(designPath, format);
+                const std::string pressed = pressedFile(output, options.exportpressed);
                 ButtonExporter::Prepared prepared =
                     exporter.prepareFiles(design, options, format, output, pressed);
                 label.done =
@@ -548,8 +543,7 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
                 files.add(std::move(prepared));
             }
         } catch (const ExportError& e) {
-            files.addOutcome(
-                {batchOutputName(cl_.outputDir, designPath, format), e.what(), e.systemError()});
+            files.addOutcome({outputFor(designPath, format), e.what(), e.systemError()});
         } catch (const Error& e) {
             files.addOutcome({{}, e.what(), e.systemError()});
         } catch (const std::bad_alloc&) {

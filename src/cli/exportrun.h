@@ -40,13 +40,6 @@ public:
     /// design that fails, even for want of memory, is reported and the others go on.
     int run();
 
-    /// SetExport::scaled: the design at n times its size.
-    static ButtonDesign scaled(ButtonDesign design, uint32_t n);
-    /// FileNames::pressedOutputName: "web/ok.jpeg" gives "web/okpressed.jpeg".
-    static std::string pressedOutputName(const std::string& output);
-    /// FileNames::batchOutputName with the format's extension: DIR/STEM.EXT for -o.
-    static std::string batchOutputName(const std::string& dir, const std::string& design,
-                                       PictureFormat format);
     /// Reads a design file as the designer's Open does (the caption switch sets or
     /// empties the caption before line 9 is read); kStandardStream reads standard input.
     /// Throws Error. Keys of extended lines this version does not know go to unknownKeys
@@ -77,6 +70,10 @@ private:
     /// the picture and its pressed companion, or the files of a button set.
     std::vector<std::pair<std::string, bool>> filesFor(const std::string& output,
                                                        bool withPressed) const;
+    /// The pressed picture among filesFor(output, withPressed); empty when there is none.
+    std::string pressedFile(const std::string& output, bool withPressed) const;
+    /// DIR/STEM.EXT: the picture (or set) of design for -o DIR in format.
+    std::string outputFor(const std::string& design, PictureFormat format) const;
     /// Throws UsageError naming both inputs when two pictures of this run would go to one
     /// file, or a picture over a design or the options file.
     void refuseCollisions(PictureFormat format, bool withPressed) const;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/filenames.h"
 #include "core/temporaryfiles.h"
 
 namespace tessaly {
@@ -154,9 +155,11 @@ std::optional<Failure> plan(const std::string& path, Plan& p) {
         }
     }
 
-    const std::size_t slash = p.target.find_last_of('/');
-    p.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.target.substr(0, slash);
-    p.base = slash == std::string::npos ? p.target : p.target.substr(slash + 1);
+    p.folder = FileNames::folder(p.target);
+    if (p.folder.empty()) {
+        p.folder.push_back('.'); // a bare name is in the working directory
+    }
+    p.base = FileNames::name(p.target);
     if (p.base.empty()) {
         return Failure{Stage::Create, EISDIR}; // "folder/" names no file
     }

@@ -124,10 +124,6 @@ Rect ButtonExporter::copyRect(uint32_t width, uint32_t height, PictureFormat for
     return Rect{left, top, int32_t(int64_t(left) + width), int32_t(int64_t(top) + height)};
 }
 
-void ButtonExporter::cutextension(std::string& name) {
-    name = FileNames::cutextension(std::move(name));
-}
-
 ExportError ButtonExporter::writeError(const std::string& path, const AtomicFile::Failure& failure,
                                        ExportError::Picture picture) {
     if (failure.stage == AtomicFile::Stage::Create) {

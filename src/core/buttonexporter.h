@@ -100,8 +100,6 @@ public:
     /// The file's bytes for one picture in one format.
     static std::string encode(const Picture& picture, PictureFormat format, const Options& options);
 
-    /// FileNames::cutextension in place.
-    static void cutextension(std::string& name);
     /// The error box text of a file that could not be written: "Datei <path> kann nicht
     /// erstellt werden" when it could not be created, else "Stream-Write-Fehler".
     static ExportError writeError(const std::string& path, const AtomicFile::Failure& failure,

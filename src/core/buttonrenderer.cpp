@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/bevelshader.h"
 #include "core/exactmath.h"
 #include "core/logfont.h"
 #include "core/surface.h"
 #include "core/textrenderer.h"
+#include "core/texturecache.h"
 
 namespace tessaly {
 namespace {
@@ -22,33 +26,73 @@ Rect makeRect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     return Rect{clampToInt32(left), clampToInt32(top), clampToInt32(right), clampToInt32(bottom)};
 }
 
-// Shades a (w + extra) x (h + extra) grid of button pixels, indices e and f counted from 1,
-// into the surface at x = x0 + dir * e, y = y0 + dir * f, within the surface's clip.
-// Every pixel gets the colour of its edge distance exactly as the per-pixel formula gives
-// it; rows and columns whose distance reaches the depth are filled with the face at once.
-void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_t extra,
-           int64_t x0, int64_t y0, int64_t dir, int32_t depth) {
+// The grid index range [first, last] visible through the clip: pixels at origin + dir * i
+// for i in [1, last], visible where lo <= position < hi.
+std::pair<int64_t, int64_t> indexRange(int64_t dir, int64_t origin, int64_t lo, int64_t hi,
+                                       int64_t last) {
+    int64_t a;
+    int64_t b;
+    if (dir > 0) {
+        a = lo - origin;
+        b = hi - 1 - origin;
+    } else {
+        a = origin - (hi - 1);
+        b = origin - lo;
+    }
+    return {std::max<int64_t>(a, 1), std::min(b, last)};
+}
+
+void markShaded(Surface& s, int64_t x0, int64_t y0, int64_t dir, int64_t eBegin, int64_t eEnd,
+                int64_t fBegin, int64_t fEnd) {
+    const int64_t xa = x0 + dir * eBegin;
+    const int64_t xb = x0 + dir * eEnd;
+    const int64_t ya = y0 + dir * fBegin;
+    const int64_t yb = y0 + dir * fEnd;
+    s.markDirty(
+        makeRect(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb) + 1, std::max(ya, yb) + 1));
+}
+
+// The classic light from the top left: the left or top edge lit, the right or bottom edge
+// unlit and winning a tie, exactly the steps of edgedistance().
+struct TopLeftLight {
+    int64_t W;
+    int64_t H;
+    EdgeLight operator()(int64_t e, int64_t f) const {
+        int64_t d = f < e ? f : e;
+        Light light = Light::Full;
+        if (W - e < d) {
+            d = W - e + 1;
+            light = Light::None;
+        }
+        if (H - f < d) {
+            d = H - f + 1;
+            light = Light::None;
+        }
+        return EdgeLight{d, light};
+    }
+};
+
+// Light from any of the eight positions (edgeLight()).
+struct AnyLight {
+    uint32_t w;
+    uint32_t h;
+    BevelLights lights;
+    EdgeLight operator()(int64_t e, int64_t f) const { return edgeLight(e, f, w, h, lights); }
+};
+
+// Shades a (w + extra) x (h + extra) grid of button pixels in the flat colour, indices e
+// and f counted from 1, into the surface at x = x0 + dir * e, y = y0 + dir * f, within the
+// surface's clip. Every pixel gets the colour of its edge distance and light exactly as
+// the per-pixel formula gives it; rows and columns whose distance reaches the depth are
+// filled with the face at once.
+template <class Lighting>
+void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_t extra, int64_t x0,
+           int64_t y0, int64_t dir, int32_t depth, const Lighting& lighting) {
     const int64_t W = w;
     const int64_t H = h;
-    const int64_t lastE = W + extra;
-    const int64_t lastF = H + extra;
-    // Grid index range visible through the clip, for either direction.
     const Rect& clip = s.clip();
-    auto indexRange = [dir](int64_t origin, int64_t lo, int64_t hi, int64_t last) {
-        // Pixels at origin + dir * i for i in [1, last]; visible where lo <= pos < hi.
-        int64_t a;
-        int64_t b;
-        if (dir > 0) {
-            a = lo - origin;
-            b = hi - 1 - origin;
-        } else {
-            a = origin - (hi - 1);
-            b = origin - lo;
-        }
-        return std::pair<int64_t, int64_t>{std::max<int64_t>(a, 1), std::min(b, last)};
-    };
-    const auto [eBegin, eEnd] = indexRange(x0, clip.left, clip.right, lastE);
-    const auto [fBegin, fEnd] = indexRange(y0, clip.top, clip.bottom, lastF);
+    const auto [eBegin, eEnd] = indexRange(dir, x0, clip.left, clip.right, W + extra);
+    const auto [fBegin, fEnd] = indexRange(dir, y0, clip.top, clip.bottom, H + extra);
     if (eBegin > eEnd || fBegin > fEnd) {
         return;
     }
@@ -67,7 +111,6 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
             faceLo = depth;
             faceHi = W - depth + 1;
         }
-        const int64_t bottomGap = H - f; // the bottom edge's test of step 5
         for (int64_t e = eBegin; e <= eEnd; ++e) {
             if (e >= faceLo && e <= faceHi) {
                 const int64_t stop = std::min(faceHi, eEnd);
@@ -76,25 +119,120 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
                 e = stop;
                 continue;
             }
-            int64_t d = f < e ? f : e;
-            bool lit = true;
-            if (W - e < d) {
-                d = W - e + 1;
-                lit = false;
-            }
-            if (bottomGap < d) {
-                d = bottomGap + 1;
-                lit = false;
-            }
-            first[dir * (e - eBegin)] = shader.colour(static_cast<uint16_t>(d), lit);
+            const EdgeLight edge = lighting(e, f);
+            first[dir * (e - eBegin)] =
+                shader.colour(static_cast<uint16_t>(edge.edgedist), edge.light);
         }
     }
-    const int64_t xa = x0 + dir * eBegin;
-    const int64_t xb = x0 + dir * eEnd;
-    const int64_t ya = y0 + dir * fBegin;
-    const int64_t yb = y0 + dir * fEnd;
-    s.markDirty(makeRect(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb) + 1,
-                         std::max(ya, yb) + 1));
+    markShaded(s, x0, y0, dir, eBegin, eEnd, fBegin, fEnd);
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+int64_t floorMod(int64_t a, int64_t b) {
+    return a - floorDiv(a, b) * b;
+}
+
+// Which texture pixel lies under each button pixel. Coordinates are counted from the
+// button rectangle's top-left pixel (0-based), so the texture stays where it is when the
+// pressed look mirrors the bevel; the pressed drawing reaches two pixels beyond the
+// rectangle on the left and top (odd sizes) and one on the right and bottom.
+class TextureMap {
+public:
+    TextureMap(const Picture& texture, TextureMode mode, uint32_t w, uint32_t h)
+        : texture_(texture), columns_(axis(mode, w, texture.width)),
+          rows_(axis(mode, h, texture.height)) {}
+
+    /// The texture pixel (0xFFRRGGBB) under button pixel (cx, cy), each from -2 to size + 1.
+    uint32_t texel(int64_t cx, int64_t cy) const {
+        const uint8_t* p = texture_.row(rows_[static_cast<std::size_t>(cy + kBefore)]) +
+                           std::size_t{columns_[static_cast<std::size_t>(cx + kBefore)]} * 3;
+        return Rgb{p[0], p[1], p[2]}.argb();
+    }
+
+private:
+    static constexpr int64_t kBefore = 2;
+
+    // Texture index of every button index from -2 to n + 1 along one side of n pixels,
+    // the texture's side being t: tile from index 0, centre (tiled from the offset that
+    // centres it), or stretch, nearest neighbour of the pixel centres (2i + 1) t / 2n
+    // with indices outside the side taking the nearest side pixel's.
+    static std::vector<uint32_t> axis(TextureMode mode, uint32_t n, uint32_t t) {
+        std::vector<uint32_t> map;
+        const auto side = static_cast<int64_t>(n);
+        const auto tex = static_cast<int64_t>(t);
+        const int64_t centre = floorDiv(side - tex, 2);
+        for (int64_t i = -kBefore; i <= side + 1; ++i) {
+            int64_t index = 0;
+            switch (mode) {
+            case TextureMode::Tile:
+                index = floorMod(i, tex);
+                break;
+            case TextureMode::Centre:
+                index = floorMod(i - centre, tex);
+                break;
+            case TextureMode::Stretch: {
+                const int64_t c = std::clamp<int64_t>(i, 0, std::max<int64_t>(side - 1, 0));
+                index = std::min((2 * c + 1) * tex / std::max<int64_t>(2 * side, 1), tex - 1);
+                break;
+            }
+            }
+            map.push_back(static_cast<uint32_t>(index));
+        }
+        return map;
+    }
+
+    const Picture& texture_;
+    std::vector<uint32_t> columns_;
+    std::vector<uint32_t> rows_;
+};
+
+// As shade(), with every pixel's colour from the texture pixel under it: the face takes it
+// as it is (the pressed look half of it), the bevel runs its formula on its channels.
+void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& texture, uint32_t w,
+                   uint32_t h, int64_t extra, int64_t x0, int64_t y0, int64_t dir,
+                   BevelLights lights) {
+    const Rect& clip = s.clip();
+    const auto [eBegin, eEnd] = indexRange(dir, x0, clip.left, clip.right, int64_t(w) + extra);
+    const auto [fBegin, fEnd] = indexRange(dir, y0, clip.top, clip.bottom, int64_t(h) + extra);
+    if (eBegin > eEnd || fBegin > fEnd) {
+        return;
+    }
+    // Button pixel (0, 0) is at (left0 + 1, top0 + 1).
+    const int64_t left = ButtonRenderer::left0(w) + 1;
+    const int64_t top = ButtonRenderer::top0(h) + 1;
+    const AnyLight lighting{w, h, lights};
+    for (int64_t f = fBegin; f <= fEnd; ++f) {
+        const int64_t y = y0 + dir * f;
+        uint32_t* const first = s.at(static_cast<int32_t>(x0 + dir * eBegin), int32_t(y));
+        for (int64_t e = eBegin; e <= eEnd; ++e) {
+            const EdgeLight edge = lighting(e, f);
+            const uint32_t texel = texture.texel(x0 + dir * e - left, y - top);
+            first[dir * (e - eBegin)] =
+                shader.texturedColour(static_cast<uint16_t>(edge.edgedist), edge.light, texel);
+        }
+    }
+    markShaded(s, x0, y0, dir, eBegin, eEnd, fBegin, fEnd);
+}
+
+// One look of the design into the surface, in the flat colour or from its texture.
+void shadeLook(Surface& s, const ButtonDesign& d, BevelShader::Look look, uint32_t maxEdge,
+               int64_t extra, int64_t x0, int64_t y0, int64_t dir) {
+    const uint32_t w = d.buttonwidth;
+    const uint32_t h = d.buttonheight;
+    const BevelShader shader(d, look, maxEdge);
+    const BevelLights lights = bevelLights(d.lightposition);
+    if (!d.texture.empty()) {
+        const std::shared_ptr<const Picture> texture = TextureCache::load(d.texture);
+        shadeTextured(s, shader, TextureMap(*texture, d.texturemode, w, h), w, h, extra, x0, y0,
+                      dir, lights);
+    } else if (d.lightposition == LightPosition::TopLeft) {
+        shade(s, shader, w, h, extra, x0, y0, dir, d.depth, TopLeftLight{w, h});
+    } else {
+        shade(s, shader, w, h, extra, x0, y0, dir, d.depth, AnyLight{w, h, lights});
+    }
 }
 
 uint32_t maxEdgeOf(uint32_t w, uint32_t h) {
@@ -155,16 +293,15 @@ void ButtonRenderer::drawbuttonpressed() {
 void ButtonRenderer::renderNormal(Surface& s) {
     const uint32_t w = design_.buttonwidth;
     const uint32_t h = design_.buttonheight;
-    const BevelShader shader(design_, BevelShader::Look::Normal, maxEdgeOf(w, h));
-    shade(s, shader, w, h, 0, left0(w), top0(h), +1, design_.depth);
+    shadeLook(s, design_, BevelShader::Look::Normal, maxEdgeOf(w, h), 0, left0(w), top0(h), +1);
 }
 
 void ButtonRenderer::renderPressed(Surface& s) {
     const uint32_t w = design_.buttonwidth;
     const uint32_t h = design_.buttonheight;
-    const BevelShader shader(design_, BevelShader::Look::Pressed, maxEdgeOf(w, h));
     // The pixel for (e, f) lies at ((W div 2) + 241 - e, (H div 2) + 91 - f).
-    shade(s, shader, w, h, 1, int64_t(w / 2) + 241, int64_t(h / 2) + 91, -1, design_.depth);
+    shadeLook(s, design_, BevelShader::Look::Pressed, maxEdgeOf(w, h), 1, int64_t(w / 2) + 241,
+              int64_t(h / 2) + 91, -1);
 }
 
 void ButtonRenderer::drawtext(int mode) {
@@ -214,8 +351,15 @@ void ButtonRenderer::redrawcaption() {
         return;
     }
     state_.facerect = faceRect(design_);
-    state_.current->fillRect(state_.facerect,
-                             Rgb::fromChannels(design_.red, design_.green, design_.blue));
+    if (design_.texture.empty()) {
+        state_.current->fillRect(state_.facerect,
+                                 Rgb::fromChannels(design_.red, design_.green, design_.blue));
+    } else {
+        // The face is the texture: shaded again within the face rectangle, which the
+        // caption's clip narrows the surface to anyway.
+        state_.current->intersectClip(state_.facerect);
+        renderNormal(*state_.current);
+    }
     drawtext(0);
 }
 

@@ -8,6 +8,7 @@
 #include "core/errortext.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
+#include "core/texturecache.h"
 
 namespace tessaly {
 namespace {
@@ -80,6 +81,10 @@ ButtonDesign ButtonSet::hoverDesign(const ButtonDesign& design, std::optional<Rg
     hover.red = colour.r;
     hover.green = colour.g;
     hover.blue = colour.b;
+    if (!design.texture.empty()) {
+        // A textured face lightens by the same rule, pixel by pixel.
+        hover.texture = TextureCache::lightenedName(design.texture);
+    }
     return hover;
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "core/filenames.h"
+
 namespace tessaly {
 
 namespace {
@@ -83,11 +85,9 @@ std::string fileErrorText(int errnoValue) {
 
 std::string pathErrorText(int errnoValue, const std::string& path) {
     if (errnoValue == ENOENT) {
-        const std::string_view view(path);
-        const std::size_t slash = view.find_last_of('/');
+        const std::string folder = FileNames::folder(path);
         // A bare name lives in the working directory, which exists.
-        if (slash != std::string_view::npos) {
-            const std::string folder(slash == 0 ? std::string_view("/") : view.substr(0, slash));
+        if (!folder.empty()) {
             struct stat info {};
             if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
                 return fileErrorText(ENOTDIR);

@@ -22,6 +22,17 @@ std::size_t FileNames::nameStart(std::string_view path) {
     return after(path.find_last_of('/'));
 }
 
+std::string FileNames::folder(std::string_view path) {
+    const std::size_t start = nameStart(path);
+    return std::string(start == 0   ? std::string_view()
+                       : start == 1 ? path.substr(0, 1)
+                                    : path.substr(0, start - 1));
+}
+
+std::string FileNames::name(std::string_view path) {
+    return std::string(path.substr(nameStart(path)));
+}
+
 std::size_t FileNames::dialogNameStart(std::string_view path) {
     return after(path.find_last_of("/\\"));
 }

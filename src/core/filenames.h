@@ -15,6 +15,11 @@ public:
 
     /// After the last '/': the one folder separator of the paths this system opens.
     static std::size_t nameStart(std::string_view path);
+    /// The folder part of path: everything before its last '/', "/" for a name right
+    /// under the root, and empty for a bare name (which lives in the working directory).
+    static std::string folder(std::string_view path);
+    /// The file-name part of path: everything after its last '/' (empty for "folder/").
+    static std::string name(std::string_view path);
     /// After the last '/' or '\\': the export dialog's name may be written the Windows
     /// way ("C:\pics\ok.bmp"), and a dot in such a folder name must not cut it.
     static std::size_t dialogNameStart(std::string_view path);

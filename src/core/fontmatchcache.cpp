@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/atomicfile.h"
+#include "core/filenames.h"
 
 namespace tessaly {
 
@@ -108,16 +109,10 @@ bool trusted(const struct stat& info) {
     return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-/// The folder part of path ("" for a bare name, "/" for a name in the root).
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 /// Whether the folder that holds path is a real folder (not a symbolic link) that only
 /// this user can change: then no one else can replace or add a file in it.
 bool trustedFolder(const std::string& path) {
-    const std::string folder = folderOf(path);
+    const std::string folder = FileNames::folder(path);
     struct stat info {};
     return ::lstat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
            trusted(info);
@@ -127,7 +122,7 @@ bool trustedFolder(const std::string& path) {
 /// of at most kMaxFileBytes. The checks are made on the opened descriptors, so nothing can
 /// be swapped in between; O_NONBLOCK keeps a FIFO from blocking the open.
 std::optional<std::string> readTrusted(const std::string& path) {
-    const std::string folder = folderOf(path);
+    const std::string folder = FileNames::folder(path);
     const int dir = ::open(folder.empty() ? "." : folder.c_str(),
                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
@@ -135,8 +130,7 @@ std::optional<std::string> readTrusted(const std::string& path) {
     }
     struct stat info {};
     const bool dirTrusted = ::fstat(dir, &info) == 0 && trusted(info);
-    // npos + 1 is 0: a bare name is its own file-name part.
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = FileNames::name(path);
     const int fd = dirTrusted ? ::openat(dir, name.c_str(),
                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
                               : -1;
@@ -170,9 +164,9 @@ std::optional<std::string> readTrusted(const std::string& path) {
 
 /// Creates folder and its parent when missing (private to the user, as cache folders are).
 void makeFolders(const std::string& folder) {
-    const std::size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    const std::string parent = FileNames::folder(folder);
+    if (!parent.empty() && parent != "/") {
+        ::mkdir(parent.c_str(), 0700);
     }
     ::mkdir(folder.c_str(), 0700);
 }
@@ -430,7 +424,7 @@ void FontMatchCache::store(const Key& key, const Answer& answer,
 
     // Written only into a folder and over a file that only this user controls: AtomicFile
     // follows a symbolic link, and another user's file is not ours to replace.
-    makeFolders(folderOf(path_));
+    makeFolders(FileNames::folder(path_));
     if (!trustedFolder(path_)) {
         return;
     }

@@ -29,6 +29,7 @@
 #include "core/cp1252.h"
 #include "core/error.h"
 #include "core/errortext.h"
+#include "core/filenames.h"
 #include "core/fontmatchcache.h"
 #include "core/surface.h"
 
@@ -402,9 +403,9 @@ std::vector<std::string> FontTextRenderer::Impl::watchedPaths(FcConfig* cfg) con
         while (const FcChar8* item = FcStrListNext(list.get())) {
             std::string path = reinterpret_cast<const char*>(item);
             if (withParent) {
-                const std::size_t slash = path.find_last_of('/');
-                if (slash != std::string::npos && slash > 0) {
-                    paths.push_back(path.substr(0, slash));
+                std::string parent = FileNames::folder(path);
+                if (!parent.empty() && parent != "/") {
+                    paths.push_back(std::move(parent));
                 }
             }
             paths.push_back(std::move(path));

@@ -52,6 +52,11 @@ NineSlice::Exactness NineSlice::exactness(const ButtonDesign& design, ButtonSet:
     if (!hasMiddle(design, state)) {
         return Exactness::None;
     }
+    if (!design.texture.empty()) {
+        // A repeated middle repeats the texture pixels under it, which a wider picture
+        // would continue instead: no textured picture is claimed exact.
+        return Exactness::None;
+    }
     if (state == ButtonSet::State::Pressed && design.depth > 0) {
         // An even side starts with the full-colour line the odd side lacks.
         return Exactness::SameParity;

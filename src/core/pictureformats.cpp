@@ -91,16 +91,4 @@ std::vector<PictureFormat> PictureFormats::dialogFormats() {
     return formats;
 }
 
-std::string PictureFormats::dialogFilter() {
-    std::string filter;
-    for (const PictureFormat format : dialogFormats()) {
-        const Row& row = of(format);
-        if (!filter.empty()) {
-            filter += '|';
-        }
-        filter += row.dialogName + "|*" + row.extensions.front();
-    }
-    return filter;
-}
-
 } // namespace tessaly

@@ -52,12 +52,9 @@ public:
     /// case ("JPEG", "jpg", "Png"); nullptr when none is.
     static const Row* named(std::string_view word);
 
-    /// The formats the window's export dialog offers, in the order of its filter list
-    /// (the dialog's filter index 1 is the first).
+    /// The formats the window's export dialog offers under their own dialog names, in
+    /// their order; they come first in its filter list (ExportChoices).
     static std::vector<PictureFormat> dialogFormats();
-    /// The dialog's filter list in the form "JPG Picture|*.jpg|Windows Bitmap|*.bmp":
-    /// description and pattern of each dialog format, separated by vertical bars.
-    static std::string dialogFilter();
 };
 
 } // namespace tessaly

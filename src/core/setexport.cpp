@@ -152,32 +152,6 @@ ButtonDesign SetExport::scaled(ButtonDesign d, uint32_t n) {
     return d;
 }
 
-const std::vector<SetExport::DialogEntry>& SetExport::dialogChoices() {
-    static const std::vector<DialogEntry> choices{
-        {DialogChoice::Png, "PNG picture"},
-        {DialogChoice::Png2x, "PNG picture at 2\u00d7"},
-        {DialogChoice::Sheet, "Button set: sprite sheet, CSS and atlas"},
-        {DialogChoice::NineSlice, "9-slice set"},
-    };
-    return choices;
-}
-
-std::string SetExport::dialogFilter() {
-    std::string filter;
-    for (const DialogEntry& entry : dialogChoices()) {
-        filter += (filter.empty() ? "" : "|") + entry.description + "|*.png";
-    }
-    return filter;
-}
-
-SetExport::Request SetExport::dialogRequest(DialogChoice choice) {
-    Request r;
-    r.kind = choice == DialogChoice::NineSlice ? Kind::NineSlice : Kind::Sheet;
-    r.css = true;
-    r.atlas = true;
-    return r;
-}
-
 SetExport::SetExport(TextRenderer& text, Rgb buttonFace) : set_(text, buttonFace) {}
 
 SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonDesign& hiDpi,

@@ -65,23 +65,6 @@ public:
     /// offsets are percentages and scale by themselves. The rule of every N-times picture.
     static ButtonDesign scaled(ButtonDesign design, uint32_t n);
 
-    /// The export dialog's filters that follow the picture formats' own, in their order.
-    enum class DialogChoice {
-        Png,       ///< the normal (and with exportpressed the pressed) picture as PNG
-        Png2x,     ///< the same rendered at twice the size
-        Sheet,     ///< a four-state sprite sheet with CSS and atlas
-        NineSlice, ///< a four-state 9-slice set with CSS and atlas
-    };
-    struct DialogEntry {
-        DialogChoice choice;
-        std::string description; ///< the filter's text, shown with its pattern "*.png"
-    };
-    static const std::vector<DialogEntry>& dialogChoices();
-    /// "PNG picture|*.png|PNG picture at 2×|*.png|...": to follow the formats' filter.
-    static std::string dialogFilter();
-    /// The set a choice writes (Sheet and NineSlice only): all states, CSS and atlas.
-    static Request dialogRequest(DialogChoice choice);
-
     /// text draws the captions and must outlive this; buttonFace as for ButtonExporter.
     explicit SetExport(TextRenderer& text, Rgb buttonFace = kDefaultButtonFace);
 

@@ -17,6 +17,7 @@ struct Entry {
     int64_t size = -1;
     int64_t modifiedNs = -1;
     std::shared_ptr<const Picture> picture;
+    std::shared_ptr<const Picture> source; ///< a lightened texture: the plain one it was made from
 };
 
 std::mutex& cacheMutex() {
@@ -49,9 +50,31 @@ std::string readBounded(const std::string& path) {
     }
 }
 
+constexpr std::string_view kLightenedPrefix("\0lightened\0", 11);
+
 } // namespace
 
-std::shared_ptr<const Picture> TextureCache::load(const std::string& path) {
+std::string TextureCache::lightenedName(const std::string& path) {
+    return std::string(kLightenedPrefix) + path;
+}
+
+std::shared_ptr<const Picture> TextureCache::load(const std::string& name) {
+    if (name.starts_with(kLightenedPrefix)) {
+        // Cached under its own name like any texture, made from the plain one.
+        const std::string path = name.substr(kLightenedPrefix.size());
+        const std::shared_ptr<const Picture> plain = load(path);
+        const std::lock_guard<std::mutex> lock(cacheMutex());
+        Entry& entry = entries()[name];
+        if (entry.source != plain) {
+            auto lightened = std::make_shared<Picture>(*plain);
+            for (uint8_t& c : lightened->rgb) {
+                c = static_cast<uint8_t>(c + (255 - c) / 4);
+            }
+            entry = Entry{-1, -1, std::move(lightened), plain};
+        }
+        return entry.picture;
+    }
+    const std::string& path = name;
     struct stat info {};
     const bool known = ::stat(path.c_str(), &info) == 0;
     const int64_t size = known ? int64_t(info.st_size) : -1;
@@ -72,7 +95,7 @@ std::shared_ptr<const Picture> TextureCache::load(const std::string& path) {
         throw Error(textureErrorText(path, e.text()), e.systemError());
     }
     const std::lock_guard<std::mutex> lock(cacheMutex());
-    entries()[path] = Entry{size, modified, picture};
+    entries()[path] = Entry{size, modified, picture, nullptr};
     return picture;
 }
 

@@ -22,6 +22,11 @@ public:
     /// the path: the file error text when it cannot be opened or read, or what is wrong
     /// with it (not a regular file, too long, not a picture, too many pixels).
     static std::shared_ptr<const Picture> load(const std::string& path);
+
+    /// A name load() takes for the texture at path with every channel c lightened to
+    /// c + (255 - c) div 4, the hover rule (ButtonSet::lightened). No file has this
+    /// name: it starts with a NUL byte. Errors name path.
+    static std::string lightenedName(const std::string& path);
 };
 
 } // namespace tessaly

@@ -30,6 +30,7 @@
 #include "core/setexport.h"
 #include "core/setpack.h"
 
+#include "support/sampledesign.h"
 #include "support/testfiles.h"
 
 namespace tessaly {
@@ -134,18 +135,7 @@ Outcome runExporter(const std::string& cwd, const std::vector<std::string>& args
 }
 
 ButtonDesign sampleDesign(uint32_t w, uint32_t h) {
-    ButtonDesign d;
-    d.buttonwidth = w;
-    d.buttonheight = h;
-    d.depth = 6;
-    d.red = 40;
-    d.green = 120;
-    d.blue = 220;
-    d.light = 50;
-    d.buttontext = "OK";
-    d.textred = 255;
-    d.textgreen = 255;
-    return d;
+    return testing::sampleDesign(w, h, 6, {40, 120, 220}, 50, "OK", Rgb{255, 255, 0});
 }
 
 class CliTest : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "faketextrenderer.h"
 
 #include "support/pngdecode.h"
+#include "support/sampledesign.h"
 #include "support/testfiles.h"
 
 namespace tessaly {
@@ -35,16 +36,7 @@ using testing::FakeTextRenderer;
 
 ButtonDesign design(uint32_t w, uint32_t h, int32_t depth, Rgb colour = {150, 150, 150},
                     int32_t light = 70, std::string caption = "text") {
-    ButtonDesign d;
-    d.buttonwidth = w;
-    d.buttonheight = h;
-    d.depth = depth;
-    d.red = colour.r;
-    d.green = colour.g;
-    d.blue = colour.b;
-    d.light = light;
-    d.buttontext = std::move(caption);
-    return d;
+    return testing::sampleDesign(w, h, depth, colour, light, std::move(caption));
 }
 
 // Rows [first, first + h) of a sheet.

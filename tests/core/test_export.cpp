@@ -27,6 +27,7 @@
 #include "exportdecode.h"
 #include "faketextrenderer.h"
 
+#include "support/sampledesign.h"
 #include "support/testfiles.h"
 
 namespace tessaly {
@@ -42,15 +43,8 @@ using testing::FakeTextRenderer;
 constexpr Rgb kFace{1, 2, 3};
 
 ButtonDesign plainDesign(uint32_t w, uint32_t h, int32_t depth) {
-    ButtonDesign d;
-    d.buttonwidth = w;
-    d.buttonheight = h;
-    d.depth = depth;
-    d.red = 200;
-    d.green = 100;
-    d.blue = 50;
-    d.buttontext.clear(); // no caption: every pixel follows the bevel formulas
-    return d;
+    // No caption: every pixel follows the bevel formulas.
+    return testing::sampleDesign(w, h, depth, {200, 100, 50}, ButtonDesign().light, "");
 }
 
 ButtonDesign startupDesign() {

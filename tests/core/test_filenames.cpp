@@ -11,6 +11,8 @@ namespace {
 enum class Rule {
     NameStart,
     DialogNameStart,
+    Folder,
+    Name,
     Cutextension,
     ExtensionDot,
     Stem,
@@ -47,6 +49,10 @@ std::string apply(const NameCase& c) {
         return position(FileNames::nameStart(c.first));
     case Rule::DialogNameStart:
         return position(FileNames::dialogNameStart(c.first));
+    case Rule::Folder:
+        return FileNames::folder(c.first);
+    case Rule::Name:
+        return FileNames::name(c.first);
     case Rule::Cutextension:
         return FileNames::cutextension(c.first);
     case Rule::ExtensionDot:
@@ -91,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NameStartIgnoresBackslash", Rule::NameStart, "a\\ok.jpg", "", "0"},
         NameCase{"DialogNameStartBackslash", Rule::DialogNameStart, "C:\\pics\\ok", "", "8"},
         NameCase{"DialogNameStartMixed", Rule::DialogNameStart, "a\\b/c", "", "4"},
+        // Folder and name: the working directory's names have no folder, the root's "/".
+        NameCase{"FolderBare", Rule::Folder, "ok.jpg", "", ""},
+        NameCase{"FolderNested", Rule::Folder, "a/b.c/ok.jpg", "", "a/b.c"},
+        NameCase{"FolderRoot", Rule::Folder, "/ok.jpg", "", "/"},
+        NameCase{"FolderOfFolderName", Rule::Folder, "out/", "", "out"},
+        NameCase{"FolderIgnoresBackslash", Rule::Folder, "a\\ok.jpg", "", ""},
+        NameCase{"NameBare", Rule::Name, "ok.jpg", "", "ok.jpg"},
+        NameCase{"NameNested", Rule::Name, "a/b.c/ok.jpg", "", "ok.jpg"},
+        NameCase{"NameRoot", Rule::Name, "/ok.jpg", "", "ok.jpg"},
+        NameCase{"NameOfFolderName", Rule::Name, "out/", "", ""},
         // The window's rule: the first dot of the dialog's file-name part.
         NameCase{"CutFirstDot", Rule::Cutextension, "C:\\pics\\my.new.button.jpg", "",
                  "C:\\pics\\my"},

@@ -47,7 +47,6 @@ TEST(PictureFormats, NamedByWordOrExtensionInAnyCase) {
 }
 
 TEST(PictureFormats, DialogOffersJpegThenBitmap) {
-    EXPECT_EQ(PictureFormats::dialogFilter(), "JPG Picture|*.jpg|Windows Bitmap|*.bmp");
     EXPECT_EQ(PictureFormats::dialogFormats(),
               (std::vector<PictureFormat>{PictureFormat::Jpeg, PictureFormat::Bitmap}));
 }

@@ -14,6 +14,7 @@
 #include "faketextrenderer.h"
 
 #include "support/pngdecode.h"
+#include "support/sampledesign.h"
 
 namespace tessaly {
 namespace {
@@ -22,16 +23,7 @@ using State = ButtonSet::State;
 using Json = nlohmann::ordered_json;
 
 ButtonDesign design(uint32_t w, uint32_t h, int32_t depth, std::string caption) {
-    ButtonDesign d;
-    d.buttonwidth = w;
-    d.buttonheight = h;
-    d.depth = depth;
-    d.red = 90;
-    d.green = 140;
-    d.blue = 200;
-    d.light = 60;
-    d.buttontext = std::move(caption);
-    return d;
+    return testing::sampleDesign(w, h, depth, {90, 140, 200}, 60, std::move(caption));
 }
 
 struct AtlasCase {

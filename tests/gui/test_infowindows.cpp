@@ -369,6 +369,10 @@ private slots:
         auto* image = w->findChild<QLabel*>("Image1");
         QVERIFY(image);
         QCOMPARE(image->geometry(), frame);
+        // Decoded at the first showing, not at start-up; there from then on.
+        w->show();
+        QCOMPARE(image->pixmap().size(), picture);
+        w->hide();
         QCOMPARE(image->pixmap().size(), picture);
         QVERIFY(!image->hasScaledContents());
         QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
