@@ -44,6 +44,7 @@
 #include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/exportchoices.h"
+#include "core/filenames.h"
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 #include "core/setexport.h"

@@ -49,7 +49,7 @@ public:
     /// Answers to "Save changes to NAME?"; none left: Discard, so that a test that
     /// does not expect the question goes on as if it had not been asked.
     std::deque<SaveAnswer> saveAnswers;
-    std::deque<bool> confirmAnswers;                        ///< none left: no
+    std::deque<bool> confirmAnswers; ///< none left: no
 
     /// What each dialog proposed when it was shown.
     QList<FileDialogState> shownFiles;
