@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -106,6 +107,23 @@ protected:
         return yes;
     }
 };
+
+/// A dialog that counts its showings instead of running a modal loop.
+class CountingDialog : public QDialog {
+public:
+    int exec() override {
+        ++shown;
+        return QDialog::Rejected;
+    }
+    int shown = 0;
+};
+
+/// Shows the window and makes it active: shortcuts act in the active window only.
+inline void showActive(DesignerWindow& f) {
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+}
 
 /// Captures the error boxes shown while it lives.
 class ErrorCapture {

@@ -34,15 +34,6 @@ using namespace formtest;
 
 namespace {
 
-/// A dialog that counts its showings instead of running a modal loop.
-class CountingDialog : public QDialog {
-public:
-    int exec() override {
-        ++shown;
-        return QDialog::Rejected;
-    }
-    int shown = 0;
-};
 
 /// The button file a save right after start-up writes, with width 120 and red 40.
 QByteArray designBytes() {
@@ -70,12 +61,6 @@ bool dropFile(DesignerWindow& f, const QString& path) {
     // The file is opened from the event loop, once the drop has ended.
     QCoreApplication::processEvents();
     return enter.isAccepted();
-}
-
-void showActive(DesignerWindow& f) {
-    f.show();
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
 }
 
 } // namespace

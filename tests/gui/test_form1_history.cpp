@@ -20,15 +20,6 @@ using namespace formtest;
 
 namespace {
 
-/// A dialog that counts its showings instead of running a modal loop.
-class CountingDialog : public QDialog {
-public:
-    int exec() override {
-        ++shown;
-        return QDialog::Rejected;
-    }
-    int shown = 0;
-};
 
 /// The preview's pixels, copied.
 std::vector<uint32_t> pixels(const DesignerWindow& f) {
@@ -51,12 +42,6 @@ QUndoStack& stack(DesignerWindow& f) {
     return f.history().stack();
 }
 
-/// Shortcuts act in the active window only.
-void showActive(DesignerWindow& f) {
-    f.show();
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-}
 
 void undoAll(DesignerWindow& f) {
     while (stack(f).canUndo()) {
