@@ -34,7 +34,6 @@ using namespace formtest;
 
 namespace {
 
-
 /// The button file a save right after start-up writes, with width 120 and red 40.
 QByteArray designBytes() {
     return "120\r\n50\r\n40\r\n150\r\n150\r\n8\r\n70\r\n1\r\ndropped\r\nArial\r\n10\r\n36\r\n"

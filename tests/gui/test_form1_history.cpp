@@ -20,7 +20,6 @@ using namespace formtest;
 
 namespace {
 
-
 /// The preview's pixels, copied.
 std::vector<uint32_t> pixels(const DesignerWindow& f) {
     const tessaly::Surface& s = f.surface();
@@ -41,7 +40,6 @@ const QByteArray
 QUndoStack& stack(DesignerWindow& f) {
     return f.history().stack();
 }
-
 
 void undoAll(DesignerWindow& f) {
     while (stack(f).canUndo()) {
