@@ -310,7 +310,9 @@ void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, 
     if (deflate(z, Z_FINISH) != Z_STREAM_END) {
         throw std::bad_alloc();
     }
-    out.resize(out.size() - z->avail_out);
+    // Shrinks only; erase says so to the compiler, which cannot prove it of resize and
+    // warns of a huge fill under the sanitizer build's inlining.
+    out.erase(out.end() - std::ptrdiff_t(z->avail_out), out.end());
 }
 
 // The smallest encoding found so far: the compressed rows and what the header says.
