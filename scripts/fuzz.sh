@@ -18,7 +18,12 @@ fi
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
   -DTESSALY_BUILD_GUI=OFF -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_BENCH=OFF \
   -DTESSALY_FUZZ=ON >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+mkdir -p "$work"
+if ! cmake --build "$build" -j2 --target "${targets[@]}" >"$work/build.log" 2>&1; then
+  echo "fuzz.sh: building the targets failed:" >&2
+  grep -E -B2 -A8 'error|FAILED' "$work/build.log" | head -n 60 >&2
+  exit 1
+fi
 
 # The design target loads the real fonts: fontconfig's process-lifetime caches are known
 # leaks of the system library, suppressed as in the tests.
