@@ -87,6 +87,16 @@ QColor DesignerUi::scrollBarColour() {
     return QApplication::palette().color(QPalette::Midlight);
 }
 
+void DesignerUi::makeReadout(QLineEdit* box) {
+    static const QFont font = readoutFont();
+    box->setReadOnly(true);
+    box->setFont(font);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, scrollBarColour());
+    box->setPalette(palette);
+    box->setTextMargins(0, 0, 0, 0);
+}
+
 void DesignerUi::setupUi(QWidget* window) {
     window->setObjectName(QStringLiteral("Form1"));
     window->setWindowTitle(QStringLiteral("Tessaly 2.0"));
@@ -99,9 +109,6 @@ void DesignerUi::setupUi(QWidget* window) {
     windowPalette.setColor(QPalette::Window, buttonFace());
     window->setPalette(windowPalette);
 
-    const QFont readouts = readoutFont();
-    QPalette readoutPalette = window->palette();
-    readoutPalette.setColor(QPalette::Base, scrollBarColour());
     QFont underlined = window->font();
     underlined.setUnderline(true);
     QFont modeFont = windowFont(13);
@@ -139,11 +146,7 @@ void DesignerUi::setupUi(QWidget* window) {
             fitCaption(static_cast<QCheckBox*>(w));
             break;
         case DesignerControl::Kind::Readout: {
-            auto* e = static_cast<QLineEdit*>(w);
-            e->setReadOnly(true);
-            e->setFont(readouts);
-            e->setPalette(readoutPalette);
-            e->setTextMargins(0, 0, 0, 0);
+            makeReadout(static_cast<QLineEdit*>(w));
             break;
         }
         default:

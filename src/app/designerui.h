@@ -95,6 +95,9 @@ struct DesignerUi {
     static QColor buttonFace();
     /// The system scroll-bar colour: the read-outs' background.
     static QColor scrollBarColour();
+    /// Gives box the read-outs' look: read-only, the small read-out font, the scroll-bar
+    /// colour behind the text, no text margins.
+    static void makeReadout(QLineEdit* box);
 
 private:
     QWidget* createControl(QWidget* window, const DesignerControl& control, QWidget* parent);

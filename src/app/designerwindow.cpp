@@ -1,5 +1,6 @@
 #include "app/designerwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -26,6 +28,7 @@
 #include "app/designercontrol.h"
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
+#include "app/extendedpanel.h"
 #include "app/filedropfilter.h"
 #include "app/hintcontroller.h"
 #include "app/infowindows.h"
@@ -36,10 +39,12 @@
 #include "app/shortcutpriority.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
+#include "app/usersettings.h"
 #include "app/wholepixelscale.h"
 #include "core/buttonexporter.h"
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
+#include "core/designfields.h"
 #include "core/error.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
@@ -48,11 +53,19 @@
 #include "core/fonttextrenderer.h"
 #include "core/optionsfile.h"
 #include "core/setexport.h"
+#include "core/texturecache.h"
 
 using tessaly::ButtonDesign;
+using tessaly::DesignFields;
 using Form = DesignerWindow::ReadoutForm;
 
 namespace {
+
+/// The editing history's source of a change made in the Extended panel: this plus the
+/// field's row, apart from the indices of the table of controls.
+constexpr int kPanelSource = 100000;
+/// The user setting that keeps whether the Extended panel is open.
+constexpr auto kPanelOpenKey = "extendedPanel";
 
 tessaly::Rgb toRgb(const QColor& c) {
     return tessaly::Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
@@ -176,6 +189,10 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     history_.reset(snapshot());
     connect(&history_.stack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
     updateTitle();
+    // The Extended panel opens as the user left it; closed, the window is the classic one.
+    if (UserSettings::open().value(QLatin1String(kPanelOpenKey), false).toBool()) {
+        setPanelOpen(true);
+    }
 }
 
 DesignerWindow::~DesignerWindow() = default;
@@ -304,6 +321,34 @@ void DesignerWindow::connectHandlers() {
     // Each works from every control: a text box's own bindings (Ctrl+E is "end of
     // line" in the caption box) give way to these keys.
     auto* priority = new ShortcutPriority(this);
+    shortcutPriority_ = priority;
+
+    // The Extended panel's toggle: F4, and the window's context menu (a right click on
+    // the window or a frame; the preview keeps every mouse button for the pressed look).
+    panelAction_ = new QAction(QStringLiteral("&Extended panel"), this);
+    panelAction_->setObjectName(QStringLiteral("ExtendedAction"));
+    panelAction_->setCheckable(true);
+    panelAction_->setShortcut(QKeySequence(Qt::Key_F4));
+    panelAction_->setToolTip(QStringLiteral("Show or hide the Extended panel (F4)"));
+    addAction(panelAction_);
+    priority->add(panelAction_->shortcut());
+    connect(panelAction_, &QAction::toggled, this, [this](bool open) {
+        ErrorBox::run(this, [this, open] {
+            setPanelOpen(open);
+            // Opened from the keyboard or the menu, the panel gets the focus.
+            if (open) {
+                for (QWidget* stop : panel_->tabStops()) {
+                    if (stop->focusPolicy() & Qt::TabFocus) {
+                        stop->setFocus(Qt::ShortcutFocusReason);
+                        break;
+                    }
+                }
+            }
+        });
+    });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui_.Shape1->setContextMenuPolicy(Qt::PreventContextMenu);
+    ui_.Shape2->setContextMenuPolicy(Qt::PreventContextMenu);
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
         const auto action = s.action;
@@ -482,6 +527,14 @@ void DesignerWindow::paintEvent(QPaintEvent* event) {
     }
     const QPoint centre(tessaly::ButtonRenderer::kCentreX, tessaly::ButtonRenderer::kCentreY);
     WholePixelScale::draw(p, ratio, centre, centre, image_, r);
+    // Beside the classic client area (the Extended panel's side) there is no surface:
+    // the button face, under the panel.
+    const QRect classic(0, 0, kClientWidth, kClientHeight);
+    if (!classic.contains(r)) {
+        for (const QRect& beyond : QRegion(r).subtracted(QRegion(classic))) {
+            p.fillRect(beyond, DesignerUi::buttonFace());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -813,7 +866,19 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     // Read into a copy and apply it only once the whole file was read: a file that fails
     // part-way leaves the design, the controls and the preview as they were.
     ButtonDesign loaded = st_.design;
-    const bool captionOn = tessaly::ButtonFile::open(path, loaded);
+    std::vector<std::string> unknownKeys;
+    const bool captionOn = tessaly::ButtonFile::open(path, loaded, {}, &unknownKeys);
+    // The reader gives a file's path relative to the working folder when the design's
+    // name was relative; the file dialogs move that folder, so the window holds it whole.
+    for (const DesignFields::Row& row : DesignFields::all()) {
+        if (row.type == DesignFields::Type::Path && !(loaded.*row.text).empty()) {
+            std::error_code error;
+            const std::filesystem::path whole = std::filesystem::absolute(loaded.*row.text, error);
+            if (!error) {
+                loaded.*row.text = whole.lexically_normal().string();
+            }
+        }
+    }
     // The reader refuses heights and depths for which no percentage exists, so this
     // holds for every design an open can produce; checked before anything changes.
     const std::optional<int32_t> pct = tessaly::percentFromDepth(loaded.depth, loaded.buttonheight);
@@ -826,6 +891,16 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     ui_.textbutton->setChecked(captionOn); // runs textbuttonClick when the state changes
     st_.design.buttontext = loaded.buttontext;
     refreshAfterOpen(*pct);
+    // A design from a later version opens with what this version knows; the rest is
+    // named, whether or not status messages are on, since saving leaves it out.
+    if (!unknownKeys.empty()) {
+        QStringList keys;
+        for (const std::string& key : unknownKeys) {
+            keys << QString::fromStdString(key);
+        }
+        ui_.StatusBar1->setText(QStringLiteral("Ignored what this version does not know: ") +
+                                keys.join(QStringLiteral(", ")));
+    }
     // One step of its own, clean: undo brings back the design (and file) before it.
     history_.recordOpen(snapshot(), fileName_, QFile::decodeName(QByteArray::fromStdString(path)));
 }
@@ -841,6 +916,9 @@ void DesignerWindow::refreshAfterOpen(qint64 depthPercent) {
     ui_.CheckBox4->setChecked(d.fontbold == 1);
     ui_.CheckBox3->setChecked(d.fontitalic == 1);
     ui_.CheckBox2->setChecked(d.fontunderline == 1);
+    if (panel_ != nullptr) {
+        panel_->showDesign(d);
+    }
     status(QStringLiteral("Button loaded"));
 }
 
@@ -1117,6 +1195,9 @@ void DesignerWindow::applySnapshot(const DesignHistory::Snapshot& s, const QStri
         const QSignalBlocker quiet(box);
         box->setChecked(flag == 1);
     }
+    if (panel_ != nullptr) {
+        panel_->showDesign(d);
+    }
     drawbutton(0);
     if (fileName != nullptr) {
         fileName_ = *fileName;
@@ -1186,4 +1267,96 @@ void DesignerWindow::showRecentMenu() {
     if (!files.isEmpty()) {
         recentMenu_->setActiveAction(recentMenu_->actions().constFirst());
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The Extended panel
+
+bool DesignerWindow::isPanelOpen() const {
+    return panel_ != nullptr && !panel_->isHidden();
+}
+
+void DesignerWindow::setPanelOpen(bool open) {
+    if (open && panel_ == nullptr) {
+        createPanel();
+    }
+    {
+        const QSignalBlocker quiet(panelAction_);
+        panelAction_->setChecked(open);
+    }
+    if (panel_ != nullptr) {
+        if (open) {
+            panel_->showDesign(st_.design);
+        }
+        panel_->setVisible(open);
+    }
+    // The window grows to the right, so nothing of the classic layout moves.
+    setFixedSize(open ? ExtendedPanel::kWindowWidth : kClientWidth, kClientHeight);
+    UserSettings::open().setValue(QLatin1String(kPanelOpenKey), open);
+}
+
+void DesignerWindow::createPanel() {
+    panel_ = new ExtendedPanel(this, panelAction_);
+    // Slider and choice changes merge while a burst lasts, as the classic sliders'; a
+    // file chosen or dropped is a step of its own.
+    connect(panel_, &ExtendedPanel::valueChosen, this, [this](int row, qint64 value, bool held) {
+        runHandler(
+            kPanelSource + row, [this, row, value] { extendedValue(row, value); }, held);
+    });
+    connect(panel_, &ExtendedPanel::sliderGrabbed, this, [this] { history_.breakMerge(); });
+    connect(panel_, &ExtendedPanel::fileRequested, this, [this](int row) {
+        runHandler(DesignHistory::kOwnStep, [this, row] { chooseExtendedFile(row); });
+    });
+    connect(panel_, &ExtendedPanel::fileCleared, this, [this](int row) {
+        runHandler(DesignHistory::kOwnStep, [this, row] { clearExtendedFile(row); });
+    });
+    // The panel's controls come after the classic window's last tab stop.
+    QWidget* previous = ui_.Shape1;
+    for (QWidget* stop : panel_->tabStops()) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+    shortcutPriority_->watch(panel_);
+}
+
+void DesignerWindow::extendedValue(int row, qint64 value) {
+    clearStatus();
+    DesignFields::all()[std::size_t(row)].set(st_.design, value);
+    drawbutton(0);
+    panel_->showDesign(st_.design);
+}
+
+void DesignerWindow::chooseExtendedFile(int row) {
+    const DesignFields::Row& field = DesignFields::all()[std::size_t(row)];
+    FileDialogState& dialog = fileDialogs_[row];
+    if (dialog.title.isEmpty()) {
+        QString label = QString::fromUtf8(field.label.data(), qsizetype(field.label.size()));
+        label[0] = label[0].toUpper();
+        dialog.kind = FileDialogState::Kind::Open;
+        dialog.title = QStringLiteral("Choose ") + label;
+        dialog.filter = QStringLiteral("Pictures|*.png *.jpg *.jpeg *.bmp|All files|*");
+    }
+    // The dialog opens on the design's file while it has one.
+    const std::string& current = st_.design.*field.text;
+    if (!current.empty()) {
+        dialog.fileName = QFile::decodeName(QByteArray::fromStdString(current));
+    }
+    if (!dialogs_->execute(dialog, this)) {
+        return;
+    }
+    // Held whole: the dialogs move the working folder. Read (and checked) before the
+    // design changes, so a file that cannot be drawn leaves everything as it was.
+    const std::string path = localPath(QFileInfo(dialog.fileName).absoluteFilePath());
+    tessaly::TextureCache::load(path);
+    clearStatus();
+    st_.design.*field.text = path;
+    drawbutton(0);
+    panel_->showDesign(st_.design);
+}
+
+void DesignerWindow::clearExtendedFile(int row) {
+    clearStatus();
+    st_.design.*DesignFields::all()[std::size_t(row)].text = std::string();
+    drawbutton(0);
+    panel_->showDesign(st_.design);
 }

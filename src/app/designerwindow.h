@@ -27,6 +27,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,13 +42,16 @@
 #include "core/designerstate.h"
 #include "core/surface.h"
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
 class CaptionCharsetCheck;
 class DialogSeam;
+class ExtendedPanel;
 class HintController;
 class PreviewZoom;
+class ShortcutPriority;
 
 namespace tessaly {
 class ButtonExporter;
@@ -99,6 +103,14 @@ public:
     const QString& fileName() const { return fileName_; }
     /// The recent-files menu as Ctrl+R and the Open button's context menu show it.
     QMenu* recentMenu() const { return recentMenu_; }
+
+    /// Whether the Extended panel is open. Its toggle is the checkable action
+    /// "ExtendedAction" (F4, and the window's context menu); the state is kept in the
+    /// user's settings and comes back at the next start.
+    bool isPanelOpen() const;
+    /// Opens or closes the Extended panel: the window grows right by the panel's width,
+    /// or shrinks back to the classic size. Remembered in the user's settings.
+    void setPanelOpen(bool open);
 
     /// Read-out forms: plain decimal; with "%"; signed with "+" before a positive value.
     enum class ReadoutForm { Number, Percent, SignedPercent };
@@ -152,6 +164,13 @@ private:
     void pressedbuttonClick();
     void CheckBox1Click();
     void TrackBar1Change();
+    // The Extended panel's handlers; row is an index into DesignFields::all().
+    /// A slider or choice of the panel set the field of row to value.
+    void extendedValue(int row, qint64 value);
+    /// The file chooser of row: asks for a picture and takes it when it can be drawn.
+    void chooseExtendedFile(int row);
+    /// The "no file" choice of row.
+    void clearExtendedFile(int row);
 
     // The renderers on the window's surface; each schedules a repaint of what it changed.
     void drawbutton(int mode);
@@ -159,6 +178,8 @@ private:
     void redrawcaption();
 
     void connectHandlers();
+    /// Makes the Extended panel (on first opening) and connects its handlers.
+    void createPanel();
     /// Brings sliders and read-outs in line with the design: the shared sliders of the
     /// edit mode (Button mode or Text mode), and with depth (Button mode only) also the depth,
     /// light and caption-offset sliders and the caption box. Slider handlers do nothing meanwhile
@@ -263,4 +284,11 @@ private:
     int handlerDepth_ = 0;
     /// Everything drawn since the last full render began (the full render included).
     tessaly::Rect drawnSinceFullRender_;
+
+    ShortcutPriority* shortcutPriority_ = nullptr;
+    /// The Extended panel's toggle; the panel is made at its first opening.
+    QAction* panelAction_ = nullptr;
+    ExtendedPanel* panel_ = nullptr;
+    /// The panel's file choosers' dialogs, by their field's row.
+    std::map<int, FileDialogState> fileDialogs_;
 };

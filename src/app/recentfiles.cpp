@@ -1,15 +1,15 @@
 #include "app/recentfiles.h"
 
 #include <QFileInfo>
-#include <QSettings>
+
+#include "app/usersettings.h"
 
 namespace {
 
 constexpr auto kKey = "recentFiles";
 
 QSettings settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tessaly"),
-                     QStringLiteral("tessaly"));
+    return UserSettings::open();
 }
 
 } // namespace

@@ -1,0 +1,296 @@
+#include "app/extendedpanel.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "app/designerui.h"
+#include "app/designerwindow.h"
+#include "app/scrollbar.h"
+#include "core/designfields.h"
+
+using tessaly::DesignFields;
+
+namespace {
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+/// A field's label as a heading: "light position" gives "Light position".
+QString heading(const DesignFields::Row& row) {
+    QString text = fromView(row.label);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text;
+}
+
+/// Where a choice's buttons stand: a grid of columns, each word in its cell (counted
+/// row by row from 0), shown with or without its label (without, the label is the
+/// button's tool tip). A choice without a row here is one line of labelled buttons.
+struct ChoiceGrid {
+    std::string_view key;
+    int columns;
+    int cells[8];
+    bool labels;
+    /// A cell with a small raised square in it, the button the choice is about; -1: none.
+    int centre;
+};
+
+// The light comes from one of the eight places around the button: a compass of buttons
+// around a picture of the button, each where the light stands.
+constexpr ChoiceGrid kChoiceGrids[] = {
+    {"light-position", 3, {0, 1, 2, 5, 8, 7, 6, 3}, false, 4},
+};
+
+const ChoiceGrid* gridOf(const DesignFields::Row& row) {
+    for (const ChoiceGrid& grid : kChoiceGrids) {
+        if (grid.key == row.key) {
+            return &grid;
+        }
+    }
+    return nullptr;
+}
+
+DesignerWindow::ReadoutForm readoutForm(DesignFields::Readout form) {
+    switch (form) {
+    case DesignFields::Readout::Percent:
+        return DesignerWindow::ReadoutForm::Percent;
+    case DesignFields::Readout::SignedPercent:
+        return DesignerWindow::ReadoutForm::SignedPercent;
+    default:
+        return DesignerWindow::ReadoutForm::Number;
+    }
+}
+
+} // namespace
+
+ExtendedPanel::ExtendedPanel(QWidget* window, QAction* hideAction)
+    : QGroupBox(QStringLiteral("Extended"), window) {
+    setObjectName(QStringLiteral("Extended"));
+    setGeometry(kRect);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 8);
+    column->setSpacing(2);
+    setLayout(column);
+
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    const std::span<const DesignFields::Row> rows = DesignFields::all();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const DesignFields::Row& row = rows[i];
+        if (row.control.mode != DesignFields::Mode::Extended) {
+            continue;
+        }
+        Field field;
+        field.row = int(i);
+        const QString object = fromView(row.control.object);
+        auto* title = new QLabel(heading(row), this);
+        title->setObjectName(object + QStringLiteral("Label"));
+        title->setFont(underlined);
+        column->addSpacing(4);
+        column->addWidget(title);
+        switch (row.control.kind) {
+        case DesignFields::ControlKind::Slider:
+            addSlider(field, title);
+            break;
+        case DesignFields::ControlKind::Choice:
+            addChoice(field);
+            break;
+        case DesignFields::ControlKind::FileChooser:
+            addFileChooser(field);
+            break;
+        default:
+            qFatal("design field %.*s: the Extended panel has no control of its kind",
+                   int(row.name.size()), row.name.data());
+        }
+        fields_.push_back(field);
+    }
+    column->addStretch(1);
+
+    hide_ = new QPushButton(QStringLiteral("&Hide"), this);
+    hide_->setObjectName(QStringLiteral("ExtendedHide"));
+    hide_->setToolTip(hideAction->toolTip());
+    hide_->setAutoDefault(true);
+    connect(hide_, &QPushButton::clicked, hideAction, &QAction::trigger);
+    column->addWidget(hide_);
+    hide();
+}
+
+void ExtendedPanel::addSlider(Field& field, const QLabel* heading) {
+    const DesignFields::Row& row = DesignFields::all()[std::size_t(field.row)];
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    auto* bar = new ScrollBar(Qt::Horizontal, this);
+    bar->setObjectName(fromView(row.control.object));
+    bar->setRange(row.control.minimum, row.control.maximum);
+    bar->setFixedHeight(13);
+    auto* readout = new QLineEdit(this);
+    readout->setObjectName(fromView(row.control.readout));
+    readout->setFixedSize(33, 19);
+    DesignerUi::makeReadout(readout);
+    // Read-outs show, they are no tab stop; the heading names the slider for the screen
+    // reader.
+    readout->setFocusPolicy(Qt::NoFocus);
+    bar->setAccessibleName(heading->text());
+    line->addWidget(bar, 1);
+    line->addWidget(readout);
+    static_cast<QVBoxLayout*>(layout())->addLayout(line);
+    field.slider = bar;
+    field.readout = readout;
+    const int index = field.row;
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar, index](int value) { emit valueChosen(index, value, bar->isSliderDown()); });
+    connect(bar, &QScrollBar::sliderPressed, this, &ExtendedPanel::sliderGrabbed);
+    connect(bar, &QScrollBar::sliderReleased, this, &ExtendedPanel::sliderGrabbed);
+}
+
+void ExtendedPanel::addChoice(Field& field) {
+    const DesignFields::Row& row = DesignFields::all()[std::size_t(field.row)];
+    const QString object = fromView(row.control.object);
+    const ChoiceGrid* grid = gridOf(row);
+    const int columns = grid != nullptr ? grid->columns : int(row.words.size());
+    auto* cells = new QGridLayout;
+    cells->setHorizontalSpacing(grid != nullptr && !grid->labels ? 4 : 8);
+    cells->setVerticalSpacing(2);
+    auto* group = new QButtonGroup(this);
+    group->setObjectName(object);
+    group->setExclusive(true);
+    for (std::size_t w = 0; w < row.words.size(); ++w) {
+        const QString label = fromView(row.words[w].label);
+        auto* button = new QRadioButton(this);
+        button->setObjectName(object + QLatin1Char('-') + fromView(row.words[w].word));
+        button->setAccessibleName(label);
+        if (grid == nullptr || grid->labels) {
+            button->setText(label);
+        } else {
+            button->setToolTip(label);
+        }
+        const int cell = grid != nullptr ? grid->cells[w] : int(w);
+        cells->addWidget(button, cell / columns, cell % columns, Qt::AlignCenter);
+        group->addButton(button, int(w));
+    }
+    if (grid != nullptr && grid->centre >= 0) {
+        auto* picture = new QFrame(this);
+        picture->setObjectName(object + QStringLiteral("Button"));
+        picture->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        picture->setLineWidth(2);
+        picture->setFixedSize(22, 14);
+        cells->addWidget(picture, grid->centre / columns, grid->centre % columns, Qt::AlignCenter);
+    }
+    if (grid != nullptr && !grid->labels) {
+        // The compass keeps to the left, its cells no wider than the buttons.
+        cells->setColumnStretch(columns, 1);
+    }
+    static_cast<QVBoxLayout*>(layout())->addLayout(cells);
+    field.choices = group;
+    const int index = field.row;
+    connect(group, &QButtonGroup::idToggled, this, [this, group, index](int id, bool checked) {
+        followChecked(group);
+        if (checked) {
+            emit valueChosen(index, id, false);
+        }
+    });
+}
+
+void ExtendedPanel::addFileChooser(Field& field) {
+    const DesignFields::Row& row = DesignFields::all()[std::size_t(field.row)];
+    const QString object = fromView(row.control.object);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* choose = new QPushButton(QStringLiteral("&Choose..."), this);
+    choose->setObjectName(object);
+    choose->setAutoDefault(true);
+    choose->setAccessibleName(QStringLiteral("Choose ") + fromView(row.label));
+    auto* none = new QPushButton(QStringLiteral("No &") + fromView(row.label), this);
+    none->setObjectName(object + QStringLiteral("None"));
+    none->setAutoDefault(true);
+    line->addWidget(choose);
+    line->addWidget(none);
+    auto* name = new QLabel(this);
+    name->setObjectName(object + QStringLiteral("Name"));
+    name->setTextFormat(Qt::PlainText);
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->addWidget(name);
+    box->addLayout(line);
+    field.choose = choose;
+    field.fileName = name;
+    field.none = none;
+    const int index = field.row;
+    connect(choose, &QPushButton::clicked, this, [this, index] { emit fileRequested(index); });
+    connect(none, &QPushButton::clicked, this, [this, index] { emit fileCleared(index); });
+}
+
+void ExtendedPanel::followChecked(QButtonGroup* group) {
+    for (QAbstractButton* button : group->buttons()) {
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void ExtendedPanel::showDesign(const tessaly::ButtonDesign& design) {
+    for (const Field& field : fields_) {
+        const DesignFields::Row& row = DesignFields::all()[std::size_t(field.row)];
+        if (field.slider != nullptr) {
+            const qint64 value = row.get(design);
+            {
+                const QSignalBlocker quiet(field.slider);
+                field.slider->SetParams(value, row.control.minimum, row.control.maximum);
+            }
+            field.readout->setText(
+                DesignerWindow::readout(readoutForm(row.control.form), field.slider->value()));
+        }
+        if (field.choices != nullptr) {
+            const QSignalBlocker quiet(field.choices);
+            if (QAbstractButton* button = field.choices->button(int(row.get(design)))) {
+                button->setChecked(true);
+            }
+            followChecked(field.choices);
+        }
+        if (field.fileName != nullptr) {
+            // The file's name, the whole path in its tool tip; a long name is cut in the
+            // middle to the panel's width.
+            const QString path = QString::fromStdString(design.*row.text);
+            const QString shown =
+                path.isEmpty() ? QStringLiteral("(none)") : QFileInfo(path).fileName();
+            const int room = kRect.width() - 20;
+            field.fileName->setText(
+                field.fileName->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+            field.fileName->setToolTip(path);
+            field.none->setEnabled(!path.isEmpty());
+        }
+    }
+}
+
+QList<QWidget*> ExtendedPanel::tabStops() const {
+    QList<QWidget*> stops;
+    for (const Field& field : fields_) {
+        if (field.slider != nullptr) {
+            stops << field.slider;
+        }
+        if (field.choices != nullptr) {
+            for (QAbstractButton* button : field.choices->buttons()) {
+                stops << button;
+            }
+        }
+        if (field.choose != nullptr) {
+            stops << field.choose << field.none;
+        }
+    }
+    stops << hide_;
+    return stops;
+}

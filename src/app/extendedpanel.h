@@ -1,0 +1,86 @@
+#pragma once
+// The "Extended" panel: the controls of the design fields beyond the classic layout,
+// beside it on the right. The window grows by the panel's width while it is open;
+// nothing of the classic layout moves. The panel is built from the table of design
+// fields: every field whose control is in the Extended mode gets a control of its kind,
+// named as the table names it, in table order, with a heading from the field's label:
+//   Slider       a horizontal slider and its read-out, range and read-out form from the row
+//   Choice       one radio button per word of the field (object "<control>-<word>"), one
+//                exclusive group; arrow keys move among them, only the checked one is a
+//                tab stop
+//   FileChooser  a button that asks for the file (the control's name), the chosen file's
+//                name ("<control>Name"), and a button for none ("<control>None")
+// A new extended field is a row of that table; a Choice shown as other than one line of
+// labelled buttons also gets a row of the grid table in extendedpanel.cpp.
+//
+// The panel only shows the design and reports what the user chose; the window stores it,
+// draws, and records the step of the editing history.
+
+#include <QGroupBox>
+#include <QList>
+#include <QRect>
+
+#include <vector>
+
+#include "core/buttondesign.h"
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ScrollBar;
+
+class ExtendedPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    /// The panel's place in window coordinates: right of the classic layout (481 wide),
+    /// as high as its frames.
+    static constexpr QRect kRect{487, 0, 193, 369};
+    /// The window's client width while the panel is open.
+    static constexpr int kWindowWidth = kRect.x() + kRect.width();
+
+    /// Builds the panel's controls as a child of window at kRect, hidden. hideAction: the
+    /// action that closes the panel, offered by a button at its foot.
+    ExtendedPanel(QWidget* window, QAction* hideAction);
+
+    /// Sets every control to design's values; runs no handler and emits nothing.
+    void showDesign(const tessaly::ButtonDesign& design);
+
+    /// The panel's focusable controls in tab order; of a choice's buttons only the checked
+    /// one takes the focus by Tab.
+    QList<QWidget*> tabStops() const;
+
+signals:
+    /// The user set the field of row (an index into DesignFields::all()) to value, as
+    /// the row's set() takes it. held: a slider whose thumb is held.
+    void valueChosen(int row, qint64 value, bool held);
+    /// A slider's thumb was taken or let go: the change before it is a step of its own.
+    void sliderGrabbed();
+    /// The user asked to choose the file of row.
+    void fileRequested(int row);
+    /// The user chose no file for row.
+    void fileCleared(int row);
+
+private:
+    /// The controls made for one field; what the field's kind does not use stays null.
+    struct Field {
+        int row = 0;
+        ScrollBar* slider = nullptr;
+        QLineEdit* readout = nullptr;
+        QButtonGroup* choices = nullptr;
+        QPushButton* choose = nullptr;
+        QLabel* fileName = nullptr;
+        QPushButton* none = nullptr;
+    };
+
+    void addSlider(Field& field, const QLabel* heading);
+    void addChoice(Field& field);
+    void addFileChooser(Field& field);
+    /// Of a choice's buttons only the checked one is a tab stop; the arrow keys reach
+    /// the others.
+    static void followChecked(QButtonGroup* group);
+
+    std::vector<Field> fields_;
+    QPushButton* hide_ = nullptr;
+};

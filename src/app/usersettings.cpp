@@ -1,0 +1,6 @@
+#include "app/usersettings.h"
+
+QSettings UserSettings::open() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tessaly"),
+                     QStringLiteral("tessaly"));
+}
