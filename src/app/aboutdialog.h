@@ -1,7 +1,7 @@
 #pragma once
 // The about window: the program's name, version and author over a picture, the home-page
-// button and the red edition label that shows the promotional window. Created hidden at
-// start-up, shown modally by the main window's About button, hidden again when closed.
+// button and the red edition label that shows the promotional window. Created hidden when
+// first needed, shown modally by the main window's About button, hidden again when closed.
 
 #include <QImage>
 #include <QPixmap>

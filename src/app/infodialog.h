@@ -40,9 +40,8 @@ protected:
     /// A push button that is neither default nor cancel button.
     QPushButton* addButton(const char* name, const QString& caption, const QRect& geometry);
     /// The background picture: unscaled from the frame's top-left corner, clipped to it.
-    /// It is decoded by load when the window is first shown, not here: both windows are
-    /// created at start-up and their pictures (about 250,000 pixels of PNG) were a
-    /// quarter of the designer's start-up work.
+    /// It is decoded by load when the window is first shown, not here (about 250,000
+    /// pixels of PNG for the two windows), so making a window decodes nothing.
     QLabel* addPicture(std::function<QPixmap()> load, const QRect& frame);
 
     /// The widget that takes the keyboard focus whenever the window opens.

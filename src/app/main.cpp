@@ -1,21 +1,20 @@
 // Program entry: the application, the designer window (its start-up runs inside its
-// creation), the about and promotional windows, then the event loop.
+// creation), then the event loop. The about and promotional windows are the designer
+// window's own, made at their first showing: nothing of them is seen before, and a start
+// that never shows them does not pay for their fonts and pictures.
 #include <QApplication>
-#include <QDialog>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/appicon.h"
 #include "app/apptitle.h"
 #include "app/designerwindow.h"
 #include "app/errorbox.h"
-#include "app/infowindows.h"
 #include "app/optionslocation.h"
 #include "app/startarguments.h"
 
@@ -94,9 +93,6 @@ int main(int argc, char** argv) {
         DesignerWindow form1(nullptr, nullptr, nullptr,
                              request->configOptions ? OptionsLocation::configFolder()
                                                     : OptionsLocation());
-        std::unique_ptr<QDialog> form2(InfoWindows::createPromo());
-        std::unique_ptr<QDialog> aboutwin(InfoWindows::createAbout(form2.get()));
-        form1.setInfoWindows(aboutwin.get(), form2.get());
 
         QuitAfterFirstPaint quitHook;
         if (qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_FIRST_PAINT") == 1) {

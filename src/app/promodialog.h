@@ -1,7 +1,7 @@
 #pragma once
 // The promotional window: advertises the extended edition over a picture of its main
 // window, with "BUY IT NOW" (opens the order page) and "OK" (closes). Frameless, created
-// hidden at start-up, shown modally by Exit and by the about window's edition label.
+// hidden when first needed, shown modally by Exit and by the about window's edition label.
 
 #include "app/infodialog.h"
 
