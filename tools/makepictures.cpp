@@ -356,19 +356,25 @@ Picture icon(int size) {
 
 // --- PNG writing and reading -----------------------------------------------------------
 
-enum class Kind { Rgb, Rgba, Palette16 };
+// Palette kinds hold each distinct 0xAARRGGBB value once (alpha in the tRNS chunk).
+// Palette256 is for the larger icons: a reader then inflates one byte per pixel instead
+// of four, which makes decoding them at start-up about three times cheaper.
+enum class Kind { Rgb, Rgba, Palette16, Palette256 };
 
 bool writePng(const std::string& path, const Picture& p, Kind kind) {
     std::vector<uint32_t> palette;
-    if (kind == Kind::Palette16) {
+    const bool paletted = kind == Kind::Palette16 || kind == Kind::Palette256;
+    if (paletted) {
         for (uint32_t v : p.px) {
             if (std::find(palette.begin(), palette.end(), v) == palette.end()) {
                 palette.push_back(v);
             }
         }
         std::sort(palette.begin(), palette.end());
-        if (palette.size() > 16) {
-            std::fprintf(stderr, "%s: %zu colours, 16 at most\n", path.c_str(), palette.size());
+        const std::size_t most = kind == Kind::Palette16 ? 16 : 256;
+        if (palette.size() > most) {
+            std::fprintf(stderr, "%s: %zu colours, %zu at most\n", path.c_str(), palette.size(),
+                         most);
             return false;
         }
     }
@@ -392,7 +398,7 @@ bool writePng(const std::string& path, const Picture& p, Kind kind) {
                  type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours;
     std::vector<png_byte> alphas;
-    if (kind == Kind::Palette16) {
+    if (paletted) {
         for (uint32_t v : palette) {
             colours.push_back(png_color{png_byte(chR(v)), png_byte(chG(v)), png_byte(chB(v))});
             alphas.push_back(png_byte(v >> 24));
@@ -406,10 +412,12 @@ bool writePng(const std::string& path, const Picture& p, Kind kind) {
         row.clear();
         for (int x = 0; x < p.width; ++x) {
             const uint32_t v = p.get(x, y);
-            if (kind == Kind::Palette16) {
+            if (paletted) {
                 const auto index =
                     png_byte(std::find(palette.begin(), palette.end(), v) - palette.begin());
-                if (x % 2 == 0) {
+                if (kind == Kind::Palette256) {
+                    row.push_back(index);
+                } else if (x % 2 == 0) {
                     row.push_back(png_byte(index << 4));
                 } else {
                     row.back() = png_byte(row.back() | index);
@@ -460,8 +468,8 @@ std::vector<Output> outputs() {
         {"icon-32.png", Kind::Palette16, [] { return icon(32); }},
     };
     for (int size : {48, 64, 128, 256}) {
-        list.push_back(
-            {"icon-" + std::to_string(size) + ".png", Kind::Rgba, [size] { return icon(size); }});
+        list.push_back({"icon-" + std::to_string(size) + ".png", Kind::Palette256,
+                        [size] { return icon(size); }});
     }
     return list;
 }

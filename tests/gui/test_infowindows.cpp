@@ -436,6 +436,13 @@ private slots:
         const QList<QSize> sizes = icon.availableSizes();
         for (int s : {32, 48, 64, 128, 256}) {
             QVERIFY2(sizes.contains(QSize(s, s)), qPrintable(QString::number(s)));
+            // Each size shows its own picture, transparency included.
+            const QImage shipped = QImage(QStringLiteral(":/images/icon-%1.png").arg(s))
+                                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage shown = icon.pixmap(QSize(s, s))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown, shipped);
         }
         const QImage small(QStringLiteral(":/images/icon-32.png"));
         QCOMPARE(small.size(), QSize(32, 32));
