@@ -16,6 +16,7 @@
 #include "app/aboutdialog.h"
 #include "app/appicon.h"
 #include "app/clicklabel.h"
+#include "app/lazyiconengine.h"
 #include "app/promodialog.h"
 #include "app/webopener.h"
 
@@ -448,6 +449,63 @@ private slots:
         QCOMPARE(small.size(), QSize(32, 32));
         QCOMPARE(small.format(), QImage::Format_Indexed8);
         QVERIFY(small.colorCount() <= 16);
+    }
+
+    // The program's icon decodes its pictures only when one is asked for, and then answers
+    // every question as the decoded icon does.
+    void iconDecodesOnFirstPicture() {
+        int loads = 0;
+        const QList<QSize> sizes{QSize(32, 32), QSize(64, 64)};
+        const QIcon icon(new LazyIconEngine(sizes, [&loads] {
+            ++loads;
+            return AppIcon::decodedIcon();
+        }));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), sizes);
+        QCOMPARE(icon.availableSizes(QIcon::Disabled), QList<QSize>());
+        const QIcon copy = icon; // shares the engine
+        QCOMPARE(loads, 0);
+        QVERIFY(!icon.pixmap(QSize(32, 32)).isNull());
+        QCOMPARE(loads, 1);
+        icon.pixmap(QSize(48, 48), QIcon::Disabled);
+        copy.pixmap(QSize(64, 64));
+        QCOMPARE(loads, 1);
+        // Once loaded, the sizes are the loaded icon's own.
+        QCOMPARE(icon.availableSizes().size(), qsizetype(std::size(AppIcon::kSizes)));
+    }
+
+    void lazyIconMatchesDecoded_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("state");
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+                QTest::addRow("mode %d state %d", int(mode), int(state)) << int(mode) << int(state);
+            }
+        }
+    }
+
+    void lazyIconMatchesDecoded() {
+        QFETCH(int, mode);
+        QFETCH(int, state);
+        const auto m = QIcon::Mode(mode);
+        const auto st = QIcon::State(state);
+        const QIcon decoded = AppIcon::decodedIcon();
+        // Sizes before anything is decoded.
+        QCOMPARE(AppIcon::icon().availableSizes(m, st), decoded.availableSizes(m, st));
+        const QIcon lazy = AppIcon::icon();
+        // Between, below, on and beyond the pictures' sizes; scales as on dense screens.
+        for (int side : {16, 32, 40, 48, 100, 256, 300}) {
+            const QSize size(side, side);
+            QCOMPARE(lazy.actualSize(size, m, st), decoded.actualSize(size, m, st));
+            for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+                const QPixmap want = decoded.pixmap(size, ratio, m, st);
+                const QPixmap got = lazy.pixmap(size, ratio, m, st);
+                const QString what = QStringLiteral("%1 px at %2").arg(side).arg(ratio);
+                QVERIFY2(got.devicePixelRatio() == want.devicePixelRatio(), qPrintable(what));
+                QVERIFY2(got.toImage() == want.toImage(), qPrintable(what));
+            }
+        }
+        QCOMPARE(lazy.availableSizes(m, st), decoded.availableSizes(m, st));
     }
 
     // --- keyboard ------------------------------------------------------------------------
