@@ -995,20 +995,19 @@ void DesignerWindow::ExportClick() {
     // file without a name, so it is refused before anything is drawn or written.
     const std::string chosen = localPath(ExportDialog.fileName);
     tessaly::FileNames::refuseHiddenExportName(chosen);
-    // The program's own filters (every PNG choice) keep the whole name; JPG and Bitmap
-    // cut it at its first dot (exportButton), as they always have.
-    const bool ownFilter = choice->format == tessaly::PictureFormat::Png;
-    const std::string pngName = tessaly::FileNames::keptExportName(chosen, ".png");
+    const tessaly::ExportChoices::Files files =
+        tessaly::ExportChoices::files(*choice, chosen, st_.options.exportpressed);
     using Kind = tessaly::ExportChoices::Kind;
     if (choice->kind == Kind::Sheet || choice->kind == Kind::NineSlice) {
         // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.
-        const tessaly::SetExport::Request request = tessaly::ExportChoices::setRequest(*choice);
-        if (!confirmCompanions(tessaly::SetExport::paths(request, pngName), pngName)) {
+        if (!confirmCompanions(files.all, files.picture)) {
             return;
         }
         tessaly::SetExport sets(*text_, surface_.buttonFace());
         const tessaly::ButtonExporter::Result result =
-            sets.prepare(st_.design, st_.design, request, pngName).write();
+            sets.prepare(st_.design, st_.design, tessaly::ExportChoices::setRequest(*choice),
+                         files.picture)
+                .write();
         status(QString::fromStdString(result.statusText));
         return;
     }
@@ -1033,15 +1032,8 @@ void DesignerWindow::ExportClick() {
         const bool twice = choice->kind == Kind::Picture2x;
         const tessaly::ButtonDesign design =
             twice ? tessaly::SetExport::scaled(st_.design, 2) : st_.design;
-        if (ownFilter) {
-            const std::string pressed = st_.options.exportpressed
-                                            ? tessaly::FileNames::pressedName(pngName, ".png")
-                                            : std::string();
-            result = exporter_->exportFiles(design, st_.options, choice->format, pngName, pressed,
-                                            hooks);
-        } else {
-            result = exporter_->exportButton(design, st_.options, choice->format, chosen, hooks);
-        }
+        result = exporter_->exportFiles(design, st_.options, choice->format, files.picture,
+                                        files.pressed, hooks);
         if (twice) {
             result.statusText += " at 2\u00d7";
         }

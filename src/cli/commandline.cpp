@@ -498,11 +498,10 @@ std::string helpLines(const std::string& left, const std::string& text) {
 } // namespace
 
 std::optional<PictureFormat> CommandLine::formatOfName(const std::string& name) {
-    const std::size_t dot = FileNames::extensionDot(name);
-    if (dot == std::string::npos) {
+    const std::string ext = lower(FileNames::extension(name));
+    if (ext.empty()) {
         return std::nullopt;
     }
-    const std::string ext = lower(name.substr(dot));
     for (const PictureFormats::Row& row : PictureFormats::all()) {
         if (std::find(row.extensions.begin(), row.extensions.end(), ext) != row.extensions.end()) {
             return row.format;

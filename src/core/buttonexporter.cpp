@@ -136,14 +136,6 @@ std::string ButtonExporter::extension(PictureFormat format) {
     return PictureFormats::of(format).extensions.front();
 }
 
-std::string ButtonExporter::exportName(std::string fileName, PictureFormat format) {
-    return FileNames::exportName(std::move(fileName), extension(format));
-}
-
-std::string ButtonExporter::pressedName(const std::string& exportName, PictureFormat format) {
-    return FileNames::pressedName(exportName, extension(format));
-}
-
 std::string ButtonExporter::statusText(PictureFormat format, bool withPressed) {
     return std::string(withPressed ? "Button and pressed Button" : "Button") + " exported in " +
            PictureFormats::of(format).statusName + " format";
@@ -254,15 +246,6 @@ ButtonExporter::Result ButtonExporter::Prepared::write() const {
     }
     result.statusText = statusText;
     return result;
-}
-
-ButtonExporter::Result ButtonExporter::exportButton(const ButtonDesign& design,
-                                                    const Options& options, PictureFormat format,
-                                                    const std::string& fileName,
-                                                    const Hooks& hooks) {
-    const std::string name = exportName(fileName, format);
-    const std::string pressed = options.exportpressed ? pressedName(name, format) : std::string();
-    return exportFiles(design, options, format, name, pressed, hooks);
 }
 
 } // namespace tessaly

@@ -47,12 +47,6 @@ public:
     /// colour the preview is cleared with; it shows in the pressed JPEG of an odd size.
     explicit ButtonExporter(TextRenderer& text, Rgb buttonFace = kDefaultButtonFace);
 
-    /// The window's export in the format its dialog's filter stands for: names from the
-    /// dialog's file name by cutextension and the format's extension, the pressed file
-    /// only with options.exportpressed. Throws ExportError (see exportFiles).
-    Result exportButton(const ButtonDesign& design, const Options& options, PictureFormat format,
-                        const std::string& fileName, const Hooks& hooks = {});
-
     /// Renders, encodes and writes the normal picture to normalPath and then, when
     /// pressedPath is not empty, the pressed picture to pressedPath. JPEG takes quality
     /// and progressive from options (compression and progressive); exportpressed is not
@@ -106,10 +100,6 @@ public:
                                   ExportError::Picture picture);
     /// The file extension a format is written with: ".jpg", ".bmp", ".png".
     static std::string extension(PictureFormat format);
-    /// FileNames::exportName with the format's extension.
-    static std::string exportName(std::string fileName, PictureFormat format);
-    /// FileNames::pressedName with the format's extension.
-    static std::string pressedName(const std::string& exportName, PictureFormat format);
     /// "Button exported in JPEG format", "Button and pressed Button exported in Bitmap
     /// format", ...
     static std::string statusText(PictureFormat format, bool withPressed);

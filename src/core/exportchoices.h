@@ -26,6 +26,17 @@ public:
         /// one the written names get.
         PictureFormat format;
         Kind kind;
+        /// The name typed in the dialog is kept whole and only a known picture extension
+        /// at its end replaced ("my.new.button" gives "my.new.button.png"). False for the
+        /// JPG and Bitmap filters, which cut it at its first dot ("my.jpg") as they always
+        /// have.
+        bool keepsWholeName;
+    };
+    /// Every file one export of a choice writes, named from the dialog's file name.
+    struct Files {
+        std::string picture;          ///< the picture, or the set's sheet (the name the user chose)
+        std::string pressed;          ///< the pressed picture; empty when none is written
+        std::vector<std::string> all; ///< every file, picture first, in the order written
     };
 
     /// Every choice, in the order of the dialog's filter list.
@@ -36,8 +47,14 @@ public:
     /// The choice of a filter index as the dialog reports it (1 is the first filter);
     /// nullptr for any other index, which exports nothing.
     static const Choice* atFilterIndex(int filterIndex);
+    /// The first Picture choice of a format: the filter that exports plain pictures in it.
+    static const Choice& pictureChoice(PictureFormat format);
     /// The set a Sheet or NineSlice choice writes: all states, CSS and atlas.
     static SetExport::Request setRequest(const Choice& choice);
+    /// The files an export of choice writes for the dialog's file name chosen: the pressed
+    /// picture only with withPressed (the options' exportpressed) and only for pictures;
+    /// a set's files as SetExport::paths names them.
+    static Files files(const Choice& choice, const std::string& chosen, bool withPressed);
 };
 
 } // namespace tessaly

@@ -53,6 +53,11 @@ std::size_t FileNames::extensionDot(std::string_view path) {
     return dot;
 }
 
+std::string FileNames::extension(std::string_view path) {
+    const std::size_t dot = extensionDot(path);
+    return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
 std::string FileNames::stem(std::string_view path) {
     std::string_view name = path.substr(nameStart(path));
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {

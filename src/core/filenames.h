@@ -32,6 +32,8 @@ public:
     /// The command line's names: the position of the LAST dot of the file-name part
     /// (nameStart), npos when it has none; users name "web/ok.v2.jpeg" and mean ".jpeg".
     static std::size_t extensionDot(std::string_view path);
+    /// The extension from extensionDot with its dot (".jpeg"), empty when there is none.
+    static std::string extension(std::string_view path);
     /// A design's name for a batch output: its file-name part without the extension from
     /// its last dot, except that a leading dot is no extension (".hidden.tl2" gives
     /// ".hidden", ".tl2" stays ".tl2"), so no output is called just ".jpg".

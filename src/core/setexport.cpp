@@ -17,18 +17,9 @@
 namespace tessaly {
 namespace {
 
-std::string fileName(const std::string& path) {
-    return path.substr(FileNames::nameStart(path));
-}
-
-// OUTPUT's extension from the last dot of its file-name part, as every command-line name.
-std::string extensionOf(const std::string& output) {
-    const std::size_t dot = FileNames::extensionDot(output);
-    return dot == std::string::npos ? std::string() : output.substr(dot);
-}
-
 std::string hiDpiPath(const std::string& output, uint32_t scale) {
-    return SetExport::stem(output) + "@" + std::to_string(scale) + "x" + extensionOf(output);
+    return SetExport::stem(output) + "@" + std::to_string(scale) + "x" +
+           FileNames::extension(output);
 }
 
 std::string ninePath(const std::string& output, ButtonSet::State state) {
@@ -94,7 +85,7 @@ Rgb textColour(const ButtonDesign& d, ButtonSet::State state) {
 } // namespace
 
 std::string SetExport::stem(const std::string& output) {
-    const std::string ext = extensionOf(output);
+    const std::string ext = FileNames::extension(output);
     return output.substr(0, output.size() - ext.size());
 }
 
@@ -187,7 +178,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     };
     const uint32_t w = design.buttonwidth;
     const uint32_t h = design.buttonheight;
-    const std::string base = fileName(stem(output));
+    const std::string base = FileNames::name(stem(output));
 
     if (r.kind == Kind::Sheet) {
         add(png(set_.sheet(design, r.states, r.hover)));
@@ -197,8 +188,9 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         if (r.css) {
             SetStyleSheet::Sheet s;
             s.className = base;
-            s.image = fileName(output);
-            s.hiDpiImage = writesHiDpi(r) ? fileName(hiDpiPath(output, r.scale)) : std::string();
+            s.image = FileNames::name(output);
+            s.hiDpiImage =
+                writesHiDpi(r) ? FileNames::name(hiDpiPath(output, r.scale)) : std::string();
             s.scale = r.scale;
             s.width = w;
             s.height = h;
@@ -206,11 +198,13 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             add(SetStyleSheet::sheet(s));
         }
         if (r.atlas) {
-            add(SetAtlas::json(columnAtlas(design, r.states, fileName(output), base, 1, true)));
+            add(SetAtlas::json(
+                columnAtlas(design, r.states, FileNames::name(output), base, 1, true)));
             if (writesHiDpi(r)) {
                 // The twin's own atlas, which engines pick by its "@Nx" name and its scale.
-                add(SetAtlas::json(columnAtlas(
-                    hiDpi, r.states, fileName(hiDpiPath(output, r.scale)), base, r.scale, true)));
+                add(SetAtlas::json(columnAtlas(hiDpi, r.states,
+                                               FileNames::name(hiDpiPath(output, r.scale)), base,
+                                               r.scale, true)));
             }
         }
         return prepared;
@@ -243,9 +237,9 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         n.width = w;
         n.height = h;
         for (const auto state : r.states) {
-            n.states.push_back(SetStyleSheet::NineState{state, fileName(ninePath(output, state)),
-                                                        NineSlice::insets(design, state),
-                                                        textColour(design, state)});
+            n.states.push_back(SetStyleSheet::NineState{
+                state, FileNames::name(ninePath(output, state)), NineSlice::insets(design, state),
+                textColour(design, state)});
         }
         add(SetStyleSheet::nineSlice(n));
     }
@@ -253,7 +247,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         // Engines load one texture per atlas: the state pictures again, as one sheet.
         add(png(stacked(pictures)));
         add(SetAtlas::json(
-            columnAtlas(design, r.states, fileName(stem(output)) + ".png", base, 1, false)));
+            columnAtlas(design, r.states, FileNames::name(stem(output)) + ".png", base, 1, false)));
     }
     return prepared;
 }

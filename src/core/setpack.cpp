@@ -14,15 +14,6 @@
 namespace tessaly {
 namespace {
 
-std::string fileName(const std::string& path) {
-    return path.substr(FileNames::nameStart(path));
-}
-
-std::string extensionOf(const std::string& output) {
-    const std::size_t dot = FileNames::extensionDot(output);
-    return dot == std::string::npos ? std::string() : output.substr(dot);
-}
-
 // Pixels from one state's top to the next one's in a member's block.
 uint32_t stride(const SetPack::Member& m, const SheetPacker::Options& o) {
     return m.design.buttonheight + 2 * o.extrude + o.padding;
@@ -72,7 +63,7 @@ std::string SetPack::sheetPath(const std::string& output, std::size_t index, std
     if (count == 1) {
         return output;
     }
-    return SetExport::stem(output) + "-" + std::to_string(index + 1) + extensionOf(output);
+    return SetExport::stem(output) + "-" + std::to_string(index + 1) + FileNames::extension(output);
 }
 
 SetPack::Member SetPack::render(const std::string& name, const ButtonDesign& design,
@@ -137,7 +128,7 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
             const SheetPacker::Place& at = layout.places[i];
             SetStyleSheet::Sheet sheet;
             sheet.className = m.name;
-            sheet.image = fileName(sheetPath(output, at.sheet, count));
+            sheet.image = FileNames::name(sheetPath(output, at.sheet, count));
             sheet.width = m.design.buttonwidth;
             sheet.height = m.design.buttonheight;
             sheet.states = r.states;
@@ -157,7 +148,7 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
         };
         for (std::size_t s = 0; s < count; ++s) {
             SetAtlas::Atlas a;
-            a.image = fileName(sheetPath(output, s, count));
+            a.image = FileNames::name(sheetPath(output, s, count));
             a.width = layout.sheets[s].width;
             a.height = layout.sheets[s].height;
             for (std::size_t i = 0; i < members.size(); ++i) {
@@ -177,7 +168,7 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
             }
             for (std::size_t other = 0; other < count; ++other) {
                 if (other != s) {
-                    a.relatedMultiPacks.push_back(fileName(atlasPath(other)));
+                    a.relatedMultiPacks.push_back(FileNames::name(atlasPath(other)));
                 }
             }
             prepared.files.push_back({atlasPath(s), SetAtlas::json(a)});

@@ -20,6 +20,7 @@
 #include "core/bmpwriter.h"
 #include "core/buttonexporter.h"
 #include "core/buttonrenderer.h"
+#include "core/exportchoices.h"
 #include "core/exporterror.h"
 #include "core/jpegwriter.h"
 #include "core/renderstate.h"
@@ -69,6 +70,16 @@ Rgb pressedColour(const ButtonDesign& d, int64_t e, int64_t f) {
 
 // Which pressed column (e) or row (f) a picture's column or row x shows, 0 for none:
 // the bitmap's rectangle starts one further left and up than the JPEG's.
+// The window's export of a plain picture: the files its format's filter names, written.
+ButtonExporter::Result exportAs(ButtonExporter& exporter, const ButtonDesign& design,
+                                const Options& options, PictureFormat format,
+                                const std::string& chosen,
+                                const ButtonExporter::Hooks& hooks = {}) {
+    const ExportChoices::Files files =
+        ExportChoices::files(ExportChoices::pictureChoice(format), chosen, options.exportpressed);
+    return exporter.exportFiles(design, options, format, files.picture, files.pressed, hooks);
+}
+
 int64_t pressedIndex(uint32_t extent, uint32_t x, PictureFormat format) {
     const bool even = extent % 2 == 0;
     if (format == PictureFormat::Jpeg) {
@@ -293,12 +304,18 @@ struct NameCase {
 
 class ExportNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ExportNames, CutextensionAndPressedName) {
+TEST_P(ExportNames, PictureAndPressedNameOfEachFilter) {
     const NameCase c = GetParam();
-    const PictureFormat format = c.filterIndex == 2 ? PictureFormat::Bitmap : PictureFormat::Jpeg;
-    const std::string name = ButtonExporter::exportName(c.chosen, format);
-    EXPECT_EQ(name, c.exportName);
-    EXPECT_EQ(ButtonExporter::pressedName(name, format), c.pressedName);
+    const ExportChoices::Choice* choice = ExportChoices::atFilterIndex(c.filterIndex);
+    ASSERT_NE(choice, nullptr);
+    const ExportChoices::Files files = ExportChoices::files(*choice, c.chosen, true);
+    EXPECT_EQ(files.picture, c.exportName);
+    EXPECT_EQ(files.pressed, c.pressedName);
+    EXPECT_EQ(files.all, (std::vector<std::string>{c.exportName, c.pressedName}));
+    // Without exportpressed only the picture is written.
+    const ExportChoices::Files alone = ExportChoices::files(*choice, c.chosen, false);
+    EXPECT_EQ(alone.all, std::vector<std::string>{c.exportName});
+    EXPECT_EQ(alone.pressed, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,7 +335,24 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"mixed\\dir.x/name.y", 1, "mixed\\dir.x/name.jpg", "mixed\\dir.x/namepressed.jpg"},
         NameCase{"dir.x\\name", 1, "dir.x\\name.jpg", "dir.x\\namepressed.jpg"},
         NameCase{"plain.txt", 2, "plain.bmp", "plainpressed.bmp"},
-        NameCase{"", 1, ".jpg", "pressed.jpg"}));
+        NameCase{"", 1, ".jpg", "pressed.jpg"},
+        // The PNG filters keep the whole name and replace only a picture extension.
+        NameCase{"/home/u/my.new.button", 3, "/home/u/my.new.button.png",
+                 "/home/u/my.new.buttonpressed.png"},
+        NameCase{"/home/u/ok.JPG", 3, "/home/u/ok.png", "/home/u/okpressed.png"},
+        NameCase{"/home/u/v1.2", 4, "/home/u/v1.2.png", "/home/u/v1.2pressed.png"}));
+
+TEST(ExportNames, ASetNamesEveryFileFromTheWholeName) {
+    for (const int filterIndex : {5, 6}) {
+        const ExportChoices::Choice* choice = ExportChoices::atFilterIndex(filterIndex);
+        ASSERT_NE(choice, nullptr);
+        const ExportChoices::Files files = ExportChoices::files(*choice, "/p/my.ui", true);
+        EXPECT_EQ(files.picture, "/p/my.ui.png");
+        EXPECT_EQ(files.pressed, "") << "a set has no separate pressed picture";
+        EXPECT_EQ(files.all, SetExport::paths(ExportChoices::setRequest(*choice), "/p/my.ui.png"));
+        EXPECT_GT(files.all.size(), 2u) << "the CSS and atlas come with the sheet";
+    }
+}
 
 TEST(ExportNames, StatusTexts) {
     const std::tuple<PictureFormat, bool, const char*> cases[] = {
@@ -368,7 +402,7 @@ TEST_F(ExportFiles, FormatPicksEncodingAndExtension) {
     const ButtonDesign d = startupDesign();
     Options options;
 
-    auto jpeg = exporter.exportButton(d, options, PictureFormat::Jpeg, path("ok.bmp"));
+    auto jpeg = exportAs(exporter, d, options, PictureFormat::Jpeg, path("ok.bmp"));
     EXPECT_EQ(jpeg.files, std::vector<std::string>{path("ok.jpg")});
     EXPECT_EQ(jpeg.statusText, "Button exported in JPEG format");
     const std::string jpegBytes = readAll(path("ok.jpg"));
@@ -377,7 +411,7 @@ TEST_F(ExportFiles, FormatPicksEncodingAndExtension) {
                                      PictureFormat::Jpeg, options));
     EXPECT_EQ(jpegBytes.substr(0, 2), "\xFF\xD8");
 
-    auto bitmap = exporter.exportButton(d, options, PictureFormat::Bitmap, path("ok.jpg"));
+    auto bitmap = exportAs(exporter, d, options, PictureFormat::Bitmap, path("ok.jpg"));
     EXPECT_EQ(bitmap.files, std::vector<std::string>{path("ok.bmp")});
     EXPECT_EQ(bitmap.statusText, "Button exported in Bitmap format");
     const std::string bmpBytes = readAll(path("ok.bmp"));
@@ -415,7 +449,7 @@ TEST_P(ExportPressed, FilesInOrderWithHooksBetween) {
         events.push_back("normal redrawn");
         EXPECT_TRUE(fs::exists(path(c.pressed)));
     };
-    const auto result = exporter.exportButton(d, options, c.format, path("button.x"), hooks);
+    const auto result = exportAs(exporter, d, options, c.format, path("button.x"), hooks);
     EXPECT_EQ(result.files, (std::vector<std::string>{path(c.normal), path(c.pressed)}));
     EXPECT_EQ(result.statusText, c.status);
     EXPECT_EQ(events, (std::vector<std::string>{"pressed drawn", "normal redrawn"}));
@@ -504,7 +538,7 @@ TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
         Options options;
         options.compression = compression;
         options.progressive = progressive;
-        exporter.exportButton(d, options, PictureFormat::Jpeg, path("q.jpg"));
+        exportAs(exporter, d, options, PictureFormat::Jpeg, path("q.jpg"));
         testing::DecodedJpeg decoded;
         ASSERT_TRUE(testing::decodeJpeg(readAll(path("q.jpg")), &decoded));
         EXPECT_EQ(decoded.progressive, progressive) << compression;
@@ -517,7 +551,7 @@ TEST_F(ExportFiles, JpegOptionsReachTheEncoder) {
 TEST_F(ExportFiles, ExistingFileIsReplacedWithoutQuestion) {
     writeRaw(path("old.bmp"), "previous content");
     ButtonExporter exporter(text_);
-    exporter.exportButton(startupDesign(), Options{}, PictureFormat::Bitmap, path("old.bmp"));
+    exportAs(exporter, startupDesign(), Options{}, PictureFormat::Bitmap, path("old.bmp"));
     EXPECT_EQ(readAll(path("old.bmp")).size(), 16054u);
     EXPECT_EQ(listing(), std::set<std::string>{"old.bmp"});
 }
@@ -536,7 +570,7 @@ TEST_F(ExportFiles, FolderThatCannotTakeTheFile) {
         int hookRuns = 0;
         ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
         try {
-            exporter.exportButton(startupDesign(), options, PictureFormat::Jpeg, name, hooks);
+            exportAs(exporter, startupDesign(), options, PictureFormat::Jpeg, name, hooks);
             FAIL() << name;
         } catch (const ExportError& e) {
             EXPECT_EQ(std::string(e.what()), "Datei " + name + " kann nicht erstellt werden");
@@ -556,8 +590,8 @@ TEST_F(ExportFiles, ReadOnlyFolder) {
     fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
     ButtonExporter exporter(text_);
     try {
-        exporter.exportButton(startupDesign(), Options{}, PictureFormat::Bitmap,
-                              path("ro/button.bmp"));
+        exportAs(exporter, startupDesign(), Options{}, PictureFormat::Bitmap,
+                 path("ro/button.bmp"));
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -576,8 +610,8 @@ TEST_F(ExportFiles, PressedFileFailsAfterTheNormalOne) {
     ButtonExporter::Hooks hooks{[&] { events.push_back("pressed drawn"); },
                                 [&] { events.push_back("normal redrawn"); }};
     try {
-        exporter.exportButton(startupDesign(), options, PictureFormat::Bitmap, path("button.bmp"),
-                              hooks);
+        exportAs(exporter, startupDesign(), options, PictureFormat::Bitmap, path("button.bmp"),
+                 hooks);
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -637,7 +671,7 @@ TEST_F(ExportFiles, FullDiskKeepsThePreviousFile) {
     ButtonExporter exporter(text_);
     for (PictureFormat format : {PictureFormat::Bitmap, PictureFormat::Jpeg}) {
         try {
-            exporter.exportButton(startupDesign(), Options{}, format, point + "/button.bmp");
+            exportAs(exporter, startupDesign(), Options{}, format, point + "/button.bmp");
             FAIL() << PictureFormats::of(format).name;
         } catch (const ExportError& e) {
             EXPECT_STREQ(e.what(), "Stream-Write-Fehler");
@@ -658,7 +692,7 @@ TEST_F(ExportFiles, EncoderErrorDestroysNothing) {
     int hookRuns = 0;
     ButtonExporter::Hooks hooks{[&] { ++hookRuns; }, [&] { ++hookRuns; }};
     try {
-        exporter.exportButton(d, options, PictureFormat::Jpeg, path("button.jpg"), hooks);
+        exportAs(exporter, d, options, PictureFormat::Jpeg, path("button.jpg"), hooks);
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(std::string(e.what()), "JPEG-Fehler #" + std::to_string(JERR_EMPTY_IMAGE));
