@@ -84,6 +84,7 @@ private slots:
     void init();
     void closedByDefault();
     void openStateRemembered();
+    void builtFromTheFieldTable();
     void controlsEditTheDesign_data();
     void controlsEditTheDesign();
     void undoAndBursts();
@@ -167,6 +168,54 @@ void ExtendedTest::openStateRemembered() {
     Started s = start();
     QVERIFY(!s.form->isPanelOpen());
     QCOMPARE(s.form->size(), QSize(481, 387));
+}
+
+// Every extended field of the table has its control in the panel, named as the table
+// names it: a choice a button for each word, a slider its read-out with the table's range.
+void ExtendedTest::builtFromTheFieldTable() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    openPanel(f);
+    auto* panel = ctl<QWidget>(f, "Extended");
+    int fields = 0;
+    for (const tessaly::DesignFields::Row& row : tessaly::DesignFields::all()) {
+        if (row.control.mode != tessaly::DesignFields::Mode::Extended) {
+            continue;
+        }
+        ++fields;
+        const QString object =
+            QString::fromLatin1(row.control.object.data(), qsizetype(row.control.object.size()));
+        using Kind = tessaly::DesignFields::ControlKind;
+        if (row.control.kind == Kind::Choice) {
+            for (const auto& word : row.words) {
+                const QString name =
+                    object + '-' +
+                    QString::fromLatin1(word.word.data(), qsizetype(word.word.size()));
+                auto* button = panel->findChild<QRadioButton*>(name);
+                QVERIFY2(button != nullptr, qPrintable(name));
+                const QString label =
+                    QString::fromLatin1(word.label.data(), qsizetype(word.label.size()));
+                QVERIFY2(button->text() == label || button->toolTip() == label, qPrintable(name));
+            }
+        } else if (row.control.kind == Kind::Slider) {
+            auto* bar = panel->findChild<ScrollBar*>(object);
+            QVERIFY2(bar != nullptr, qPrintable(object));
+            QCOMPARE(bar->minimum(), row.control.minimum);
+            QCOMPARE(bar->maximum(), row.control.maximum);
+            QVERIFY(panel->findChild<QLineEdit*>(QString::fromLatin1(
+                        row.control.readout.data(), qsizetype(row.control.readout.size()))) !=
+                    nullptr);
+        } else {
+            QCOMPARE(int(row.control.kind), int(Kind::FileChooser));
+            QVERIFY2(panel->findChild<QPushButton*>(object) != nullptr, qPrintable(object));
+            QVERIFY(panel->findChild<QPushButton*>(object + "None") != nullptr);
+            QVERIFY(panel->findChild<QLabel*>(object + "Name") != nullptr);
+        }
+    }
+    QCOMPARE(fields, 5);
+    // Besides F4, the window's context menu (a right click beside the controls) offers it.
+    QCOMPARE(f.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(f.actions().contains(panelAction(f)));
 }
 
 // Each control sets its field, draws at once (the preview is the core's own picture
