@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/exactmath.h"
 #include "core/rgb.h"
@@ -148,28 +149,36 @@ int64_t pressedShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lighto
 
 BevelShader::BevelShader(const ButtonDesign& design, Look look, uint32_t maxEdge)
     : look_(look), depth_(design.depth), light_(design.light), fadeout_(design.fadeout),
-      profile_(design.profile) {
+      profile_(design.profile), fadeA_(static_cast<long double>(100 - design.fadeout) / 100.0L),
+      fadeB_(static_cast<long double>(design.fadeout) / 100.0L) {
+    const BevelLights lights = bevelLights(design.lightposition);
+    bool used[3] = {};
+    for (Light l : {lights.left, lights.top, lights.right, lights.bottom}) {
+        used[static_cast<int>(l)] = true;
+    }
     const int32_t m = std::max({design.red, design.green, design.blue});
+    // The classic offset for full light, so the top-left look is the classic one.
+    const int32_t offsets[3] = {0, used[1] ? lightOffsetOf(m, design.light, Light::Half) : 0,
+                                used[2] ? lightOffset(design) : 0};
     // Only edge distances below the depth are bevel; beyond maxEdge none occurs.
     const int64_t entries =
         std::clamp<int64_t>(design.depth, 0, static_cast<int64_t>(maxEdge) + 1);
     bevelEntries_ = static_cast<uint32_t>(entries);
+    if (!design.texture.empty()) {
+        prepareTexture(design, used);
+        return;
+    }
     table_.resize(static_cast<std::size_t>(entries) * 3);
-    factor_.resize(static_cast<std::size_t>(entries));
     for (int64_t d = 0; d < entries; ++d) {
-        const auto e = static_cast<uint16_t>(d);
-        factor_[static_cast<std::size_t>(d)] =
-            look == Look::Normal || profile_ != BevelProfile::Linear
-                ? profiled(e, depth_, profile_) * (look == Look::Normal ? 1.0L : 0.6L)
-                : (e * 0.6L) / static_cast<long double>(depth_);
+        const auto e = static_cast<uint32_t>(d);
         for (int l = 0; l < 3; ++l) {
-            // The classic offset for full light, so the top-left look is the classic one.
-            const int32_t offset = l == 2   ? lightOffset(design)
-                                   : l == 1 ? lightOffsetOf(m, design.light, Light::Half)
-                                            : 0;
+            if (!used[l]) {
+                continue;
+            }
             table_[static_cast<std::size_t>(d * 3 + l)] =
-                Rgb::fromChannels(channel(e, design.red, offset), channel(e, design.green, offset),
-                                  channel(e, design.blue, offset))
+                Rgb::fromChannels(channel(e, design.red, offsets[l]),
+                                  channel(e, design.green, offsets[l]),
+                                  channel(e, design.blue, offsets[l]))
                     .argb();
         }
     }
@@ -179,15 +188,48 @@ BevelShader::BevelShader(const ButtonDesign& design, Look look, uint32_t maxEdge
                 : Rgb::fromChannels(halfChannel(design.red), halfChannel(design.green),
                                     halfChannel(design.blue))
                       .argb();
-    if (!design.texture.empty()) {
-        offsets_.resize(256 * 3);
-        for (int32_t v = 0; v < 256; ++v) {
-            for (int l = 0; l < 3; ++l) {
-                offsets_[static_cast<std::size_t>(v * 3 + l)] =
-                    lightOffsetOf(v, design.light, static_cast<Light>(l));
-            }
+}
+
+void BevelShader::prepareTexture(const ButtonDesign& design, const bool (&usedLights)[3]) {
+    if (look_ == Look::Pressed) {
+        for (int32_t c = 0; c < 256; ++c) {
+            halves_[static_cast<std::size_t>(c)] = static_cast<uint8_t>(halfChannel(c));
         }
     }
+    const auto entries = static_cast<std::size_t>(bevelEntries_);
+    factor_.resize(entries);
+    slope_.resize(entries);
+    for (std::size_t d = 0; d < entries; ++d) {
+        const auto e = static_cast<uint16_t>(d);
+        const long double k =
+            look_ == Look::Normal || profile_ != BevelProfile::Linear
+                ? profiled(e, depth_, profile_) * (look_ == Look::Normal ? 1.0L : 0.6L)
+                : (e * 0.6L) / static_cast<long double>(depth_);
+        factor_[d] = k;
+        const long double slope = look_ == Look::Normal ? k * fadeA_ + fadeB_ : 1.0L - k;
+        slope_[d] = static_cast<uint32_t>(Round(slope * static_cast<long double>(kOne)));
+    }
+    offsets_.assign(3 * 256, 0);
+    scaledOffsets_.assign(3 * 256, kHalf);
+    int64_t largest = 0;
+    // Unlit bevels have the offset 0 (the tables' start).
+    for (int l = 1; l < 3; ++l) {
+        if (!usedLights[l]) {
+            continue;
+        }
+        for (int32_t m = 0; m < 256; ++m) {
+            const auto i = static_cast<std::size_t>(l * 256 + m);
+            const int32_t offset = lightOffsetOf(m, design.light, static_cast<Light>(l));
+            offsets_[i] = offset;
+            const int64_t scaled = look_ == Look::Normal
+                                       ? int64_t{offset} * kOne
+                                       : Round((offset * 0.7L) * static_cast<long double>(kOne));
+            // Modulo 2^32, as the sums it goes into.
+            scaledOffsets_[i] = static_cast<uint32_t>(static_cast<uint64_t>(scaled) + kHalf);
+            largest = std::max<int64_t>(largest, std::abs(int64_t{offset}));
+        }
+    }
+    fixedPoint_ = fadeout_ >= 0 && fadeout_ <= 100 && largest <= (int64_t{1} << 20);
 }
 
 int64_t BevelShader::channel(uint32_t edgedist, int64_t c, int32_t offset) const {
@@ -196,27 +238,15 @@ int64_t BevelShader::channel(uint32_t edgedist, int64_t c, int32_t offset) const
                                  : pressedShade(e, depth_, c, offset, profile_);
 }
 
-uint32_t BevelShader::texturedColour(uint32_t edgedist, Light light, uint32_t texel) const {
-    const Rgb t = Rgb::fromArgb(texel);
-    if (edgedist >= bevelEntries_) {
-        if (look_ == Look::Normal) {
-            return texel | 0xFF000000u;
-        }
-        return Rgb::fromChannels(halfChannel(t.r), halfChannel(t.g), halfChannel(t.b)).argb();
-    }
-    const int32_t m = std::max({t.r, t.g, t.b});
-    const int32_t offset = offsets_[static_cast<std::size_t>(m * 3 + static_cast<int>(light))];
+uint32_t BevelShader::texturedChannel(uint32_t edgedist, std::size_t at, uint32_t c) const {
+    const int32_t offset = offsets_[at];
     const long double k = factor_[edgedist];
-    if (look_ == Look::Normal) {
-        // Round(p * (c * a) + c * b + offset), p the profiled fraction.
-        const long double a = static_cast<long double>(100 - fadeout_) / 100.0L;
-        const long double b = static_cast<long double>(fadeout_) / 100.0L;
-        auto shade = [&](int64_t c) { return Round(k * (c * a) + c * b + offset); };
-        return Rgb::fromChannels(shade(t.r), shade(t.g), shade(t.b)).argb();
-    }
+    const auto v = static_cast<int64_t>(c);
+    // Normal: Round(p * (c * a) + c * b + offset), p the profiled fraction. Pressed:
     // Round(c - k * c + offset * 0.7), k the factor the pressed formula subtracts.
-    auto shade = [&](int64_t c) { return Round(c - k * c + offset * 0.7L); };
-    return Rgb::fromChannels(shade(t.r), shade(t.g), shade(t.b)).argb();
+    const int64_t shade = look_ == Look::Normal ? Round(k * (v * fadeA_) + v * fadeB_ + offset)
+                                                : Round(v - k * v + offset * 0.7L);
+    return static_cast<uint32_t>(shade) & 0xFF;
 }
 
 } // namespace tessaly

@@ -143,13 +143,20 @@ class TextureMap {
 public:
     TextureMap(const Picture& texture, TextureMode mode, uint32_t w, uint32_t h)
         : texture_(texture), columns_(axis(mode, w, texture.width)),
-          rows_(axis(mode, h, texture.height)) {}
+          rows_(axis(mode, h, texture.height)) {
+        for (uint32_t& c : columns_) {
+            c *= 3;
+        }
+    }
 
-    /// The texture pixel (0xFFRRGGBB) under button pixel (cx, cy), each from -2 to size + 1.
-    uint32_t texel(int64_t cx, int64_t cy) const {
-        const uint8_t* p = texture_.row(rows_[static_cast<std::size_t>(cy + kBefore)]) +
-                           std::size_t{columns_[static_cast<std::size_t>(cx + kBefore)]} * 3;
-        return Rgb{p[0], p[1], p[2]}.argb();
+    /// The texture row under button row cy, from -2 to height + 1.
+    const uint8_t* row(int64_t cy) const {
+        return texture_.row(rows_[static_cast<std::size_t>(cy + kBefore)]);
+    }
+    /// The red, green and blue bytes of a row() under button column cx, from -2 to
+    /// width + 1.
+    const uint8_t* texel(const uint8_t* row, int64_t cx) const {
+        return row + columns_[static_cast<std::size_t>(cx + kBefore)];
     }
 
 private:
@@ -185,33 +192,101 @@ private:
     }
 
     const Picture& texture_;
-    std::vector<uint32_t> columns_;
+    std::vector<uint32_t> columns_; ///< byte offsets in a texture row
     std::vector<uint32_t> rows_;
 };
 
 // As shade(), with every pixel's colour from the texture pixel under it: the face takes it
 // as it is (the pressed look half of it), the bevel runs its formula on its channels.
+// A tiled or centred texture repeats every period pixels along a row and every
+// rowPeriod rows (0: it does not repeat), and so does the picture wherever the edge
+// distance and light stay the same: along a run of them in a row, and between the rows
+// whose only bevel is the left and right one. Those pixels are copied, not shaded again.
+template <class Lighting>
 void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& texture, uint32_t w,
-                   uint32_t h, int64_t extra, int64_t x0, int64_t y0, int64_t dir,
-                   BevelLights lights) {
+                   uint32_t h, int64_t extra, int64_t x0, int64_t y0, int64_t dir, int32_t depth,
+                   const Lighting& lighting, int64_t period, int64_t rowPeriod) {
+    const int64_t W = w;
+    const int64_t H = h;
     const Rect& clip = s.clip();
-    const auto [eBegin, eEnd] = indexRange(dir, x0, clip.left, clip.right, int64_t(w) + extra);
-    const auto [fBegin, fEnd] = indexRange(dir, y0, clip.top, clip.bottom, int64_t(h) + extra);
+    const auto [eBegin, eEnd] = indexRange(dir, x0, clip.left, clip.right, W + extra);
+    const auto [fBegin, fEnd] = indexRange(dir, y0, clip.top, clip.bottom, H + extra);
     if (eBegin > eEnd || fBegin > fEnd) {
         return;
     }
-    // Button pixel (0, 0) is at (left0 + 1, top0 + 1).
+    // Button pixel (0, 0) is at (left0 + 1, top0 + 1): grid index e lies over texture
+    // column x0 + dir * e - left.
     const int64_t left = ButtonRenderer::left0(w) + 1;
     const int64_t top = ButtonRenderer::top0(h) + 1;
-    const AnyLight lighting{w, h, lights};
+    const auto count = static_cast<std::size_t>(eEnd - eBegin + 1);
+    // Rows whose edge distances are the columns' alone: all of them without a bevel.
+    auto sidesOnly = [&](int64_t f) { return depth <= 0 || std::min(f, H - f + 1) >= depth; };
     for (int64_t f = fBegin; f <= fEnd; ++f) {
         const int64_t y = y0 + dir * f;
+        // Pixel for column e is first[dir * (e - eBegin)], all inside the clipped row.
         uint32_t* const first = s.at(static_cast<int32_t>(x0 + dir * eBegin), int32_t(y));
-        for (int64_t e = eBegin; e <= eEnd; ++e) {
+        auto out = [first, dir, eBegin](int64_t e) -> uint32_t& {
+            return first[dir * (e - eBegin)];
+        };
+        if (rowPeriod > 0 && f - rowPeriod >= fBegin && sidesOnly(f) && sidesOnly(f - rowPeriod)) {
+            const uint32_t* from = s.at(static_cast<int32_t>(x0 + dir * eBegin),
+                                        static_cast<int32_t>(y - dir * rowPeriod));
+            if (dir > 0) {
+                std::copy(from, from + count, first);
+            } else {
+                std::copy(from - (count - 1), from + 1, first - (count - 1));
+            }
+            continue;
+        }
+        const uint8_t* const row = texture.row(y - top);
+        auto shadeOne = [&](const BevelShader::Run& run, int64_t e) {
+            const uint8_t* p = texture.texel(row, x0 + dir * e - left);
+            out(e) = run.colour(p[0], p[1], p[2]);
+        };
+        // Pixels from..to of a run shaded like those period pixels before them.
+        auto repeat = [&](int64_t from, int64_t to) {
+            for (int64_t e = from; e <= to; ++e) {
+                out(e) = out(e - period);
+            }
+        };
+        int64_t faceLo = std::numeric_limits<int64_t>::max();
+        int64_t faceHi = std::numeric_limits<int64_t>::min();
+        if (depth <= 0) {
+            faceLo = eBegin;
+            faceHi = eEnd;
+        } else if (std::min(f, H - f + 1) >= depth) {
+            faceLo = depth;
+            faceHi = W - depth + 1;
+        }
+        for (int64_t e = eBegin; e <= eEnd;) {
+            if (e >= faceLo && e <= faceHi) {
+                const int64_t stop = std::min(faceHi, eEnd);
+                const int64_t shaded = period > 0 ? std::min(stop, e + period - 1) : stop;
+                const BevelShader::Run run = shader.faceRun();
+                for (; e <= shaded; ++e) {
+                    shadeOne(run, e);
+                }
+                repeat(e, stop);
+                e = stop + 1;
+                continue;
+            }
+            // A run of one edge distance and light, up to the face or the row's end.
             const EdgeLight edge = lighting(e, f);
-            const uint32_t texel = texture.texel(x0 + dir * e - left, y - top);
-            first[dir * (e - eBegin)] =
-                shader.texturedColour(static_cast<uint16_t>(edge.edgedist), edge.light, texel);
+            const BevelShader::Run run =
+                shader.run(static_cast<uint16_t>(edge.edgedist), edge.light);
+            const int64_t start = e;
+            shadeOne(run, e);
+            for (++e; e <= eEnd && !(e >= faceLo && e <= faceHi); ++e) {
+                const EdgeLight next = lighting(e, f);
+                if (next.edgedist != edge.edgedist || next.light != edge.light) {
+                    break;
+                }
+                if (period > 0 && e - start >= period) {
+                    out(e) = out(e - period);
+                } else {
+                    shadeOne(run, e);
+                }
+            }
         }
     }
     markShaded(s, x0, y0, dir, eBegin, eEnd, fBegin, fEnd);
@@ -226,8 +301,18 @@ void shadeLook(Surface& s, const ButtonDesign& d, BevelShader::Look look, uint32
     const BevelLights lights = bevelLights(d.lightposition);
     if (!d.texture.empty()) {
         const std::shared_ptr<const Picture> texture = TextureCache::load(d.texture);
-        shadeTextured(s, shader, TextureMap(*texture, d.texturemode, w, h), w, h, extra, x0, y0,
-                      dir, lights);
+        const TextureMap map(*texture, d.texturemode, w, h);
+        // Tiled and centred textures repeat with the texture's size; stretched ones not.
+        const bool repeats = d.texturemode != TextureMode::Stretch;
+        const int64_t period = repeats ? int64_t{texture->width} : 0;
+        const int64_t rowPeriod = repeats ? int64_t{texture->height} : 0;
+        if (d.lightposition == LightPosition::TopLeft) {
+            shadeTextured(s, shader, map, w, h, extra, x0, y0, dir, d.depth, TopLeftLight{w, h},
+                          period, rowPeriod);
+        } else {
+            shadeTextured(s, shader, map, w, h, extra, x0, y0, dir, d.depth, AnyLight{w, h, lights},
+                          period, rowPeriod);
+        }
     } else if (d.lightposition == LightPosition::TopLeft) {
         shade(s, shader, w, h, extra, x0, y0, dir, d.depth, TopLeftLight{w, h});
     } else {

@@ -13,8 +13,20 @@ namespace tessaly {
 
 static_assert(LDBL_MANT_DIG == 64, "Tessaly's arithmetic needs the 80-bit extended long double");
 
-/// Rounds to the nearest integer, ties to even (the default FE_TONEAREST mode).
+/// Rounds to the nearest integer, ties to even (the default FE_TONEAREST mode), exactly
+/// as std::nearbyintl. Below 2^62 in magnitude the x87 addition of 1.5 * 2^63 does the
+/// rounding itself: the sum lies in [2^63, 2^64), where the 64-bit mantissa has no
+/// fraction bit left, so it is rounded in the current mode to an integer whose parity is
+/// the value's (1.5 * 2^63 is even); subtracting the constant again is exact. That costs
+/// two additions instead of the library call, which saves and restores the whole
+/// floating-point environment (about 40 times slower, and the shader rounds per pixel).
+/// Larger values, infinities and NaN go to std::nearbyintl.
 inline int64_t Round(long double value) {
+    constexpr long double kShift = 0x1.8p63L;
+    if (value > -0x1p62L && value < 0x1p62L) {
+        const long double shifted = value + kShift;
+        return static_cast<int64_t>(shifted - kShift);
+    }
     return static_cast<int64_t>(std::nearbyintl(value));
 }
 

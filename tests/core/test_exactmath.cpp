@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "core/exactmath.h"
 
 namespace tessaly {
@@ -15,6 +20,44 @@ TEST(Round, TiesGoToEven) {
                           {127.5L, 128}, {1.25L, 1}, {39.6L, 40}, {-39.6L, -40}};
     for (const Case& c : cases) {
         EXPECT_EQ(Round(c.value), c.expected) << static_cast<double>(c.value);
+    }
+}
+
+// Round must give std::nearbyintl's integer for every value: the halves and their
+// neighbours one unit in the last place away over the range the pixel formulas reach,
+// values at and around every power of two up to the limit of the short path and beyond
+// it, and random mantissas at every exponent.
+TEST(Round, EqualsNearbyintOverTheWholeRange) {
+    auto expectSame = [](long double v) {
+        const auto expected = static_cast<int64_t>(std::nearbyintl(v));
+        ASSERT_EQ(Round(v), expected) << static_cast<double>(v) << " (" << std::hexfloat
+                                      << static_cast<double>(v) << std::defaultfloat << ")";
+    };
+    constexpr long double kInf = std::numeric_limits<long double>::infinity();
+    for (int64_t n = -70000; n <= 70000; ++n) {
+        for (long double base : {static_cast<long double>(n), n + 0.5L}) {
+            expectSame(base);
+            expectSame(std::nextafterl(base, kInf));
+            expectSame(std::nextafterl(base, -kInf));
+        }
+    }
+    std::mt19937_64 rng(62);
+    std::uniform_real_distribution<long double> mantissa(1.0L, 2.0L);
+    // Up to 2^62 + 1.5: beyond 2^63 the integer no longer fits the result's 64 bits.
+    for (int exponent = -70; exponent <= 62; ++exponent) {
+        const long double p = std::ldexp(1.0L, exponent);
+        for (long double v : {p, p - 0.5L, p + 0.5L, p - 1.5L, p + 1.5L}) {
+            for (long double s : {v, -v}) {
+                expectSame(s);
+                expectSame(std::nextafterl(s, kInf));
+                expectSame(std::nextafterl(s, -kInf));
+            }
+        }
+        for (int i = 0; i < 2000; ++i) {
+            const long double v = std::ldexp(mantissa(rng), exponent);
+            expectSame(v);
+            expectSame(-v);
+        }
     }
 }
 

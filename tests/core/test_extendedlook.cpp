@@ -361,6 +361,153 @@ TEST_F(Texture, HoverLightensTheTexturePixels) {
     EXPECT_EQ(normalPixel(s, d, 1, 1), (Rgb{78, 86, 108}));
 }
 
+// The textured look as written, pixel by pixel: the texture pixel under each button pixel
+// by the mapping of its mode, its channels through normalShade or pressedShade with the
+// light offset of its own brightest channel at the bevel's light.
+Surface texturedReference(const ButtonDesign& d, const Picture& texture, bool pressed) {
+    Surface s(around(d));
+    const auto W = int64_t{d.buttonwidth};
+    const auto H = int64_t{d.buttonheight};
+    const auto tw = int64_t{texture.width};
+    const auto th = int64_t{texture.height};
+    auto floorMod = [](int64_t a, int64_t b) { return ((a % b) + b) % b; };
+    auto index = [&](int64_t i, int64_t n, int64_t t) {
+        switch (d.texturemode) {
+        case TextureMode::Tile:
+            return floorMod(i, t);
+        case TextureMode::Centre: {
+            const int64_t shift = n - t >= 0 ? (n - t) / 2 : -((t - n + 1) / 2);
+            return floorMod(i - shift, t);
+        }
+        case TextureMode::Stretch:
+            return std::min((2 * std::clamp<int64_t>(i, 0, n - 1) + 1) * t / (2 * n), t - 1);
+        }
+        return int64_t{0};
+    };
+    const BevelLights lights = bevelLights(d.lightposition);
+    const int64_t extra = pressed ? 1 : 0;
+    for (int64_t e = 1; e <= W + extra; ++e) {
+        for (int64_t f = 1; f <= H + extra; ++f) {
+            const int32_t x = pressed ? int32_t(W / 2 + 241 - e)
+                                      : ButtonRenderer::left0(d.buttonwidth) + int32_t(e);
+            const int32_t y = pressed ? int32_t(H / 2 + 91 - f)
+                                      : ButtonRenderer::top0(d.buttonheight) + int32_t(f);
+            const int64_t i = x - (ButtonRenderer::left0(d.buttonwidth) + 1);
+            const int64_t j = y - (ButtonRenderer::top0(d.buttonheight) + 1);
+            const Rgb t = texture.pixel(uint32_t(index(i, W, tw)), uint32_t(index(j, H, th)));
+            const int32_t m = std::max({t.r, t.g, t.b});
+            const EdgeLight edge = edgeLight(e, f, d.buttonwidth, d.buttonheight, lights);
+            const int32_t offset = lightOffsetOf(m, d.light, edge.light);
+            auto shade = [&](int64_t c) {
+                const auto ed = uint16_t(edge.edgedist);
+                return pressed ? pressedShade(ed, d.depth, c, offset, d.profile)
+                               : normalShade(ed, d.depth, c, offset, d.profile, d.fadeout);
+            };
+            s.setPixel(x, y, Rgb::fromChannels(shade(t.r), shade(t.g), shade(t.b)));
+        }
+    }
+    return s;
+}
+
+TEST_F(Texture, RandomDesignsDrawTheFormulaPerPixel) {
+    // Textures of every shape from 1 x 1 up, repeating and stretched over buttons smaller
+    // and larger than them, with every light position, profile and mode, lights beyond
+    // the sliders' range and depths past the button's half; and the face shaded again
+    // by a caption refresh.
+    std::mt19937 rng(2020);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int32_t lights[] = {0, 1, 30, 50, 99, 160, -45, 3000000};
+    for (int i = 0; i < 120; ++i) {
+        Picture texture(uint32_t(pick(1, 13)), uint32_t(pick(1, 9)));
+        for (uint8_t& c : texture.rgb) {
+            c = uint8_t(pick(0, 255));
+        }
+        const std::string path = dir_ + "/random" + std::to_string(i) + ".png";
+        testing::writeRaw(path, PngWriter::encode(texture));
+        ButtonDesign d = randomDesign(rng);
+        d.light = i % 3 == 0 ? lights[i / 3 % std::size(lights)] : d.light;
+        d.lightposition = LightPosition(pick(0, 7));
+        d.profile = BevelProfile(pick(0, 2));
+        d.fadeout = pick(0, 100);
+        d.texture = path;
+        d.texturemode = TextureMode(i % 3);
+        for (bool pressed : {false, true}) {
+            expectSame(render(d, pressed), texturedReference(d, texture, pressed), d,
+                       pressed ? "pressed" : "normal");
+        }
+        Surface s(around(d));
+        RenderState state;
+        FakeTextRenderer text;
+        ButtonRenderer renderer(d, state, s, text);
+        renderer.drawbutton(0);
+        renderer.redrawcaption();
+        expectSame(s, texturedReference(d, texture, false), d, "caption refresh");
+    }
+}
+
+// The textured shading against the formula over everything a pixel can bring: every
+// edge distance of the bevel, every light, every brightest channel m and every channel
+// value up to it, for depths from 1 to the deepest slider bevel, both looks, the three
+// profiles, fade-outs and lights across their ranges (and a light whose offsets leave
+// the shortcut's range).
+TEST(TexturedShade, EqualsTheFormulaForEveryPixelValue) {
+    struct Case {
+        BevelShader::Look look;
+        BevelProfile profile;
+        int32_t depth;
+        int32_t fadeout;
+        int32_t light;
+    };
+    using L = BevelShader::Look;
+    using P = BevelProfile;
+    const Case cases[] = {
+        {L::Normal, P::Linear, 75, 30, 70},     {L::Pressed, P::Linear, 75, 30, 70},
+        {L::Normal, P::Linear, 22, 30, 50},     {L::Pressed, P::Linear, 22, 30, 50},
+        {L::Normal, P::Linear, 7, 0, 99},       {L::Normal, P::Linear, 3, 100, 1},
+        {L::Normal, P::Round, 22, 30, 70},      {L::Pressed, P::Round, 22, 30, 33},
+        {L::Normal, P::Round, 2, 55, 0},        {L::Pressed, P::Round, 7, 30, 160},
+        {L::Normal, P::Steep, 22, 30, 70},      {L::Pressed, P::Steep, 22, 30, 98},
+        {L::Normal, P::Steep, 1, 13, -45},      {L::Pressed, P::Steep, 3, 30, 10},
+        {L::Normal, P::Linear, 5, 30, 9000000}, {L::Pressed, P::Round, 4, 30, -9000000},
+    };
+    for (const Case& c : cases) {
+        ButtonDesign d;
+        d.depth = c.depth;
+        d.fadeout = c.fadeout;
+        d.light = c.light;
+        d.profile = c.profile;
+        d.lightposition = LightPosition::Top; // all three lights
+        d.texture = "texture.png";            // the shader never reads it
+        const BevelShader shader(d, c.look, 1000);
+        std::vector<int64_t> expected(256);
+        for (int32_t e = 0; e < c.depth; ++e) {
+            const auto ed = uint16_t(e);
+            for (Light light : {Light::None, Light::Half, Light::Full}) {
+                for (uint32_t m = 0; m < 256; ++m) {
+                    const int32_t offset = lightOffsetOf(int32_t(m), c.light, light);
+                    for (uint32_t v = 0; v <= m; ++v) {
+                        expected[v] =
+                            c.look == L::Normal
+                                ? normalShade(ed, c.depth, v, offset, c.profile, c.fadeout)
+                                : pressedShade(ed, c.depth, v, offset, c.profile);
+                    }
+                    for (uint32_t v = 0; v <= m; ++v) {
+                        // Channels v, m and m - v: each value with each brightest channel.
+                        const uint32_t texel = (v << 16) | (m << 8) | (m - v);
+                        const Rgb want =
+                            Rgb::fromChannels(expected[v], expected[m], expected[m - v]);
+                        ASSERT_EQ(Rgb::fromArgb(shader.texturedColour(ed, light, texel)), want)
+                            << "look " << int(c.look) << " profile " << int(c.profile) << " depth "
+                            << c.depth << " fadeout " << c.fadeout << " light " << c.light << "/"
+                            << int(light) << " edge " << e << " texel " << v << "," << m << ","
+                            << m - v;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TextureNineSlice, TexturedPicturesAreNeverExact) {
     ButtonDesign d = smallDesign();
     d.buttonwidth = 40;
