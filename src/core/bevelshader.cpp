@@ -217,9 +217,13 @@ void BevelShader::prepareTexture(const ButtonDesign& design, const bool (&usedLi
         if (!usedLights[l]) {
             continue;
         }
+        // lightOffsetOf() for every m, its factor light * 0.01 (or 0.005) computed once.
+        const long double factor =
+            static_cast<Light>(l) == Light::Full ? design.light * 0.01L : design.light * 0.005L;
         for (int32_t m = 0; m < 256; ++m) {
             const auto i = static_cast<std::size_t>(l * 256 + m);
-            const int32_t offset = lightOffsetOf(m, design.light, static_cast<Light>(l));
+            const auto offset = static_cast<int32_t>(
+                Round(static_cast<long double>(255 - static_cast<int64_t>(m)) * factor));
             offsets_[i] = offset;
             const int64_t scaled = look_ == Look::Normal
                                        ? int64_t{offset} * kOne

@@ -170,23 +170,23 @@ private:
         std::vector<uint32_t> map;
         const auto side = static_cast<int64_t>(n);
         const auto tex = static_cast<int64_t>(t);
-        const int64_t centre = floorDiv(side - tex, 2);
-        for (int64_t i = -kBefore; i <= side + 1; ++i) {
-            int64_t index = 0;
-            switch (mode) {
-            case TextureMode::Tile:
-                index = floorMod(i, tex);
-                break;
-            case TextureMode::Centre:
-                index = floorMod(i - centre, tex);
-                break;
-            case TextureMode::Stretch: {
+        map.reserve(static_cast<std::size_t>(side + kBefore + 2));
+        if (mode == TextureMode::Stretch) {
+            for (int64_t i = -kBefore; i <= side + 1; ++i) {
                 const int64_t c = std::clamp<int64_t>(i, 0, std::max<int64_t>(side - 1, 0));
-                index = std::min((2 * c + 1) * tex / std::max<int64_t>(2 * side, 1), tex - 1);
-                break;
+                const int64_t index =
+                    std::min((2 * c + 1) * tex / std::max<int64_t>(2 * side, 1), tex - 1);
+                map.push_back(static_cast<uint32_t>(index));
             }
-            }
+            return map;
+        }
+        // Tiled, from index 0 or from the offset that centres the texture: one division
+        // for the first index, then counting round.
+        const int64_t shift = mode == TextureMode::Centre ? floorDiv(side - tex, 2) : 0;
+        int64_t index = floorMod(-kBefore - shift, tex);
+        for (int64_t i = -kBefore; i <= side + 1; ++i) {
             map.push_back(static_cast<uint32_t>(index));
+            index = index + 1 == tex ? 0 : index + 1;
         }
         return map;
     }
@@ -221,6 +221,8 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
     const auto count = static_cast<std::size_t>(eEnd - eBegin + 1);
     // Rows whose edge distances are the columns' alone: all of them without a bevel.
     auto sidesOnly = [&](int64_t f) { return depth <= 0 || std::min(f, H - f + 1) >= depth; };
+    std::vector<BevelShader::Run> sideRuns; // by column, from the first such row
+
     for (int64_t f = fBegin; f <= fEnd; ++f) {
         const int64_t y = y0 + dir * f;
         // Pixel for column e is first[dir * (e - eBegin)], all inside the clipped row.
@@ -239,14 +241,19 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
             continue;
         }
         const uint8_t* const row = texture.row(y - top);
-        auto shadeOne = [&](const BevelShader::Run& run, int64_t e) {
-            const uint8_t* p = texture.texel(row, x0 + dir * e - left);
-            out(e) = run.colour(p[0], p[1], p[2]);
-        };
-        // Pixels from..to of a run shaded like those period pixels before them.
-        auto repeat = [&](int64_t from, int64_t to) {
-            for (int64_t e = from; e <= to; ++e) {
-                out(e) = out(e - period);
+        // Pixels a..b of one run: at most one period shaded, the rest copied from the
+        // pixels one period before, a period at a time.
+        auto fill = [&](const BevelShader::Run& run, int64_t a, int64_t b) {
+            const int64_t shaded = period > 0 ? std::min(b, a + period - 1) : b;
+            for (int64_t e = a; e <= shaded; ++e) {
+                const uint8_t* p = texture.texel(row, x0 + dir * e - left);
+                out(e) = run.colour(p[0], p[1], p[2]);
+            }
+            for (int64_t e = shaded + 1; e <= b; e += period) {
+                const int64_t n = std::min(period, b - e + 1);
+                // Pixels e..e + n - 1 lie in memory from the lower of their two ends.
+                uint32_t* to = dir > 0 ? &out(e) : &out(e + n - 1);
+                std::copy(to - dir * period, to - dir * period + n, to);
             }
         };
         int64_t faceLo = std::numeric_limits<int64_t>::max();
@@ -258,35 +265,44 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
             faceLo = depth;
             faceHi = W - depth + 1;
         }
-        for (int64_t e = eBegin; e <= eEnd;) {
-            if (e >= faceLo && e <= faceHi) {
-                const int64_t stop = std::min(faceHi, eEnd);
-                const int64_t shaded = period > 0 ? std::min(stop, e + period - 1) : stop;
-                const BevelShader::Run run = shader.faceRun();
-                for (; e <= shaded; ++e) {
-                    shadeOne(run, e);
+        if (sidesOnly(f)) {
+            // The left and right bevels: every column's edge distance and light is the
+            // same in all these rows, their row distances being larger.
+            if (sideRuns.empty()) {
+                sideRuns.reserve(count);
+                for (int64_t e = eBegin; e <= eEnd; ++e) {
+                    const EdgeLight edge = lighting(e, f);
+                    sideRuns.push_back(
+                        shader.run(static_cast<uint16_t>(edge.edgedist), edge.light));
                 }
-                repeat(e, stop);
-                e = stop + 1;
-                continue;
             }
-            // A run of one edge distance and light, up to the face or the row's end.
-            const EdgeLight edge = lighting(e, f);
-            const BevelShader::Run run =
-                shader.run(static_cast<uint16_t>(edge.edgedist), edge.light);
-            const int64_t start = e;
-            shadeOne(run, e);
-            for (++e; e <= eEnd && !(e >= faceLo && e <= faceHi); ++e) {
-                const EdgeLight next = lighting(e, f);
+            for (int64_t e = eBegin; e <= eEnd; ++e) {
+                if (e >= faceLo && e <= faceHi) {
+                    const int64_t stop = std::min(faceHi, eEnd);
+                    fill(shader.faceRun(), e, stop);
+                    e = stop;
+                    continue;
+                }
+                const uint8_t* p = texture.texel(row, x0 + dir * e - left);
+                out(e) = sideRuns[static_cast<std::size_t>(e - eBegin)].colour(p[0], p[1], p[2]);
+            }
+            continue;
+        }
+        // Runs of one edge distance and light.
+        EdgeLight edge = lighting(eBegin, f);
+        for (int64_t e = eBegin; e <= eEnd;) {
+            int64_t stop = e;
+            EdgeLight next{};
+            while (stop < eEnd) {
+                next = lighting(stop + 1, f);
                 if (next.edgedist != edge.edgedist || next.light != edge.light) {
                     break;
                 }
-                if (period > 0 && e - start >= period) {
-                    out(e) = out(e - period);
-                } else {
-                    shadeOne(run, e);
-                }
+                ++stop;
             }
+            fill(shader.run(static_cast<uint16_t>(edge.edgedist), edge.light), e, stop);
+            edge = next;
+            e = stop + 1;
         }
     }
     markShaded(s, x0, y0, dir, eBegin, eEnd, fBegin, fEnd);

@@ -1,6 +1,10 @@
 #include "core/nineslice.h"
 
+#include <memory>
+#include <string>
+
 #include "core/error.h"
+#include "core/texturecache.h"
 
 namespace tessaly {
 namespace {
@@ -21,6 +25,23 @@ Pair pressedSides(uint32_t n, int32_t depth) {
         return Pair{depth, depth >= 2 ? depth - 2 : 0};
     }
     return Pair{depth - 1, depth - 1};
+}
+
+// Whether every pixel of the texture has the same colour. A texture that cannot be read
+// is not claimed exact (drawing it reports the error).
+bool singleColour(const std::string& texture) {
+    try {
+        const std::shared_ptr<const Picture> picture = TextureCache::load(texture);
+        const std::vector<uint8_t>& rgb = picture->rgb;
+        for (std::size_t i = 3; i + 2 < rgb.size(); i += 3) {
+            if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) {
+                return false;
+            }
+        }
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -52,9 +73,11 @@ NineSlice::Exactness NineSlice::exactness(const ButtonDesign& design, ButtonSet:
     if (!hasMiddle(design, state)) {
         return Exactness::None;
     }
-    if (!design.texture.empty()) {
-        // A repeated middle repeats the texture pixels under it, which a wider picture
-        // would continue instead: no textured picture is claimed exact.
+    if (!design.texture.empty() &&
+        !(design.texturemode == TextureMode::Tile && singleColour(design.texture))) {
+        // A repeated middle repeats the texture pixels under it, which a larger picture
+        // continues with the texture's next columns and rows instead. Only a tiled texture
+        // of one colour draws every picture as that flat colour would.
         return Exactness::None;
     }
     if (state == ButtonSet::State::Pressed && design.depth > 0) {

@@ -520,6 +520,50 @@ TEST(TextureNineSlice, TexturedPicturesAreNeverExact) {
     }
 }
 
+TEST_F(Texture, NineSliceOfATiledSingleColourIsExactLikeTheFlatColour) {
+    // flat_ is 2 x 2 of (200, 100, 50): tiled it draws every picture as that colour does,
+    // so it stretches as exactly; any other texture or mode is not claimed exact.
+    ButtonDesign flat = smallDesign();
+    flat.buttonwidth = 40;
+    flat.buttonheight = 21;
+    struct Case {
+        std::string texture;
+        TextureMode mode;
+        bool asFlat;
+    };
+    const Case cases[] = {
+        {flat_, TextureMode::Tile, true},
+        {flat_, TextureMode::Stretch, false},
+        {flat_, TextureMode::Centre, false},
+        {path_, TextureMode::Tile, false},
+        {dir_ + "/nowhere.png", TextureMode::Tile, false},
+    };
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    for (const Case& c : cases) {
+        ButtonDesign d = flat;
+        d.texture = c.texture;
+        d.texturemode = c.mode;
+        for (const ButtonSet::State state : ButtonSet::allStates()) {
+            const auto want =
+                c.asFlat ? NineSlice::exactness(flat, state, false) : NineSlice::Exactness::None;
+            EXPECT_EQ(NineSlice::exactness(d, state, false), want)
+                << c.texture << " mode " << int(c.mode) << " " << ButtonSet::name(state);
+        }
+    }
+    // The pictures the mark speaks for: those of the flat colour at every size and state.
+    ButtonDesign tiled = flat;
+    tiled.texture = flat_;
+    for (const auto& [w, h] : {std::pair{40u, 21u}, {41u, 22u}, {77u, 30u}}) {
+        flat.buttonwidth = tiled.buttonwidth = w;
+        flat.buttonheight = tiled.buttonheight = h;
+        for (const ButtonSet::State state : ButtonSet::allStates()) {
+            EXPECT_EQ(set.render(tiled, state), set.render(flat, state))
+                << w << "x" << h << " " << ButtonSet::name(state);
+        }
+    }
+}
+
 TEST_F(Texture, MissingTextureIsAnErrorNamingIt) {
     ButtonDesign d = smallDesign();
     d.texture = dir_ + "/nowhere.png";
