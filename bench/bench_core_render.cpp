@@ -75,7 +75,9 @@ void BM_DrawButtonDeepBevel(benchmark::State& st) {
 BENCHMARK(BM_DrawButtonDeepBevel)->Unit(benchmark::kMicrosecond);
 
 // drawbutton(0) for 200 x 150 with its caption and a 64 x 64 texture tiled over the face
-// and bevel: the bevel formula runs per pixel on the texture's channels.
+// and bevel: the bevel formula runs per pixel on the texture's channels. The texture has
+// 256 colours in no order. Argument 1: stretched instead of tiled (nothing repeats);
+// argument 2: tiled, the pressed look.
 void BM_DrawButtonTextured(benchmark::State& st) {
     Picture texture(64, 64);
     for (std::size_t i = 0; i < texture.rgb.size(); ++i) {
@@ -85,13 +87,15 @@ void BM_DrawButtonTextured(benchmark::State& st) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << PngWriter::encode(texture);
     Designer d(200, 150, 30);
     d.state.design.texture = path;
+    d.state.design.texturemode = st.range(0) == 1 ? TextureMode::Stretch : TextureMode::Tile;
+    const bool pressed = st.range(0) == 2;
     d.renderer.drawbutton(0); // reads the texture into its cache
     for (auto _ : st) {
-        d.renderer.drawbutton(0);
+        pressed ? d.renderer.drawbuttonpressed() : d.renderer.drawbutton(0);
         benchmark::DoNotOptimize(d.surface.data());
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_DrawButtonTextured)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawButtonTextured)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

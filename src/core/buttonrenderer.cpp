@@ -269,11 +269,13 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
             // The left and right bevels: every column's edge distance and light is the
             // same in all these rows, their row distances being larger.
             if (sideRuns.empty()) {
-                sideRuns.reserve(count);
+                sideRuns.resize(count);
                 for (int64_t e = eBegin; e <= eEnd; ++e) {
-                    const EdgeLight edge = lighting(e, f);
-                    sideRuns.push_back(
-                        shader.run(static_cast<uint16_t>(edge.edgedist), edge.light));
+                    if (e < faceLo || e > faceHi) {
+                        const EdgeLight edge = lighting(e, f);
+                        sideRuns[static_cast<std::size_t>(e - eBegin)] =
+                            shader.run(static_cast<uint16_t>(edge.edgedist), edge.light);
+                    }
                 }
             }
             for (int64_t e = eBegin; e <= eEnd; ++e) {
@@ -288,11 +290,17 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
             }
             continue;
         }
-        // Runs of one edge distance and light.
+        // Runs of one edge distance and light. Where the column's distance to the left
+        // and right edges exceeds the row's to the top or bottom, the row's edge is the
+        // pixel's, the same all along.
+        const int64_t rowDistance = std::min(f, H - f + 1);
         EdgeLight edge = lighting(eBegin, f);
         for (int64_t e = eBegin; e <= eEnd;) {
             int64_t stop = e;
             EdgeLight next{};
+            if (std::min(e, W - e + 1) > rowDistance) {
+                stop = std::min(W - rowDistance, eEnd);
+            }
             while (stop < eEnd) {
                 next = lighting(stop + 1, f);
                 if (next.edgedist != edge.edgedist || next.light != edge.light) {
