@@ -21,9 +21,9 @@ constexpr const char* kNoMemory = "Insufficient memory";
 // libpng's default limit on either side, which the files written so far have obeyed.
 constexpr uint32_t kMaxSide = 1000000;
 
-// libdeflate's level for pictures of any size: its lazy matcher at 9 compresses button
-// pictures a few per cent below zlib's level 9 in a fraction of the time. Levels 10 to 12
-// (optimal parsing) cost five to ten times the time and did worse on some pictures.
+// libdeflate's level for adaptively filtered palette indices: its lazy matcher at 9
+// compresses them a few per cent below zlib's level 9 in a fraction of the time. Levels 10 to 12
+// (optimal parsing) cost five to twenty times the time and did worse on some pictures.
 constexpr int kLevel = 9;
 // Rows of at most this many bytes (filter bytes included) are compressed by zlib's
 // matcher instead of libdeflate's: on tiny inputs it lands a few bytes lower, which is
@@ -275,33 +275,64 @@ libdeflate_compressor* compressor() {
     return c.get();
 }
 
-// zlib's deflate at its best level for tiny inputs (at most kTinyRows bytes), kept per
-// thread like the libdeflate compressor. On such inputs its matchers land a few bytes
-// below libdeflate's.
-z_stream* zlibStream() {
+// The ways zlib compresses here, each with a stream kept per thread: setting one up costs
+// more than compressing a button's picture.
+enum class ZlibUse {
+    // Any filtering of tiny rows (at most kTinyRows bytes): level 9 with a 4 KiB window,
+    // which covers the whole input, and small tables that are quick to clear.
+    Tiny,
+    // Larger rows left unfiltered: level 8 with the full 32 KiB window. On such rows (long
+    // runs of one index, each row much like the one above) zlib's matcher finds matches
+    // that libdeflate's level 9 misses, by up to 8 % of a sheet, in about the same time;
+    // its level 9 gains no more than 0.2 % at twice the time.
+    Unfiltered,
+    // Larger truecolour rows, adaptively filtered: level 9, whose long hash chains find
+    // 5 to 10 % shorter output than libdeflate's level 9 on the filtered colours of a
+    // sheet with captions, at three to four times its time (shorter chains lose it all).
+    FilteredTruecolour,
+};
+struct ZlibSettings {
+    int level;
+    int windowBits;
+    int memLevel;
+};
+
+constexpr ZlibSettings settings(ZlibUse use) {
+    switch (use) {
+    case ZlibUse::Tiny:
+        return {9, 12, 6};
+    case ZlibUse::Unfiltered:
+        return {8, 15, 8};
+    case ZlibUse::FilteredTruecolour:
+        break;
+    }
+    return {9, 15, 8};
+}
+
+z_stream* zlibStream(ZlibUse use) {
     struct End {
         void operator()(z_stream* z) const {
             deflateEnd(z);
             delete z;
         }
     };
-    thread_local std::unique_ptr<z_stream, End> kept;
-    if (!kept) {
+    thread_local std::array<std::unique_ptr<z_stream, End>, 3> kept;
+    std::unique_ptr<z_stream, End>& slot = kept[static_cast<std::size_t>(use)];
+    if (!slot) {
         auto z = std::make_unique<z_stream>();
-        // A 4 KiB window covers the whole of the tiny inputs it is given, and the smaller
-        // tables are quicker to clear for each picture.
-        if (deflateInit2(z.get(), 9, Z_DEFLATED, 12, 6, Z_DEFAULT_STRATEGY) != Z_OK) {
+        const ZlibSettings s = settings(use);
+        if (deflateInit2(z.get(), s.level, Z_DEFLATED, s.windowBits, s.memLevel,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
-        kept.reset(z.release());
+        slot.reset(z.release());
     }
-    return kept.get();
+    return slot.get();
 }
 
-void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, int strategy) {
-    z_stream* z = zlibStream();
+void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, ZlibUse use) {
+    z_stream* z = zlibStream(use);
     deflateReset(z);
-    deflateParams(z, 9, strategy);
     out.resize(deflateBound(z, uLong(input.size())));
     z->next_in = const_cast<Bytef*>(input.data());
     z->avail_in = uInt(input.size());
@@ -327,7 +358,9 @@ struct Encoded {
 };
 
 // Compresses the rows unfiltered and adaptively filtered and keeps whichever gives a
-// smaller file than `best` holds.
+// smaller file than `best` holds. Each filtering goes to the compressor that does best on
+// it: tiny rows to zlib's level 9; larger ones unfiltered to zlib's level 8; adaptively
+// filtered palette indices to libdeflate's level 9, truecolour to zlib's level 9.
 void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Workspace& w,
              Encoded& best) {
     const std::size_t overhead =
@@ -348,15 +381,17 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Worksp
     };
     for (bool adaptive : {false, true}) {
         filtered(s, height, adaptive, input, w.rows);
-        if (tiny) {
-            zlibCompress(input, z, Z_DEFAULT_STRATEGY);
-            keep();
+        if (tiny || !adaptive || s.colourType != 3) {
+            zlibCompress(input, z,
+                         tiny       ? ZlibUse::Tiny
+                         : adaptive ? ZlibUse::FilteredTruecolour
+                                    : ZlibUse::Unfiltered);
         } else {
             libdeflate_compressor* c = compressor();
             z.resize(libdeflate_zlib_compress_bound(c, input.size()));
             z.resize(libdeflate_zlib_compress(c, input.data(), input.size(), z.data(), z.size()));
-            keep();
         }
+        keep();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Lossless PNG encoding of an exported picture, entirely in memory, in the smallest form a
 // fast encoder reaches: a palette when the picture has at most 256 colours, otherwise
-// truecolour; the row filters chosen per picture; the data compressed by libdeflate.
+// truecolour; the row filters chosen per picture; the data compressed by libdeflate or
+// zlib, whichever does better on the rows.
 
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <jerror.h>
+#include <zlib.h>
 
 #include "core/bmpwriter.h"
 #include "core/error.h"
@@ -115,6 +116,19 @@ Picture scattered(uint32_t w, uint32_t h, uint32_t colours) {
     return p;
 }
 
+// At most 256 colours in diagonal stripes of a grey ramp: as palette indices each row is
+// the one above shifted by a pixel, which the Sub filter turns into a run of ones.
+Picture ramp(uint32_t w, uint32_t h) {
+    Picture p(w, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* px = p.row(y) + x * 3;
+            px[0] = px[1] = px[2] = uint8_t((x * 7 + y * 3) % 256);
+        }
+    }
+    return p;
+}
+
 struct PngCase {
     const char* name;
     Picture picture;
@@ -156,6 +170,83 @@ INSTANTIATE_TEST_SUITE_P(
                       PngCase{"FullPalette", scattered(160, 120, 256), PNG_COLOR_TYPE_PALETTE, 8},
                       PngCase{"OneColourTooMany", scattered(160, 120, 257), PNG_COLOR_TYPE_RGB, 8}),
     [](const ::testing::TestParamInfo<PngCase>& p) { return std::string(p.param.name); });
+
+// The filter type byte of every row, read from the file's inflated image data.
+std::vector<uint8_t> rowFilters(const std::string& b) {
+    auto be32 = [&](std::size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    uint32_t width = 0;
+    uint32_t height = 0;
+    unsigned bitsPerPixel = 0;
+    std::string idat;
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+        const uint32_t length = be32(at);
+        const std::string type = b.substr(at + 4, 4);
+        if (type == "IHDR") {
+            width = be32(at + 8);
+            height = be32(at + 12);
+            const unsigned depth = uint8_t(b[at + 16]);
+            const unsigned colourType = uint8_t(b[at + 17]);
+            bitsPerPixel = depth * (colourType == 2 ? 3 : colourType == 6 ? 4 : 1);
+        } else if (type == "IDAT") {
+            idat += b.substr(at + 8, length);
+        }
+        at += 12 + std::size_t(length);
+    }
+    const std::size_t rowBytes = (std::size_t(width) * bitsPerPixel + 7) / 8 + 1;
+    std::vector<uint8_t> data(rowBytes * height);
+    uLongf size = uLongf(data.size());
+    if (uncompress(data.data(), &size, reinterpret_cast<const Bytef*>(idat.data()),
+                   uLong(idat.size())) != Z_OK ||
+        size != data.size()) {
+        return {};
+    }
+    std::vector<uint8_t> filters;
+    for (uint32_t y = 0; y < height; ++y) {
+        filters.push_back(data[y * rowBytes]);
+    }
+    return filters;
+}
+
+// Each way the writer compresses: unfiltered or adaptively filtered rows, tiny (4 KiB of
+// rows at most) or larger, palette indices or truecolour. Each picture is one that its way
+// wins, so a broken way shows as changed pixels or as the other filtering kept.
+struct FilteringCase {
+    const char* name;
+    Picture picture;
+    bool unfiltered; // every row stored with filter type 0
+};
+
+class PngFilteringReadBack : public ::testing::TestWithParam<FilteringCase> {};
+
+TEST_P(PngFilteringReadBack, EachCompressedFormDecodesToThePixels) {
+    const FilteringCase& c = GetParam();
+    const std::string bytes = PngWriter::encode(c.picture);
+    Picture back;
+    int colourType = -1;
+    int bitDepth = 0;
+    ASSERT_TRUE(decodePng(bytes, &back, &colourType, &bitDepth));
+    EXPECT_EQ(back, c.picture) << "the decoded pixels changed";
+    const std::vector<uint8_t> filters = rowFilters(bytes);
+    ASSERT_EQ(filters.size(), c.picture.height) << "the image data does not inflate";
+    const bool unfiltered =
+        std::all_of(filters.begin(), filters.end(), [](uint8_t f) { return f == 0; });
+    EXPECT_EQ(unfiltered, c.unfiltered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngFilteringReadBack,
+    ::testing::Values(
+        // Scattered palette indices: filtering only adds noise.
+        FilteringCase{"TinyUnfiltered", scattered(40, 30, 16), true},
+        FilteringCase{"LargeUnfiltered", scattered(200, 150, 16), true},
+        // Smooth gradients in every channel: each row's best filter leaves near constants.
+        FilteringCase{"TinyFiltered", pattern(20, 20), false},
+        FilteringCase{"LargeFiltered", pattern(160, 120), false},
+        FilteringCase{"LargeFilteredPalette", ramp(256, 120), false}),
+    [](const ::testing::TestParamInfo<FilteringCase>& p) { return std::string(p.param.name); });
 
 // Pictures with transparency through encodeRgba.
 struct RgbaCase {
