@@ -286,15 +286,17 @@ enum class ZlibUse {
     // that libdeflate's level 9 misses, by up to 8 % of a sheet, in about the same time;
     // its level 9 gains no more than 0.2 % at twice the time.
     Unfiltered,
-    // Larger truecolour rows, adaptively filtered: level 9, whose long hash chains find
-    // 5 to 10 % shorter output than libdeflate's level 9 on the filtered colours of a
-    // sheet with captions, at three to four times its time (shorter chains lose it all).
+    // Larger truecolour rows, adaptively filtered: level 9 with its hash chains cut from
+    // 4096 to 2048 links. Its three-byte matches make 5 to 10 % shorter output than
+    // libdeflate's level 9 on the filtered colours of a sheet with captions; the full
+    // chains gain 0.3 % more at twice the time, 1024 links lose most of it.
     FilteredTruecolour,
 };
 struct ZlibSettings {
     int level;
     int windowBits;
     int memLevel;
+    int maxChain = 0; // links followed per match search; 0: the level's own
 };
 
 constexpr ZlibSettings settings(ZlibUse use) {
@@ -306,7 +308,7 @@ constexpr ZlibSettings settings(ZlibUse use) {
     case ZlibUse::FilteredTruecolour:
         break;
     }
-    return {9, 15, 8};
+    return {9, 15, 8, 2048};
 }
 
 z_stream* zlibStream(ZlibUse use) {
@@ -332,7 +334,11 @@ z_stream* zlibStream(ZlibUse use) {
 
 void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, ZlibUse use) {
     z_stream* z = zlibStream(use);
-    deflateReset(z);
+    deflateReset(z); // also sets the level's own matcher limits again
+    if (const ZlibSettings s = settings(use); s.maxChain != 0) {
+        // The level's good, lazy and nice lengths (32, 258, 258), fewer links.
+        deflateTune(z, 32, 258, 258, s.maxChain);
+    }
     out.resize(deflateBound(z, uLong(input.size())));
     z->next_in = const_cast<Bytef*>(input.data());
     z->avail_in = uInt(input.size());
