@@ -40,9 +40,10 @@ ExportBatch::~ExportBatch() {
 }
 
 void ExportBatch::add(std::vector<Item> items, bool unit) {
+    // What the design holds until it is written: its bytes, or the pixels to encode.
     std::size_t bytes = 0;
     for (const Item& item : items) {
-        bytes += item.bytes.size();
+        bytes += item.bytes.size() + (item.unencoded ? item.unencoded->rgb.size() : 0);
     }
     Entry& entry = entries_.emplace_back();
     entry.files.resize(items.size());
@@ -99,12 +100,18 @@ void ExportBatch::add(ButtonExporter::Prepared prepared) {
     add(std::move(items));
 }
 
-void ExportBatch::add(SetExport::Prepared prepared) {
+void ExportBatch::add(SetExport::Prepared prepared, const std::string& output) {
     std::vector<Item> items;
     for (SetExport::File& f : prepared.files) {
-        items.push_back({std::move(f.path), std::move(f.bytes), ExportError::Picture::Normal, {}});
+        items.push_back({std::move(f.path),
+                         std::move(f.bytes),
+                         ExportError::Picture::Normal,
+                         {},
+                         false,
+                         std::move(f.picture)});
     }
     add(std::move(items), true);
+    entries_.back().encodeSubject = output;
 }
 
 bool ExportBatch::hasStreams() const {
@@ -153,6 +160,7 @@ void ExportBatch::stage(Entry& e) {
     // The bytes are in the temporary files now; only the names (and a stream's bytes,
     // written after the barrier) are needed any more.
     for (std::size_t i = 0; i < e.items.size(); ++i) {
+        e.items[i].unencoded.reset(); // not encoded when an earlier file failed
         if (!e.items[i].stream || i >= e.staged) {
             std::string().swap(e.items[i].bytes);
         }
@@ -168,6 +176,16 @@ void ExportBatch::stageFiles(Entry& e) {
         if (!item.error.empty()) {
             e.outcome = {item.path, item.error};
             break;
+        }
+        if (item.unencoded) {
+            try {
+                item.bytes = SetExport::encodePng(*item.unencoded);
+            } catch (const ExportError& ex) {
+                e.outcome = {e.encodeSubject.empty() ? item.path : e.encodeSubject, ex.what(),
+                             ex.systemError()};
+                break;
+            }
+            item.unencoded.reset();
         }
         if (AtomicFile::writesInPlace(item.path)) {
             item.stream = true; // written after the barrier

@@ -21,6 +21,7 @@
 #include "core/atomicfile.h"
 #include "core/buttonexporter.h"
 #include "core/exporterror.h"
+#include "core/picture.h"
 #include "core/setexport.h"
 
 namespace tessaly {
@@ -59,6 +60,9 @@ public:
         /// An existing device or FIFO: written in place after the barrier, just before the
         /// renames of its design (bytes kept until then), outside any section.
         bool stream = false;
+        /// A picture still to be encoded as PNG into bytes, on the writer thread that
+        /// writes the file.
+        std::optional<Picture> unencoded = std::nullopt;
     };
 
     /// Queues a design's encoded files, written and renamed in the order given; the first
@@ -71,8 +75,10 @@ public:
     void add(std::vector<Item> items, bool unit = false);
     /// The normal file, then the pressed one when there is one.
     void add(ButtonExporter::Prepared prepared);
-    /// A button set's files, in the order SetExport wrote them.
-    void add(SetExport::Prepared prepared);
+    /// A button set's files, in the order SetExport wrote them. Pictures it left unencoded
+    /// are encoded by a writer thread; a failure there ends the design, reported under
+    /// output (the name the set was asked for).
+    void add(SetExport::Prepared prepared, const std::string& output = {});
     /// A design that failed before it had files: its outcome keeps its place in the order.
     void addOutcome(Outcome outcome);
     /// Designs added since the last finish().
@@ -109,6 +115,8 @@ private:
         bool unit = false; ///< replaced all together or not at all
         long number = 0;   ///< its place in the run, from 1
         Outcome outcome;   ///< a failure before the barrier
+        /// Names a failure to encode a picture; the file's path when empty.
+        std::string encodeSubject;
     };
     void stage(Entry& entry);
     void stageFiles(Entry& entry);

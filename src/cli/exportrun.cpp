@@ -156,9 +156,11 @@ ButtonDesign ExportRun::designFor(const std::string& path) const {
     return SetExport::scaled(baseDesign(path), cl_.scale);
 }
 
-SetExport::Prepared ExportRun::prepareSet(const ButtonDesign& design, const std::string& output) {
+SetExport::Prepared ExportRun::prepareSet(const ButtonDesign& design, const std::string& output,
+                                          SetExport::Encoding encoding) {
     const SetExport::Request request = setRequest(cl_);
-    return sets_->prepare(design, SetExport::scaled(design, request.scale), request, output);
+    return sets_->prepare(design, SetExport::scaled(design, request.scale), request, output,
+                          encoding);
 }
 
 std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
@@ -171,10 +173,12 @@ std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
 
 std::string ExportRun::addSetFiles(ExportBatch& files, const ButtonDesign& design,
                                    const std::string& output) {
-    SetExport::Prepared prepared = prepareSet(design, output);
+    // The PNG pictures are encoded by the writer threads while this thread renders the
+    // next design.
+    SetExport::Prepared prepared = prepareSet(design, output, SetExport::Encoding::Deferred);
     std::string done = setDoneText(prepared);
     // One entry for the whole set, replaced as a unit.
-    files.add(std::move(prepared));
+    files.add(std::move(prepared), output);
     return done;
 }
 
@@ -464,16 +468,24 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         report({}, cl_.output, e);
         return kFailed;
     }
+    return writeAlone(
+        [&](ExportBatch& files) {
+            if (set) {
+                files.add(std::move(*set));
+            } else {
+                files.add(std::move(*pictures));
+            }
+        },
+        done);
+}
+
+int ExportRun::writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done) {
     // The files are written as a batch of one, flushed once (fdatasync) before the rename.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
         InterruptGuard::Watch::Checkpoints);
     ExportBatch files(temporaries_, 0, finished_);
-    if (set) {
-        files.add(std::move(*set));
-    } else {
-        files.add(std::move(*pictures));
-    }
+    add(files);
     if (files.hasStreams()) {
         // A FIFO or a device waits as long as its reader wants: signals act at once there.
         guard.watchFromNowOn();
@@ -494,10 +506,10 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
 }
 
 int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
-    // Designs are read, rendered and encoded here, one after the other (the text renderer
-    // is single-threaded), while writer threads write the temporary files; then one
-    // barrier makes them durable and the threads rename them into place. Messages appear
-    // in the order of the designs.
+    // Designs are read and rendered here, one after the other (the text renderer is
+    // single-threaded), and pictures encoded (a set's on the writer threads), while writer
+    // threads write the temporary files; then one barrier makes them durable and the
+    // threads rename them into place. Messages appear in the order of the designs.
     // Before the writer threads start: they inherit the blocked signals.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
@@ -633,30 +645,9 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
         }
     }
 
-    InterruptGuard guard(
-        temporaries_, [this](int signal) { return interruptedText(signal); },
-        InterruptGuard::Watch::Checkpoints);
-    ExportBatch files(temporaries_, 0, finished_);
-    std::string done = prepared.statusText + ":";
-    for (const SetExport::File& f : prepared.files) {
-        done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
-    }
-    files.add(std::move(prepared)); // replaced as a unit
-    if (files.hasStreams()) {
-        guard.watchFromNowOn(); // a FIFO or a device waits as long as its reader wants
-    }
-    guard.checkpoint(); // the temporary files are written; nothing is replaced yet
-    int status = kOk;
-    files.finish([&](const ExportBatch::Outcome& outcome) {
-        if (!outcome.text.empty()) {
-            report({}, outcome.subject, outcome.text, outcome.systemError);
-            status = kFailed;
-        } else if (cl_.verbose) {
-            tell(done);
-        }
-    });
-    guard.completed();
-    return status;
+    const std::string done = setDoneText(prepared);
+    // Replaced as a unit.
+    return writeAlone([&](ExportBatch& files) { files.add(std::move(prepared)); }, done);
 }
 
 } // namespace tessaly::cli

@@ -56,14 +56,15 @@ private:
     ButtonDesign baseDesign(const std::string& path) const;
     /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
     ButtonDesign designFor(const std::string& path) const;
-    /// Renders and encodes the button set of design (baseDesign: not yet scaled) for output
-    /// and adds its files to files as one entry, in order. Returns the --verbose line.
-    /// Throws Error.
+    /// Renders the button set of design (baseDesign: not yet scaled) for output and adds
+    /// its files to files as one entry, in order, its PNG pictures to be encoded by the
+    /// writer threads. Returns the --verbose line. Throws Error.
     std::string addSetFiles(ExportBatch& files, const ButtonDesign& design,
                             const std::string& output);
-    /// The button set of design (not yet scaled) for output, rendered and encoded. Throws
-    /// Error.
-    SetExport::Prepared prepareSet(const ButtonDesign& design, const std::string& output);
+    /// The button set of design (not yet scaled) for output, rendered, and encoded unless
+    /// encoding defers it. Throws Error.
+    SetExport::Prepared prepareSet(const ButtonDesign& design, const std::string& output,
+                                   SetExport::Encoding encoding = SetExport::Encoding::Now);
     /// The --verbose line of a set.
     static std::string setDoneText(const SetExport::Prepared& prepared);
     /// Every file written for one output name, each with whether it is a pressed picture:
@@ -78,6 +79,10 @@ private:
     /// file, or a picture over a design or the options file.
     void refuseCollisions(PictureFormat format, bool withPressed) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
+    /// Writes the files that add puts into a batch of its own (no writer threads), with the
+    /// signals guarded as a single export needs: reports each failure, or done with
+    /// --verbose. Returns kOk or kFailed.
+    int writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done);
     int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
     /// --pack: reads and renders every design (naming each that fails, and then writing
     /// nothing), places them, refuses outputs that would overwrite an input (kUsage), and

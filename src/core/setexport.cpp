@@ -146,24 +146,21 @@ ButtonDesign SetExport::scaled(ButtonDesign d, uint32_t n) {
 SetExport::SetExport(TextRenderer& text, Rgb buttonFace) : set_(text, buttonFace) {}
 
 SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonDesign& hiDpi,
-                                       const Request& r, const std::string& output) {
+                                       const Request& r, const std::string& output,
+                                       Encoding encoding) {
     using P = ExportError::Picture;
     Prepared prepared;
     prepared.statusText = statusText(r.kind);
     const std::vector<std::string> names = paths(r, output);
     std::size_t next = 0;
     auto add = [&](std::string bytes) {
-        prepared.files.push_back(File{names[next++], std::move(bytes)});
+        prepared.files.push_back(File{names[next++], std::move(bytes), std::nullopt});
     };
-    auto png = [](const Picture& picture) {
-        try {
-            return PngWriter::encode(picture);
-        } catch (const ExportError&) {
-            throw;
-        } catch (const Error& e) {
-            throw ExportError(e.what(), P::Normal);
-        } catch (const std::bad_alloc&) {
-            throw ExportError(kOutOfMemory, P::Normal);
+    auto addPng = [&](Picture picture) {
+        if (encoding == Encoding::Deferred) {
+            prepared.files.push_back(File{names[next++], {}, std::move(picture)});
+        } else {
+            add(encodePng(picture));
         }
     };
     auto ninePatchPng = [](const Picture& picture, const NineSlice::Insets& insets) {
@@ -181,9 +178,9 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     const std::string base = FileNames::name(stem(output));
 
     if (r.kind == Kind::Sheet) {
-        add(png(set_.sheet(design, r.states, r.hover)));
+        addPng(set_.sheet(design, r.states, r.hover));
         if (writesHiDpi(r)) {
-            add(png(set_.sheet(hiDpi, r.states, r.hover)));
+            addPng(set_.sheet(hiDpi, r.states, r.hover));
         }
         if (r.css) {
             SetStyleSheet::Sheet s;
@@ -224,7 +221,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     std::vector<Picture> pictures;
     for (const auto state : r.states) {
         pictures.push_back(set_.render(plain, state, r.hover));
-        add(png(pictures.back()));
+        addPng(pictures.back());
     }
     if (r.ninePatch) {
         for (std::size_t i = 0; i < r.states.size(); ++i) {
@@ -245,14 +242,40 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     }
     if (r.atlas) {
         // Engines load one texture per atlas: the state pictures again, as one sheet.
-        add(png(stacked(pictures)));
+        addPng(stacked(pictures));
         add(SetAtlas::json(
             columnAtlas(design, r.states, FileNames::name(stem(output)) + ".png", base, 1, false)));
     }
     return prepared;
 }
 
+std::string SetExport::encodePng(const Picture& picture) {
+    try {
+        return PngWriter::encode(picture);
+    } catch (const ExportError&) {
+        throw;
+    } catch (const Error& e) {
+        throw ExportError(e.what(), ExportError::Picture::Normal);
+    } catch (const std::bad_alloc&) {
+        throw ExportError(kOutOfMemory, ExportError::Picture::Normal);
+    }
+}
+
+void SetExport::File::encode() {
+    if (picture) {
+        bytes = encodePng(*picture);
+        picture.reset();
+    }
+}
+
 ButtonExporter::Result SetExport::Prepared::write(std::string* failedPath) const {
+    if (std::any_of(files.begin(), files.end(), [](const File& f) { return f.picture; })) {
+        Prepared encoded = *this;
+        for (File& f : encoded.files) {
+            f.encode();
+        }
+        return encoded.write(failedPath);
+    }
     // Replaced as a unit: every file staged (checked and written to its temporary file)
     // and flushed before the first rename, so that a failure up to there leaves the
     // previous set as it was. Devices and FIFOs are written in place after that.

@@ -12,6 +12,7 @@
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
 #include "core/buttonset.h"
+#include "core/picture.h"
 #include "core/rgb.h"
 
 namespace tessaly {
@@ -38,6 +39,18 @@ public:
     struct File {
         std::string path;
         std::string bytes;
+        /// A PNG picture prepare() left to be encoded later (Encoding::Deferred); bytes is
+        /// empty until encode() has run.
+        std::optional<Picture> picture = std::nullopt;
+
+        /// Encodes picture into bytes and drops it; does nothing without one. Runs on any
+        /// thread (each file on one at a time). Throws ExportError (Picture::Normal).
+        void encode();
+    };
+    /// When prepare() encodes the set's PNG pictures.
+    enum class Encoding {
+        Now,      ///< every file's bytes are there when prepare() returns
+        Deferred, ///< PNG pictures left in File::picture, for the caller to encode
     };
     /// Everything one request writes, encoded and not yet written.
     struct Prepared {
@@ -48,7 +61,7 @@ public:
         /// leaves every previous file as it was. A file that fails throws ExportError
         /// (Picture::Normal) "Datei <path> kann nicht erstellt werden" or
         /// "Stream-Write-Fehler" and is named in failedPath when given (which ends empty on
-        /// success).
+        /// success). Pictures left unencoded are encoded first.
         ButtonExporter::Result write(std::string* failedPath = nullptr) const;
     };
 
@@ -70,9 +83,14 @@ public:
 
     /// Renders and encodes the set. hiDpi is the design at request.scale times its size
     /// (the caller's scaling rule); it is used only for a sheet with scale >= 2. Throws
-    /// ExportError (Picture::Normal) when a picture cannot be made.
+    /// ExportError (Picture::Normal) when a picture cannot be made. With Encoding::Deferred
+    /// the PNG pictures (not the nine-patch ones) are rendered only, so that a batch can
+    /// encode them on other threads while it renders the next design.
     Prepared prepare(const ButtonDesign& design, const ButtonDesign& hiDpi, const Request& request,
-                     const std::string& output);
+                     const std::string& output, Encoding encoding = Encoding::Now);
+
+    /// The PNG file of a set's picture. Throws ExportError (Picture::Normal).
+    static std::string encodePng(const Picture& picture);
 
 private:
     ButtonSet set_;

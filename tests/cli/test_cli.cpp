@@ -1277,6 +1277,25 @@ TEST_P(CliSets, FilesEqualTheCoreSet) {
     for (const auto& f : prepared.files) {
         EXPECT_EQ(readAll(path(f.path)), f.bytes) << f.path;
     }
+
+    // The same set from a batch, whose writer threads encode its pictures: the same
+    // pictures under the design's name (the CSS and atlas name them, so they differ).
+    if (c.withDesign) {
+        fs::create_directory(path("out"));
+        args.pop_back();
+        args.insert(args.end(), {"-o", "out"});
+        const Outcome batch = run(args);
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        for (const auto& f : prepared.files) {
+            const std::string name = "design" + f.path.substr(3); // set... -> design...
+            if (name.ends_with(".png")) {
+                EXPECT_EQ(readAll(path("out/" + name)), f.bytes) << name;
+            } else {
+                EXPECT_TRUE(fs::exists(path("out/" + name))) << name;
+            }
+        }
+        EXPECT_EQ(listing("out").size(), prepared.files.size());
+    }
 }
 
 using S = ButtonSet::State;

@@ -717,6 +717,61 @@ TEST(SetExport, NamesFollowTheOutput) {
     EXPECT_EQ(SetExport::stem("dir.x/file"), "dir.x/file");
 }
 
+// A batch renders a set with its PNG pictures left unencoded and encodes them on another
+// thread: the files must come out as the set encoded at once does, and a set written
+// with pictures still unencoded encodes them first.
+struct DeferredCase {
+    const char* name;
+    SetExport::Kind kind;
+    bool extras;           // CSS, atlas and (sheet) the 2x twin or (9-slice) the nine-patch files
+    std::size_t unencoded; // PNG files left to encode
+};
+
+class SetExportDeferred : public ::testing::TestWithParam<DeferredCase> {};
+
+TEST_P(SetExportDeferred, EncodedLaterGivesTheSameFiles) {
+    const DeferredCase& c = GetParam();
+    FakeTextRenderer text;
+    SetExport exporter(text);
+    const ButtonDesign d = design(40, 20, 3);
+    const ButtonDesign twice = SetExport::scaled(d, 2);
+    SetExport::Request r;
+    r.kind = c.kind;
+    r.css = r.atlas = c.extras;
+    r.scale = c.extras && c.kind == SetExport::Kind::Sheet ? 2 : 1;
+    r.ninePatch = c.extras && c.kind == SetExport::Kind::NineSlice;
+    const SetExport::Prepared now = exporter.prepare(d, twice, r, "set.png");
+    SetExport::Prepared later =
+        exporter.prepare(d, twice, r, "set.png", SetExport::Encoding::Deferred);
+    ASSERT_EQ(later.files.size(), now.files.size());
+    const auto waiting = std::count_if(later.files.begin(), later.files.end(), [](const auto& f) {
+        return f.picture.has_value() && f.bytes.empty();
+    });
+    EXPECT_EQ(std::size_t(waiting), c.unencoded);
+
+    const std::string dir = testing::makeTempFolder("tessaly-deferred");
+    ASSERT_FALSE(dir.empty());
+    exporter.prepare(d, twice, r, dir + "/set.png", SetExport::Encoding::Deferred).write();
+    for (std::size_t i = 0; i < now.files.size(); ++i) {
+        SCOPED_TRACE(now.files[i].path);
+        EXPECT_EQ(testing::readAll(dir + "/" + now.files[i].path), now.files[i].bytes);
+        later.files[i].encode();
+        EXPECT_FALSE(later.files[i].picture.has_value());
+        EXPECT_EQ(later.files[i].bytes, now.files[i].bytes);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, SetExportDeferred,
+    ::testing::Values(DeferredCase{"Sheet", SetExport::Kind::Sheet, false, 1},
+                      DeferredCase{"SheetTwinCssAtlas", SetExport::Kind::Sheet, true, 2},
+                      DeferredCase{"NineSlice", SetExport::Kind::NineSlice, false, 4},
+                      // The atlas's stacked sheet too; the nine-patch files are encoded
+                      // at once.
+                      DeferredCase{"NineSliceEverything", SetExport::Kind::NineSlice, true, 5}),
+    [](const ::testing::TestParamInfo<DeferredCase>& p) { return std::string(p.param.name); });
+
 TEST(SetExport, WritesWhatItRenders) {
     const std::string dir = testing::makeTempFolder("tessaly-sets");
     ASSERT_FALSE(dir.empty());
