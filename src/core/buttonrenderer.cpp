@@ -230,9 +230,20 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
         auto out = [first, dir, eBegin](int64_t e) -> uint32_t& {
             return first[dir * (e - eBegin)];
         };
-        if (rowPeriod > 0 && f - rowPeriod >= fBegin && sidesOnly(f) && sidesOnly(f - rowPeriod)) {
-            const uint32_t* from = s.at(static_cast<int32_t>(x0 + dir * eBegin),
-                                        static_cast<int32_t>(y - dir * rowPeriod));
+        const uint8_t* const row = texture.row(y - top);
+        // The same pixels as rowPeriod rows before, or as the row before when that lies
+        // over the same texture row (a stretched texture's pixel covers several rows).
+        int64_t back = 0;
+        if (sidesOnly(f)) {
+            if (rowPeriod > 0 && f - rowPeriod >= fBegin && sidesOnly(f - rowPeriod)) {
+                back = rowPeriod;
+            } else if (f - 1 >= fBegin && sidesOnly(f - 1) && texture.row(y - dir - top) == row) {
+                back = 1;
+            }
+        }
+        if (back > 0) {
+            const uint32_t* from =
+                s.at(static_cast<int32_t>(x0 + dir * eBegin), static_cast<int32_t>(y - dir * back));
             if (dir > 0) {
                 std::copy(from, from + count, first);
             } else {
@@ -240,14 +251,16 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
             }
             continue;
         }
-        const uint8_t* const row = texture.row(y - top);
         // Pixels a..b of one run: at most one period shaded, the rest copied from the
         // pixels one period before, a period at a time.
         auto fill = [&](const BevelShader::Run& run, int64_t a, int64_t b) {
             const int64_t shaded = period > 0 ? std::min(b, a + period - 1) : b;
+            const uint8_t* previous = nullptr;
             for (int64_t e = a; e <= shaded; ++e) {
                 const uint8_t* p = texture.texel(row, x0 + dir * e - left);
-                out(e) = run.colour(p[0], p[1], p[2]);
+                // A stretched texture's pixel covers several button pixels in a row.
+                out(e) = p == previous ? out(e - 1) : run.colour(p[0], p[1], p[2]);
+                previous = p;
             }
             for (int64_t e = shaded + 1; e <= b; e += period) {
                 const int64_t n = std::min(period, b - e + 1);
