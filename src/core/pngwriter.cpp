@@ -364,11 +364,12 @@ struct Encoded {
 };
 
 // Compresses the rows unfiltered and adaptively filtered and keeps whichever gives a
-// smaller file than `best` holds. Each filtering goes to the compressor that does best on
-// it: tiny rows to zlib's level 9; larger ones unfiltered to zlib's level 8; adaptively
-// filtered palette indices to libdeflate's level 9, truecolour to zlib's level 9.
-void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Workspace& w,
-             Encoded& best) {
+// smaller file than `best` holds. Tiny rows go to zlib's level 9, larger ones to
+// libdeflate's level 9; with Effort::Smallest each filtering goes to the compressor that
+// does best on it: unfiltered rows to zlib's level 8, adaptively filtered palette indices
+// to libdeflate's level 9, filtered truecolour to zlib's level 9.
+void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWriter::Effort effort,
+             Workspace& w, Encoded& best) {
     const std::size_t overhead =
         palette == nullptr ? 0
                            : 12 + palette->palette.size() * 3 +
@@ -387,7 +388,8 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, Worksp
     };
     for (bool adaptive : {false, true}) {
         filtered(s, height, adaptive, input, w.rows);
-        if (tiny || !adaptive || s.colourType != 3) {
+        const bool smallest = effort == PngWriter::Effort::Smallest;
+        if (tiny || (smallest && (!adaptive || s.colourType != 3))) {
             zlibCompress(input, z,
                          tiny       ? ZlibUse::Tiny
                          : adaptive ? ZlibUse::FilteredTruecolour
@@ -416,7 +418,7 @@ void chunk(std::string& out, const char* type, const uint8_t* data, std::size_t 
     put32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
-std::string write(const Source& src) {
+std::string write(const Source& src, PngWriter::Effort effort) {
     if (src.width == 0 || src.height == 0 || src.width > kMaxSide || src.height > kMaxSide) {
         throw Error(pngErrorText(kInvalidHeader));
     }
@@ -426,12 +428,12 @@ std::string write(const Source& src) {
     const bool indexed = index(src, w.firstSeen);
     if (indexed) {
         const Scanlines rows = packIndexed(src, w.firstSeen, w.packed);
-        tryForm(rows, src.height, &w.firstSeen, w, best);
+        tryForm(rows, src.height, &w.firstSeen, effort, w, best);
     }
     // Truecolour instead of a palette only where the palette is a large part of the file.
     if (!indexed ||
         ((src.count() * 3 + src.height) <= kTinyRows && best.overhead * 4 > best.size())) {
-        tryForm(packTruecolour(src, w.packed), src.height, nullptr, w, best);
+        tryForm(packTruecolour(src, w.packed), src.height, nullptr, effort, w, best);
     }
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
@@ -469,9 +471,9 @@ std::string write(const Source& src) {
     return out;
 }
 
-std::string guarded(const Source& src) {
+std::string guarded(const Source& src, PngWriter::Effort effort) {
     try {
-        return write(src);
+        return write(src, effort);
     } catch (const std::bad_alloc&) {
         throw Error(pngErrorText(kNoMemory));
     }
@@ -479,12 +481,12 @@ std::string guarded(const Source& src) {
 
 } // namespace
 
-std::string PngWriter::encode(const Picture& picture) {
-    return guarded(Source{picture.width, picture.height, 3, picture.rgb.data()});
+std::string PngWriter::encode(const Picture& picture, Effort effort) {
+    return guarded(Source{picture.width, picture.height, 3, picture.rgb.data()}, effort);
 }
 
 std::string PngWriter::encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba) {
-    return guarded(Source{width, height, 4, rgba});
+    return guarded(Source{width, height, 4, rgba}, Effort::Quick);
 }
 
 } // namespace tessaly

@@ -251,7 +251,8 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
 
 std::string SetExport::encodePng(const Picture& picture) {
     try {
-        return PngWriter::encode(picture);
+        // Sets are the files pages and games load many of: the smallest the writer makes.
+        return PngWriter::encode(picture, PngWriter::Effort::Smallest);
     } catch (const ExportError&) {
         throw;
     } catch (const Error& e) {

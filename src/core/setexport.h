@@ -89,7 +89,8 @@ public:
     Prepared prepare(const ButtonDesign& design, const ButtonDesign& hiDpi, const Request& request,
                      const std::string& output, Encoding encoding = Encoding::Now);
 
-    /// The PNG file of a set's picture. Throws ExportError (Picture::Normal).
+    /// The PNG file of a set's picture, at PngWriter::Effort::Smallest. Throws ExportError
+    /// (Picture::Normal).
     static std::string encodePng(const Picture& picture);
 
 private:

@@ -791,9 +791,9 @@ TEST(SetExport, WritesWhatItRenders) {
     EXPECT_EQ(result.statusText, "Button exported as a button set");
     ASSERT_EQ(result.files.size(), 5u);
     EXPECT_EQ(testing::readAll(dir + "/set.png"),
-              PngWriter::encode(set.sheet(d, ButtonSet::allStates())));
+              SetExport::encodePng(set.sheet(d, ButtonSet::allStates())));
     EXPECT_EQ(testing::readAll(dir + "/set@2x.png"),
-              PngWriter::encode(set.sheet(twice, ButtonSet::allStates())));
+              SetExport::encodePng(set.sheet(twice, ButtonSet::allStates())));
     EXPECT_NE(testing::readAll(dir + "/set.css").find("url(\"set@2x.png\") 2x"), std::string::npos);
     EXPECT_NE(testing::readAll(dir + "/set.json").find("\"size\": {\"w\": 40, \"h\": 80}"),
               std::string::npos);
@@ -807,7 +807,7 @@ TEST(SetExport, WritesWhatItRenders) {
     const auto nine = exporter.prepare(d, d, n, dir + "/nine.png").write();
     EXPECT_EQ(nine.statusText, "Button exported as a 9-slice set");
     EXPECT_EQ(testing::readAll(dir + "/nine-pressed.png"),
-              PngWriter::encode(set.render(ButtonSet::withoutCaption(d), State::Pressed)));
+              SetExport::encodePng(set.render(ButtonSet::withoutCaption(d), State::Pressed)));
     EXPECT_NE(set.render(d, State::Pressed),
               set.render(ButtonSet::withoutCaption(d), State::Pressed));
     EXPECT_FALSE(std::filesystem::exists(dir + "/nine.png"));

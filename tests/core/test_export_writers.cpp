@@ -211,11 +211,13 @@ std::vector<uint8_t> rowFilters(const std::string& b) {
 }
 
 // Each way the writer compresses: unfiltered or adaptively filtered rows, tiny (4 KiB of
-// rows at most) or larger, palette indices or truecolour. Each picture is one that its way
-// wins, so a broken way shows as changed pixels or as the other filtering kept.
+// rows at most) or larger, palette indices or truecolour, at either effort. Each picture
+// is one that its way wins, so a broken way shows as changed pixels or as the other
+// filtering kept.
 struct FilteringCase {
     const char* name;
     Picture picture;
+    PngWriter::Effort effort;
     bool unfiltered; // every row stored with filter type 0
 };
 
@@ -223,7 +225,7 @@ class PngFilteringReadBack : public ::testing::TestWithParam<FilteringCase> {};
 
 TEST_P(PngFilteringReadBack, EachCompressedFormDecodesToThePixels) {
     const FilteringCase& c = GetParam();
-    const std::string bytes = PngWriter::encode(c.picture);
+    const std::string bytes = PngWriter::encode(c.picture, c.effort);
     Picture back;
     int colourType = -1;
     int bitDepth = 0;
@@ -234,18 +236,23 @@ TEST_P(PngFilteringReadBack, EachCompressedFormDecodesToThePixels) {
     const bool unfiltered =
         std::all_of(filters.begin(), filters.end(), [](uint8_t f) { return f == 0; });
     EXPECT_EQ(unfiltered, c.unfiltered);
+    EXPECT_EQ(PngWriter::encode(c.picture, c.effort), bytes) << "equal pictures, equal files";
 }
 
+constexpr auto kQuick = PngWriter::Effort::Quick;
+constexpr auto kSmallest = PngWriter::Effort::Smallest;
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PngFilteringReadBack,
     ::testing::Values(
         // Scattered palette indices: filtering only adds noise.
-        FilteringCase{"TinyUnfiltered", scattered(40, 30, 16), true},
-        FilteringCase{"LargeUnfiltered", scattered(200, 150, 16), true},
+        FilteringCase{"TinyUnfiltered", scattered(40, 30, 16), kSmallest, true},
+        FilteringCase{"LargeUnfilteredQuick", scattered(200, 150, 16), kQuick, true},
+        FilteringCase{"LargeUnfilteredSmallest", scattered(200, 150, 16), kSmallest, true},
         // Smooth gradients in every channel: each row's best filter leaves near constants.
-        FilteringCase{"TinyFiltered", pattern(20, 20), false},
-        FilteringCase{"LargeFiltered", pattern(160, 120), false},
-        FilteringCase{"LargeFilteredPalette", ramp(256, 120), false}),
+        FilteringCase{"TinyFiltered", pattern(20, 20), kSmallest, false},
+        FilteringCase{"LargeFilteredQuick", pattern(160, 120), kQuick, false},
+        FilteringCase{"LargeFilteredSmallest", pattern(160, 120), kSmallest, false},
+        FilteringCase{"LargeFilteredPalette", ramp(256, 120), kSmallest, false}),
     [](const ::testing::TestParamInfo<FilteringCase>& p) { return std::string(p.param.name); });
 
 // Pictures with transparency through encodeRgba.
