@@ -137,7 +137,7 @@ public:
             const uint32_t ur = r * slope_ + offset;
             const uint32_t ug = g * slope_ + offset;
             const uint32_t ub = b * slope_ + offset;
-            if (nearHalf(ur) | nearHalf(ug) | nearHalf(ub)) {
+            if ((nearHalf(ur) | nearHalf(ug) | nearHalf(ub)) != 0) {
                 return 0xFF000000u | (channel(ur, r, m) << 16) | (channel(ug, g, m) << 8) |
                        channel(ub, b, m);
             }
@@ -147,9 +147,13 @@ public:
 
     private:
         friend class BevelShader;
-        static bool nearHalf(uint32_t u) { return (u & kMask) - kMargin > kOne - 2 * kMargin; }
+        /// 1 when u's fraction lies within kMargin of an integer, else 0 (an integer, so
+        /// three channels are tested with one branch).
+        static uint32_t nearHalf(uint32_t u) {
+            return (u & kMask) - kMargin > kOne - 2 * kMargin ? 1u : 0u;
+        }
         uint32_t channel(uint32_t u, uint32_t c, uint32_t m) const {
-            return nearHalf(u) ? exact(c, m) : u >> kFractionBits;
+            return nearHalf(u) != 0 ? exact(c, m) : u >> kFractionBits;
         }
         uint32_t exact(uint32_t c, uint32_t m) const {
             return shader_->texturedChannel(edgedist_, at_ + m, c);

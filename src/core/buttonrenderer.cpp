@@ -209,8 +209,14 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
     const int64_t W = w;
     const int64_t H = h;
     const Rect& clip = s.clip();
-    const auto [eBegin, eEnd] = indexRange(dir, x0, clip.left, clip.right, W + extra);
-    const auto [fBegin, fEnd] = indexRange(dir, y0, clip.top, clip.bottom, H + extra);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const std::pair<int64_t, int64_t> columns =
+        indexRange(dir, x0, clip.left, clip.right, W + extra);
+    const std::pair<int64_t, int64_t> rows = indexRange(dir, y0, clip.top, clip.bottom, H + extra);
+    const int64_t eBegin = columns.first;
+    const int64_t eEnd = columns.second;
+    const int64_t fBegin = rows.first;
+    const int64_t fEnd = rows.second;
     if (eBegin > eEnd || fBegin > fEnd) {
         return;
     }
