@@ -25,9 +25,11 @@ if ! cmake --build "$build" -j2 --target "${targets[@]}" >"$work/build.log" 2>&1
   exit 1
 fi
 
-# The design target loads the real fonts: fontconfig's process-lifetime caches are known
-# leaks of the system library, suppressed as in the tests.
+# The design target loads the real fonts: fontconfig's configuration parsing leaks, which
+# the suppressions name by fontconfig's set-up function; reaching it needs the allocation
+# stacks unwound in full.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 status=0
 mkdir -p "$work/artifacts"

@@ -195,7 +195,11 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     }
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+    // The undo stack says its clean state changed while it is destroyed, after the members
+    // the title is made of: nothing of this window may answer it then.
+    history_.stack().disconnect(this);
+}
 
 void DesignerWindow::setInfoWindows(QDialog* about, QDialog* promo) {
     aboutwin_ = about;
