@@ -80,6 +80,20 @@ struct AnyLight {
     EdgeLight operator()(int64_t e, int64_t f) const { return edgeLight(e, f, w, h, lights); }
 };
 
+// The columns of row f (indices from 1) that show the face: every column of the clipped
+// range eBegin..eEnd without a bevel, depth..W - depth + 1 in a row at least depth from
+// the top and bottom edges, none (an empty range) in the bevel rows.
+std::pair<int64_t, int64_t> faceColumns(int64_t f, int64_t W, int64_t H, int32_t depth,
+                                        int64_t eBegin, int64_t eEnd) {
+    if (depth <= 0) {
+        return {eBegin, eEnd};
+    }
+    if (std::min(f, H - f + 1) >= depth) {
+        return {depth, W - depth + 1};
+    }
+    return {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+}
+
 // Shades a (w + extra) x (h + extra) grid of button pixels in the flat colour, indices e
 // and f counted from 1, into the surface at x = x0 + dir * e, y = y0 + dir * f, within the
 // surface's clip. Every pixel gets the colour of its edge distance and light exactly as
@@ -102,15 +116,9 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
         // Pixel for column e is first[dir * (e - eBegin)], all inside the clipped row.
         uint32_t* const first = s.at(static_cast<int32_t>(x0 + dir * eBegin), y);
         // Columns whose edge distance is at least the depth: the face.
-        int64_t faceLo = std::numeric_limits<int64_t>::max();
-        int64_t faceHi = std::numeric_limits<int64_t>::min();
-        if (depth <= 0) {
-            faceLo = eBegin;
-            faceHi = eEnd;
-        } else if (std::min(f, H - f + 1) >= depth) {
-            faceLo = depth;
-            faceHi = W - depth + 1;
-        }
+        const std::pair<int64_t, int64_t> faceRange = faceColumns(f, W, H, depth, eBegin, eEnd);
+        const int64_t faceLo = faceRange.first;
+        const int64_t faceHi = faceRange.second;
         for (int64_t e = eBegin; e <= eEnd; ++e) {
             if (e >= faceLo && e <= faceHi) {
                 const int64_t stop = std::min(faceHi, eEnd);
@@ -275,15 +283,9 @@ void shadeTextured(Surface& s, const BevelShader& shader, const TextureMap& text
                 std::copy(to - dir * period, to - dir * period + n, to);
             }
         };
-        int64_t faceLo = std::numeric_limits<int64_t>::max();
-        int64_t faceHi = std::numeric_limits<int64_t>::min();
-        if (depth <= 0) {
-            faceLo = eBegin;
-            faceHi = eEnd;
-        } else if (std::min(f, H - f + 1) >= depth) {
-            faceLo = depth;
-            faceHi = W - depth + 1;
-        }
+        const std::pair<int64_t, int64_t> faceRange = faceColumns(f, W, H, depth, eBegin, eEnd);
+        const int64_t faceLo = faceRange.first;
+        const int64_t faceHi = faceRange.second;
         if (sidesOnly(f)) {
             // The left and right bevels: every column's edge distance and light is the
             // same in all these rows, their row distances being larger.
