@@ -82,19 +82,6 @@ private:
     const ButtonDesign& design_;
 };
 
-// Runs one step of an export; every failure leaves as an ExportError of that picture.
-template <typename Step> auto guarded(ExportError::Picture picture, Step&& step) {
-    try {
-        return step();
-    } catch (const ExportError&) {
-        throw;
-    } catch (const Error& e) {
-        throw ExportError(e.what(), picture, e.systemError());
-    } catch (const std::bad_alloc&) {
-        throw ExportError(kOutOfMemory, picture);
-    }
-}
-
 } // namespace
 
 void ButtonExporter::writeFile(const std::string& path, const std::string& bytes,
@@ -150,14 +137,14 @@ ButtonExporter::Pictures ButtonExporter::render(const ButtonDesign& design, Pict
                                                 bool withPressed) {
     using P = ExportError::Picture;
     OffscreenPreview preview =
-        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+        ExportError::guard(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
     Pictures pictures;
-    pictures.normal = guarded(P::Normal, [&] {
+    pictures.normal = ExportError::guard(P::Normal, [&] {
         preview.drawNormal();
         return preview.copy(format, false);
     });
     if (withPressed) {
-        pictures.pressed = guarded(P::Pressed, [&] {
+        pictures.pressed = ExportError::guard(P::Pressed, [&] {
             preview.drawPressed();
             return preview.copy(format, true);
         });
@@ -173,11 +160,11 @@ ButtonExporter::Result ButtonExporter::exportFiles(const ButtonDesign& design,
     using P = ExportError::Picture;
     Result result;
     OffscreenPreview preview =
-        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+        ExportError::guard(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
 
     {
         // Scoped: a large picture's bytes are freed before the pressed one is made.
-        const std::string normalBytes = guarded(P::Normal, [&] {
+        const std::string normalBytes = ExportError::guard(P::Normal, [&] {
             preview.drawNormal();
             return encode(preview.copy(format, false), format, options);
         });
@@ -186,11 +173,11 @@ ButtonExporter::Result ButtonExporter::exportFiles(const ButtonDesign& design,
     result.files.push_back(normalPath);
 
     if (!pressedPath.empty()) {
-        guarded(P::Pressed, [&] { preview.drawPressed(); });
+        ExportError::guard(P::Pressed, [&] { preview.drawPressed(); });
         if (hooks.pressedDrawn) {
             hooks.pressedDrawn();
         }
-        const std::string pressedBytes = guarded(
+        const std::string pressedBytes = ExportError::guard(
             P::Pressed, [&] { return encode(preview.copy(format, true), format, options); });
         writeFile(pressedPath, pressedBytes, P::Pressed);
         result.files.push_back(pressedPath);
@@ -213,14 +200,14 @@ ButtonExporter::Prepared ButtonExporter::prepareFiles(const ButtonDesign& design
     prepared.normalPath = normalPath;
     prepared.pressedPath = pressedPath;
     OffscreenPreview preview =
-        guarded(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
-    prepared.normalBytes = guarded(P::Normal, [&] {
+        ExportError::guard(P::Normal, [&] { return OffscreenPreview(design, buttonFace_, text_); });
+    prepared.normalBytes = ExportError::guard(P::Normal, [&] {
         preview.drawNormal();
         return encode(preview.copy(format, false), format, options);
     });
     if (!pressedPath.empty()) {
         try {
-            prepared.pressedBytes = guarded(P::Pressed, [&] {
+            prepared.pressedBytes = ExportError::guard(P::Pressed, [&] {
                 preview.drawPressed();
                 return encode(preview.copy(format, true), format, options);
             });

@@ -2,9 +2,11 @@
 // An export failure: the error box's text, and which picture of the export failed, so the
 // window knows whether it still shows the pressed look.
 
+#include <new>
 #include <string>
 
 #include "core/error.h"
+#include "core/errortext.h"
 
 namespace tessaly {
 
@@ -18,6 +20,21 @@ public:
     ExportError(const std::string& text, Picture picture, int systemError = 0)
         : Error(text, systemError), picture_(picture) {}
     Picture picture() const { return picture_; }
+
+    /// Runs one step of an export and returns its result; every failure leaves it as an
+    /// ExportError of picture: an ExportError as it is, any other Error with its text and
+    /// system error, a failed allocation as "Zu wenig Arbeitsspeicher".
+    template <typename Step> static auto guard(Picture picture, Step&& step) {
+        try {
+            return step();
+        } catch (const ExportError&) {
+            throw;
+        } catch (const Error& e) {
+            throw ExportError(e.what(), picture, e.systemError());
+        } catch (const std::bad_alloc&) {
+            throw ExportError(kOutOfMemory, picture);
+        }
+    }
 
 private:
     Picture picture_;

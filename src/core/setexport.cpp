@@ -164,14 +164,10 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         }
     };
     auto ninePatchPng = [](const Picture& picture, const NineSlice::Insets& insets) {
-        try {
+        return ExportError::guard(P::Normal, [&] {
             return PngWriter::encodeRgba(picture.width + 2, picture.height + 2,
                                          NineSlice::ninePatch(picture, insets).data());
-        } catch (const Error& e) {
-            throw ExportError(e.what(), P::Normal);
-        } catch (const std::bad_alloc&) {
-            throw ExportError(kOutOfMemory, P::Normal);
-        }
+        });
     };
     const uint32_t w = design.buttonwidth;
     const uint32_t h = design.buttonheight;
@@ -250,16 +246,10 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
 }
 
 std::string SetExport::encodePng(const Picture& picture) {
-    try {
-        // Sets are the files pages and games load many of: the smallest the writer makes.
+    // Sets are the files pages and games load many of: the smallest the writer makes.
+    return ExportError::guard(ExportError::Picture::Normal, [&] {
         return PngWriter::encode(picture, PngWriter::Effort::Smallest);
-    } catch (const ExportError&) {
-        throw;
-    } catch (const Error& e) {
-        throw ExportError(e.what(), ExportError::Picture::Normal);
-    } catch (const std::bad_alloc&) {
-        throw ExportError(kOutOfMemory, ExportError::Picture::Normal);
-    }
+    });
 }
 
 void SetExport::File::encode() {

@@ -108,17 +108,11 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
         }
     }
     for (std::size_t s = 0; s < count; ++s) {
-        try {
-            prepared.files.push_back({sheetPath(output, s, count),
-                                      PngWriter::encodeRgba(canvases[s].width, canvases[s].height,
-                                                            canvases[s].rgba.data())});
-        } catch (const ExportError&) {
-            throw;
-        } catch (const Error& e) {
-            throw ExportError(e.what(), ExportError::Picture::Normal);
-        } catch (const std::bad_alloc&) {
-            throw ExportError(kOutOfMemory, ExportError::Picture::Normal);
-        }
+        prepared.files.push_back(
+            {sheetPath(output, s, count), ExportError::guard(ExportError::Picture::Normal, [&] {
+                 return PngWriter::encodeRgba(canvases[s].width, canvases[s].height,
+                                              canvases[s].rgba.data());
+             })});
     }
 
     if (r.css) {

@@ -11,6 +11,7 @@
 #include "core/renderstate.h"
 #include "core/surface.h"
 #include "faketextrenderer.h"
+#include "support/sampledesign.h"
 
 namespace tessaly {
 namespace {
@@ -24,16 +25,7 @@ ButtonDesign defaultDesign() {
 }
 
 ButtonDesign smallDesign() { // 10 x 6, depth 3, colour 200, 100, 50, light 50
-    ButtonDesign d;
-    d.buttonwidth = 10;
-    d.buttonheight = 6;
-    d.depth = 3;
-    d.red = 200;
-    d.green = 100;
-    d.blue = 50;
-    d.light = 50;
-    d.buttontext.clear();
-    return d;
+    return testing::sampleDesign(10, 6, 3, Rgb{200, 100, 50}, 50, "");
 }
 
 struct Rendered {

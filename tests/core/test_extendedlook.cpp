@@ -18,6 +18,7 @@
 #include "core/renderstate.h"
 #include "core/surface.h"
 #include "faketextrenderer.h"
+#include "support/sampledesign.h"
 #include "support/testfiles.h"
 
 namespace tessaly {
@@ -31,16 +32,7 @@ using testing::FakeTextRenderer;
 // Round(c / 3 * 0.7 + c * 0.3 + offset): (107, 53, 27) unlit, (121, 67, 41) half lit and
 // (135, 81, 55) fully lit.
 ButtonDesign smallDesign() {
-    ButtonDesign d;
-    d.buttonwidth = 10;
-    d.buttonheight = 6;
-    d.depth = 3;
-    d.red = 200;
-    d.green = 100;
-    d.blue = 50;
-    d.light = 50;
-    d.buttontext.clear();
-    return d;
+    return testing::sampleDesign(10, 6, 3, Rgb{200, 100, 50}, 50, "");
 }
 
 Rect around(const ButtonDesign& d) {
