@@ -36,6 +36,18 @@ constexpr std::size_t kKeptBytes = std::size_t(4) << 20;
 // The largest IDAT chunk written; longer data is split over several.
 constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
 
+// Grows a byte buffer without clearing the new bytes: the compressors' output buffers are
+// sized to their worst case before each call, and clearing them took 4 % of the processor
+// time of a batch of sheets.
+template <class T> struct Uninitialised : std::allocator<T> {
+    template <class U> struct rebind { using other = Uninitialised<U>; };
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<uint8_t, Uninitialised<uint8_t>>;
+
 // The picture to write, whichever form the caller holds it in.
 struct Source {
     uint32_t width;
@@ -55,7 +67,7 @@ struct Source {
 // The colours of a picture with at most 256 of them, and each pixel's index.
 struct Indexed {
     std::vector<uint32_t> palette; // packed as Source::colour
-    std::vector<uint8_t> indices;  // one per pixel, rows top to bottom
+    Bytes indices;                 // one per pixel, rows top to bottom
     unsigned translucent = 0;      // the first this many entries have alpha < 255
 };
 
@@ -117,17 +129,17 @@ bool index(const Source& src, Indexed& out) {
 // buffers of this size cost a page fault per 4 KiB every time.
 struct Workspace {
     Indexed firstSeen;
-    std::vector<uint8_t> packed; // rows packed below 8 bits, or RGB taken from RGBA
-    std::vector<uint8_t> input;  // filtered rows: the compressor's input
-    std::vector<uint8_t> rows;   // the five filters' output for one row, and a zero row
-    std::vector<uint8_t> z;      // the latest compressed data
-    std::vector<uint8_t> idat;   // the smallest compressed data so far
+    Bytes packed; // rows packed below 8 bits, or RGB taken from RGBA
+    Bytes input;  // filtered rows: the compressor's input
+    Bytes rows;   // the five filters' output for one row, and a zero row
+    Bytes z;      // the latest compressed data
+    Bytes idat;   // the smallest compressed data so far
 
     // Gives back whatever a very large picture made grow.
     void trim() {
-        for (std::vector<uint8_t>* v : {&firstSeen.indices, &packed, &input, &rows, &z, &idat}) {
+        for (Bytes* v : {&firstSeen.indices, &packed, &input, &rows, &z, &idat}) {
             if (v->capacity() > kKeptBytes) {
-                std::vector<uint8_t>().swap(*v);
+                Bytes().swap(*v);
             }
         }
     }
@@ -143,7 +155,7 @@ struct Scanlines {
 };
 
 // `store` holds the packed rows when they are not the indices themselves.
-Scanlines packIndexed(const Source& src, const Indexed& ix, std::vector<uint8_t>& store) {
+Scanlines packIndexed(const Source& src, const Indexed& ix, Bytes& store) {
     Scanlines s;
     const std::size_t n = ix.palette.size();
     s.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
@@ -169,7 +181,7 @@ Scanlines packIndexed(const Source& src, const Indexed& ix, std::vector<uint8_t>
 }
 
 // `store` holds the rows when the alpha samples must be dropped.
-Scanlines packTruecolour(const Source& src, std::vector<uint8_t>& store) {
+Scanlines packTruecolour(const Source& src, Bytes& store) {
     Scanlines s;
     bool opaque = true;
     if (src.channels == 4) {
@@ -193,34 +205,55 @@ Scanlines packTruecolour(const Source& src, std::vector<uint8_t>& store) {
     return s;
 }
 
-// Each of the five filter types applied to one row: out[t] receives the row filtered with
-// type t. `up` is the row above (all zeros for the first row); d the pixel distance.
-void filterRow(const uint8_t* cur, const uint8_t* up, std::size_t n, std::size_t d,
-               std::array<uint8_t*, 5>& out) {
-    std::copy(cur, cur + n, out[0]);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned a = i >= d ? cur[i - d] : 0;
-        out[1][i] = uint8_t(cur[i] - a);
-        out[2][i] = uint8_t(cur[i] - up[i]);
-        out[3][i] = uint8_t(cur[i] - (a + up[i]) / 2);
+// Filter types 1 to 4 (sub, up, average, Paeth) applied to one row: out[t - 1] receives the
+// row filtered with type t; type 0 is the row itself. `up` is the row above (all zeros for
+// the first row); d the pixel distance. The first pixel, which has no left neighbour, is
+// done apart so that the loops over the rest have no branches; the rows never overlap
+// (__restrict), so the compiler vectorises them.
+void filterRow(const uint8_t* __restrict cur, const uint8_t* __restrict up, std::size_t n,
+               std::size_t d, uint8_t* __restrict sub, uint8_t* __restrict upper,
+               uint8_t* __restrict average, uint8_t* __restrict paeth) {
+    const std::size_t head = std::min(d, n);
+    for (std::size_t i = 0; i < head; ++i) {
+        // Left and upper left are 0: Paeth predicts the upper sample.
+        sub[i] = cur[i];
+        upper[i] = uint8_t(cur[i] - up[i]);
+        average[i] = uint8_t(cur[i] - up[i] / 2);
+        paeth[i] = uint8_t(cur[i] - up[i]);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const int a = i >= d ? cur[i - d] : 0;
+    for (std::size_t i = head; i < n; ++i) {
+        const int a = cur[i - d];
         const int b = up[i];
-        const int c = i >= d ? up[i - d] : 0;
+        sub[i] = uint8_t(cur[i] - a);
+        upper[i] = uint8_t(cur[i] - b);
+        average[i] = uint8_t(cur[i] - (a + b) / 2);
+    }
+    for (std::size_t i = head; i < n; ++i) {
+        const int a = cur[i - d];
+        const int b = up[i];
+        const int c = up[i - d];
         const int pa = std::abs(b - c);
         const int pb = std::abs(a - c);
         const int pc = std::abs(a + b - 2 * c);
         const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        out[4][i] = uint8_t(cur[i] - pred);
+        paeth[i] = uint8_t(cur[i] - pred);
     }
 }
 
+// The filter heuristic's cost of a filtered row: its bytes read as signed, summed by
+// magnitude.
+uint64_t cost(const uint8_t* row, std::size_t n) {
+    uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += uint8_t(std::abs(int(int8_t(row[i]))));
+    }
+    return sum;
+}
+
 // The zlib stream's input, every row behind its filter-type byte, into `out`: with
-// `adaptive` false every row unfiltered, otherwise per row the filter whose output, read
-// as signed bytes, has the smallest sum of magnitudes (the usual heuristic).
-void filtered(const Scanlines& s, uint32_t height, bool adaptive, std::vector<uint8_t>& out,
-              std::vector<uint8_t>& rows) {
+// `adaptive` false every row unfiltered, otherwise per row the filter whose output has the
+// smallest cost (the usual heuristic; the lowest type on a tie).
+void filtered(const Scanlines& s, uint32_t height, bool adaptive, Bytes& out, Bytes& rows) {
     const std::size_t n = s.rowBytes;
     out.resize((n + 1) * height);
     if (!adaptive) {
@@ -231,31 +264,29 @@ void filtered(const Scanlines& s, uint32_t height, bool adaptive, std::vector<ui
         }
         return;
     }
-    rows.assign(n * 6, 0);
-    std::array<uint8_t*, 5> trial{};
-    for (std::size_t t = 0; t < 5; ++t) {
+    rows.assign(n * 5, 0);
+    std::array<uint8_t*, 4> trial{};
+    for (std::size_t t = 0; t < 4; ++t) {
         trial[t] = rows.data() + t * n;
     }
-    const uint8_t* zeros = rows.data() + 5 * n; // the row above the first
+    const uint8_t* zeros = rows.data() + 4 * n; // the row above the first
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* cur = s.bytes + y * n;
-        filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial);
-        uint64_t best = UINT64_MAX;
+        filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
+                  trial[3]);
+        const uint8_t* chosen = cur;
+        uint64_t best = cost(cur, n);
         std::size_t bestType = 0;
-        for (std::size_t t = 0; t < 5; ++t) {
-            uint64_t sum = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const uint8_t v = trial[t][i];
-                sum += v < 128 ? v : 256u - v;
-            }
-            if (sum < best) {
+        for (std::size_t t = 1; t < 5; ++t) {
+            if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
                 best = sum;
                 bestType = t;
+                chosen = trial[t - 1];
             }
         }
         uint8_t* row = out.data() + y * (n + 1);
         row[0] = uint8_t(bestType);
-        std::copy_n(trial[bestType], n, row + 1);
+        std::copy_n(chosen, n, row + 1);
     }
 }
 
@@ -281,10 +312,11 @@ enum class ZlibUse {
     // Any filtering of tiny rows (at most kTinyRows bytes): level 9 with a 4 KiB window,
     // which covers the whole input, and small tables that are quick to clear.
     Tiny,
-    // Larger rows left unfiltered: level 8 with the full 32 KiB window. On such rows (long
-    // runs of one index, each row much like the one above) zlib's matcher finds matches
-    // that libdeflate's level 9 misses, by up to 8 % of a sheet, in about the same time;
-    // its level 9 gains no more than 0.2 % at twice the time.
+    // Larger rows left unfiltered: level 8 with the full 32 KiB window, its hash chains cut
+    // from 1024 to 512 links. On such rows (long runs of one index, each row much like the
+    // one above) zlib's matcher finds matches that libdeflate's level 9 misses, by up to 8 %
+    // of a sheet, in about the same time; level 9 gains no more than 0.2 % at twice the
+    // time, and the full chains 0.1 % at one and a half times.
     Unfiltered,
     // Larger truecolour rows, adaptively filtered: level 9 with its hash chains cut from
     // 4096 to 2048 links. Its three-byte matches make 5 to 10 % shorter output than
@@ -296,7 +328,12 @@ struct ZlibSettings {
     int level;
     int windowBits;
     int memLevel;
-    int maxChain = 0; // links followed per match search; 0: the level's own
+    // The matcher's limits as deflateTune takes them, the level's own but for fewer
+    // links followed per match search; maxChain 0: the level's own limits.
+    int goodLength = 0;
+    int lazyLength = 0;
+    int niceLength = 0;
+    int maxChain = 0;
 };
 
 constexpr ZlibSettings settings(ZlibUse use) {
@@ -304,11 +341,11 @@ constexpr ZlibSettings settings(ZlibUse use) {
     case ZlibUse::Tiny:
         return {9, 12, 6};
     case ZlibUse::Unfiltered:
-        return {8, 15, 8};
+        return {8, 15, 8, 32, 128, 258, 512};
     case ZlibUse::FilteredTruecolour:
         break;
     }
-    return {9, 15, 8, 2048};
+    return {9, 15, 8, 32, 258, 258, 2048};
 }
 
 z_stream* zlibStream(ZlibUse use) {
@@ -332,12 +369,11 @@ z_stream* zlibStream(ZlibUse use) {
     return slot.get();
 }
 
-void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, ZlibUse use) {
+void zlibCompress(const Bytes& input, Bytes& out, ZlibUse use) {
     z_stream* z = zlibStream(use);
     deflateReset(z); // also sets the level's own matcher limits again
     if (const ZlibSettings s = settings(use); s.maxChain != 0) {
-        // The level's good, lazy and nice lengths (32, 258, 258), fewer links.
-        deflateTune(z, 32, 258, 258, s.maxChain);
+        deflateTune(z, s.goodLength, s.lazyLength, s.niceLength, s.maxChain);
     }
     out.resize(deflateBound(z, uLong(input.size())));
     z->next_in = const_cast<Bytef*>(input.data());
@@ -354,7 +390,7 @@ void zlibCompress(const std::vector<uint8_t>& input, std::vector<uint8_t>& out, 
 
 // The smallest encoding found so far: the compressed rows and what the header says.
 struct Encoded {
-    std::vector<uint8_t>& idat;      // a kept buffer
+    Bytes& idat;                     // a kept buffer
     std::size_t overhead = SIZE_MAX; // PLTE and tRNS chunks, bytes
     uint8_t bitDepth = 8;
     uint8_t colourType = 2;
@@ -375,9 +411,21 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
                            : 12 + palette->palette.size() * 3 +
                                  (palette->translucent > 0 ? 12 + palette->translucent : 0);
     const bool tiny = (s.rowBytes + 1) * height <= kTinyRows;
-    std::vector<uint8_t>& input = w.input;
-    std::vector<uint8_t>& z = w.z;
-    auto keep = [&] {
+    const bool smallest = effort == PngWriter::Effort::Smallest;
+    Bytes& z = w.z;
+    for (bool adaptive : {false, true}) {
+        filtered(s, height, adaptive, w.input, w.rows);
+        if (tiny || (smallest && (!adaptive || palette == nullptr))) {
+            zlibCompress(w.input, z,
+                         tiny       ? ZlibUse::Tiny
+                         : adaptive ? ZlibUse::FilteredTruecolour
+                                    : ZlibUse::Unfiltered);
+        } else {
+            libdeflate_compressor* c = compressor();
+            z.resize(libdeflate_zlib_compress_bound(c, w.input.size()));
+            z.resize(
+                libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(), z.size()));
+        }
         if (overhead + z.size() < best.size()) {
             best.idat.swap(z);
             best.overhead = overhead;
@@ -385,21 +433,6 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
             best.colourType = s.colourType;
             best.palette = palette;
         }
-    };
-    for (bool adaptive : {false, true}) {
-        filtered(s, height, adaptive, input, w.rows);
-        const bool smallest = effort == PngWriter::Effort::Smallest;
-        if (tiny || (smallest && (!adaptive || s.colourType != 3))) {
-            zlibCompress(input, z,
-                         tiny       ? ZlibUse::Tiny
-                         : adaptive ? ZlibUse::FilteredTruecolour
-                                    : ZlibUse::Unfiltered);
-        } else {
-            libdeflate_compressor* c = compressor();
-            z.resize(libdeflate_zlib_compress_bound(c, input.size()));
-            z.resize(libdeflate_zlib_compress(c, input.data(), input.size(), z.data(), z.size()));
-        }
-        keep();
     }
 }
 
