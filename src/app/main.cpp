@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/errorbox.h"
 #include "app/optionslocation.h"
 #include "app/startarguments.h"
+#include "core/errortext.h"
 
 namespace {
 
@@ -51,6 +53,25 @@ constexpr const char* kUsage =
     "\n"
     "Qt's own options (-platform, -style, ...) are accepted too.\n";
 
+/// Writes an answer to standard output: 0, or 1 with a message on standard error when it
+/// could not be written whole (a full disk, a closed pipe), as the exporter does.
+int printAnswer(const std::string& text) {
+    // errno only where a call failed: a successful write may leave ENOTTY behind.
+    errno = 0;
+    int reason = std::fputs(text.c_str(), stdout) == EOF ? errno : 0;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    reason = reason != 0 || flushed ? reason : errno;
+    if (flushed && reason == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    const std::string why =
+        reason != 0 ? std::string(tessaly::kStreamWriteError) + ": " + std::strerror(reason)
+                    : tessaly::messageBoxText(tessaly::kStreamWriteError);
+    std::fprintf(stderr, "tessaly: standard output: %s\n", why.c_str());
+    return 1;
+}
+
 /// --help and --version are answered before the application connects to a display, so
 /// they work without one. Returns the exit code, or -1 to go on.
 int answerInfoOptions(int argc, char** argv) {
@@ -59,12 +80,10 @@ int answerInfoOptions(int argc, char** argv) {
             break; // a file named "--help" follows
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            return printAnswer(kUsage);
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tessaly %s\n", TESSALY_VERSION);
-            return 0;
+            return printAnswer(std::string("tessaly ") + TESSALY_VERSION + "\n");
         }
     }
     return -1;

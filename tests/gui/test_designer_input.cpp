@@ -412,26 +412,39 @@ void InputTest::checkBoxCaptionsShowWhole() {
     QCOMPARE(ctl<QCheckBox>(f, "CheckBox1")->size(), QSize(97, 17));
 }
 
-// --help and --version are answered before a display is needed; anything but at most
-// one design file is a usage error.
+// --help and --version are answered before a display is needed, and fail when their
+// answer cannot be written; anything but at most one design file is a usage error.
 void InputTest::infoOptionsWithoutDisplay_data() {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("fullDisk"); // standard output is /dev/full
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("firstLine"); // of standard output; for exit 2 a line of errors
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly " TESSALY_VERSION;
-    QTest::newRow("--help") << QStringList{"--help"} << 0
-                            << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
-    QTest::newRow("two designs") << QStringList{"-platform", "offscreen", "a.tl2", "b.tl2"} << 2
-                                 << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
-    QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--open"} << 2
-                                    << "Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]";
+    QTest::addColumn<QString>("firstLine"); // of standard output; otherwise a line of errors
+    const QString usage = QStringLiteral("Usage: tessaly [OPTIONS] [--] [DESIGN.tl2]");
+    const QString full =
+        QStringLiteral("tessaly: standard output: Stream-Write-Fehler: No space left on device");
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0
+                               << "tessaly " TESSALY_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << usage;
+    QTest::newRow("--version, disk full") << QStringList{"--version"} << true << 1 << full;
+    QTest::newRow("--help, disk full") << QStringList{"--help"} << true << 1 << full;
+    QTest::newRow("two designs") << QStringList{"-platform", "offscreen", "a.tl2", "b.tl2"} << false
+                                 << 2 << usage;
+    QTest::newRow("unknown option")
+        << QStringList{"-platform", "offscreen", "--open"} << false << 2 << usage;
 }
 
 void InputTest::infoOptionsWithoutDisplay() {
     QFETCH(QStringList, args);
+    QFETCH(bool, fullDisk);
     QFETCH(int, exitCode);
     QFETCH(QString, firstLine);
     QProcess program;
+    if (fullDisk) {
+        if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+            QSKIP("/dev/full is not writable here");
+        }
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
