@@ -1,5 +1,6 @@
 #include "core/texturecache.h"
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -77,14 +78,15 @@ std::shared_ptr<const Picture> TextureCache::load(const std::string& name) {
     const std::string& path = name;
     struct stat info {};
     const bool known = ::stat(path.c_str(), &info) == 0;
+    const bool gone = !known && (errno == ENOENT || errno == ENOTDIR);
     const int64_t size = known ? int64_t(info.st_size) : -1;
     const int64_t modified =
         known ? int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : -1;
     {
         const std::lock_guard<std::mutex> lock(cacheMutex());
         const auto it = entries().find(path);
-        if (known && it != entries().end() && it->second.size == size &&
-            it->second.modifiedNs == modified) {
+        if (it != entries().end() && it->second.picture &&
+            (gone || (known && it->second.size == size && it->second.modifiedNs == modified))) {
             return it->second.picture;
         }
     }

@@ -18,7 +18,9 @@ public:
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
     /// The decoded texture at path. A file changed since it was decoded (another size
-    /// or modification time) is read again. Throws Error with textureErrorText naming
+    /// or modification time) is read again; one deleted or moved away since is given as
+    /// it was decoded, so that an open design keeps its look instead of failing at every
+    /// redraw (saving keeps the path). Throws Error with textureErrorText naming
     /// the path: the file error text when it cannot be opened or read, or what is wrong
     /// with it (not a regular file, too long, not a picture, too many pixels).
     static std::shared_ptr<const Picture> load(const std::string& path);

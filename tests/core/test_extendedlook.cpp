@@ -571,5 +571,19 @@ TEST_F(Texture, MissingTextureIsAnErrorNamingIt) {
     }
 }
 
+// A texture deleted after it was read draws as it was read (an open design keeps its look
+// rather than failing at every redraw); a changed one is read again.
+TEST_F(Texture, DeletedTextureDrawsAsItWasRead) {
+    ButtonDesign d = smallDesign();
+    d.depth = 0; // all face: every pixel is a texel
+    d.texture = dir_ + "/passing.png";
+    fs::copy_file(path_, d.texture);
+    EXPECT_EQ(normalPixel(render(d, false), d, 2, 1), texel(1, 0));
+    fs::remove(d.texture);
+    EXPECT_EQ(normalPixel(render(d, false), d, 2, 1), texel(1, 0));
+    fs::copy_file(flat_, d.texture);
+    EXPECT_EQ(normalPixel(render(d, false), d, 2, 1), (Rgb{200, 100, 50}));
+}
+
 } // namespace
 } // namespace tessaly
