@@ -1,7 +1,9 @@
 #include "app/errorbox.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
+#include "app/appicon.h"
 #include "core/errortext.h"
 
 namespace {
@@ -18,6 +20,11 @@ QString& boxTitle() {
 
 void showCritical(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    // The program sets its icon for every window just after the main window's first paint;
+    // a box of the start-up itself comes before that and carries the icon on its own.
+    if (QApplication::windowIcon().isNull()) {
+        box.setWindowIcon(AppIcon::icon());
+    }
     box.exec();
 }
 

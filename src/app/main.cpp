@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/appicon.h"
@@ -22,22 +23,23 @@
 
 namespace {
 
-// Benchmark hook, never set by users: with TESSALY_QUIT_AFTER_FIRST_PAINT=1 the program
-// ends (exit code 0) right after the designer window's first paint, so start-up time
-// can be measured as a whole process.
-class QuitAfterFirstPaint : public QObject {
+// Runs `then` from the event loop right after the watched window's first paint, once.
+class AfterFirstPaint : public QObject {
 public:
-    using QObject::QObject;
+    explicit AfterFirstPaint(std::function<void()> then) : then_(std::move(then)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             // Queued: the paint completes and reaches the screen first.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(0, qApp, then_);
         }
         return false;
     }
+
+private:
+    std::function<void()> then_;
 };
 
 constexpr const char* kUsage =
@@ -105,7 +107,6 @@ int main(int argc, char** argv) {
     }
     try {
         AppIcon::initResources();
-        QApplication::setWindowIcon(AppIcon::icon());
         ErrorBox::setTitle(applicationTitle(QCoreApplication::applicationFilePath()));
         QApplication::setApplicationDisplayName(QString());
 
@@ -113,10 +114,19 @@ int main(int argc, char** argv) {
                              request->configOptions ? OptionsLocation::configFolder()
                                                     : OptionsLocation());
 
-        QuitAfterFirstPaint quitHook;
+        // Benchmark hook, never set by users: with TESSALY_QUIT_AFTER_FIRST_PAINT=1 the
+        // program ends (exit code 0) right after the designer window's first paint, so
+        // start-up time can be measured as a whole process.
+        AfterFirstPaint quitHook([] { QCoreApplication::exit(0); });
         if (qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_FIRST_PAINT") == 1) {
             form1.installEventFilter(&quitHook);
         }
+        // The window icon after the first paint: on X11 it is handed over in every size,
+        // which decodes every picture of it, and the window is seen a few milliseconds
+        // sooner without that work in the way. Filters run last installed first, so the
+        // icon is set before the benchmark hook ends the program.
+        AfterFirstPaint iconHook([] { QApplication::setWindowIcon(AppIcon::icon()); });
+        form1.installEventFilter(&iconHook);
 
         // Centred on the screen at its first showing.
         if (const QScreen* screen = form1.screen()) {

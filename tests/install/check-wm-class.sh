@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the designer on a virtual X server and compares the class part of its windows'
-# WM_CLASS, as a window manager reads it, with the StartupWMClass of the desktop entry.
+# WM_CLASS, as a window manager reads it, with the StartupWMClass of the desktop entry; and
+# checks that the window hands the window manager the program icon in every size (it does
+# so just after its first paint).
 # Exits 77 (skipped) when Xvfb or the X property tools are not installed.
 #   check-wm-class.sh <tessaly> <desktop-entry>
 set -euo pipefail
@@ -56,13 +58,30 @@ printf '\001\001\000\031\r\n' >"$work/tessaly2.opt"
 (cd "$work" && QT_QPA_PLATFORM=xcb exec "$program") >"$work/designer.log" 2>&1 &
 designer=$!
 
+# The viewable top-level windows, one id per line.
+viewable() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && echo "$id"
+  done
+}
 # Classes of the viewable top-level windows, one per line.
 classes() {
   local id
-  for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+  for id in $(viewable); do
     # WM_CLASS(STRING) = "instance", "class"
     xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p'
+  done
+}
+# True when every viewable window carries _NET_WM_ICON with each of the icon's sizes that
+# Qt hands over (up to 128 pixels; it leaves out the 256-pixel picture).
+iconsSet() {
+  local id size
+  for id in $(viewable); do
+    xprop -id "$id" _NET_WM_ICON 2>/dev/null >"$work/icon" || return 1
+    for size in 32 48 64 128; do
+      grep -aq "Icon ($size x $size):" "$work/icon" || return 1
+    done
   done
 }
 found=""
@@ -84,4 +103,11 @@ while read -r class; do
   fi
 done <<<"$found"
 [ "$status" -ne 0 ] || echo "designer window class \"$expected\" matches StartupWMClass"
+if wait_for 100 iconsSet; then
+  echo "designer window carries the program icon, 32 to 128 pixels"
+else
+  echo "FAIL: the designer window has no _NET_WM_ICON with sizes 32 to 128 within 10 s:" >&2
+  grep -a '^_NET_WM_ICON\|Icon (' "$work/icon" >&2 || true
+  status=1
+fi
 exit $status
