@@ -58,6 +58,26 @@ constexpr ChoiceGrid kChoiceGrids[] = {
     {"light-position", 3, {0, 1, 2, 5, 8, 7, 6, 3}, false, 4},
 };
 
+// A choice that says nothing until a text field is set is greyed out while it is empty:
+// the texture's modes without a texture.
+struct Needs {
+    std::string_view key;
+    std::string_view needs; // the text field's member name
+};
+constexpr Needs kNeeds[] = {
+    {"texture-mode", "texture"},
+};
+
+/// The text field a row's control needs set to mean anything; nullptr: none.
+const DesignFields::Row* neededBy(const DesignFields::Row& row) {
+    for (const Needs& n : kNeeds) {
+        if (n.key == row.key) {
+            return DesignFields::named(n.needs);
+        }
+    }
+    return nullptr;
+}
+
 const ChoiceGrid* gridOf(const DesignFields::Row& row) {
     for (const ChoiceGrid& grid : kChoiceGrids) {
         if (grid.key == row.key) {
@@ -260,6 +280,12 @@ void ExtendedPanel::showDesign(const tessaly::ButtonDesign& design) {
                 button->setChecked(true);
             }
             followChecked(field.choices);
+            if (const DesignFields::Row* needed = neededBy(row)) {
+                const bool meaningful = !(design.*needed->text).empty();
+                for (QAbstractButton* button : field.choices->buttons()) {
+                    button->setEnabled(meaningful);
+                }
+            }
         }
         if (field.fileName != nullptr) {
             // The file's name, the whole path in its tool tip; a long name is cut in the

@@ -323,8 +323,8 @@ void ExtendedTest::keyboard() {
     QCOMPARE(mismatches(f, {"lightposition=3", "LightPosition-right=1"}), QString());
     QCOMPARE(QApplication::focusWidget(), ctl<QWidget>(f, "LightPosition-right"));
 
-    const char* const order[] = {"Fadeout",          "Profile-linear", "Texture",
-                                 "TextureMode-tile", "ExtendedHide",   "Load"};
+    // Without a texture its modes are greyed out and no tab stop.
+    const char* const order[] = {"Fadeout", "Profile-linear", "Texture", "ExtendedHide", "Load"};
     for (const char* name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
@@ -384,12 +384,19 @@ void ExtendedTest::textureChooser() {
     } else {
         QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     }
+    // The texture's modes are greyed out while there is none.
+    auto modesEnabled = [&f] {
+        return ctl<QRadioButton>(f, "TextureMode-tile")->isEnabled() &&
+               ctl<QRadioButton>(f, "TextureMode-centre")->isEnabled();
+    };
     if (!taken) {
         QVERIFY(f.state().design == before);
         QCOMPARE(shownTexture(f), QStringLiteral("(none)"));
         QVERIFY(!ctl<QPushButton>(f, "TextureNone")->isEnabled());
+        QVERIFY(!ctl<QRadioButton>(f, "TextureMode-tile")->isEnabled());
         return;
     }
+    QVERIFY(modesEnabled());
     const QString whole = QFileInfo(s.folder->file(answer)).absoluteFilePath();
     QCOMPARE(valueOf(f, "texture"), whole);
     QCOMPARE(shownTexture(f), QFileInfo(answer).fileName());
@@ -405,6 +412,7 @@ void ExtendedTest::textureChooser() {
 
     ctl<QPushButton>(f, "TextureNone")->click();
     QCOMPARE(valueOf(f, "texture"), QString());
+    QVERIFY(!ctl<QRadioButton>(f, "TextureMode-stretch")->isEnabled());
     QVERIFY(f.state().design == before);
     QCOMPARE(shownTexture(f), QStringLiteral("(none)"));
     QCOMPARE(previewDifference(f), QString());
