@@ -37,7 +37,11 @@ struct Canvas {
         const int64_t e = extrude;
         for (int64_t dy = -e; dy < int64_t(p.height) + e; ++dy) {
             const auto sy = static_cast<uint32_t>(std::clamp<int64_t>(dy, 0, p.height - 1));
-            uint8_t* out = rgba.data() + ((std::size_t(y + dy) * width) + x - e) * 4;
+            // The frame's rectangle, extrusion included, lies inside the canvas: row and
+            // column are never negative.
+            const auto row = static_cast<std::size_t>(int64_t(y) + dy);
+            const auto column = static_cast<std::size_t>(int64_t(x) - e);
+            uint8_t* out = rgba.data() + (row * width + column) * 4;
             for (int64_t dx = -e; dx < int64_t(p.width) + e; ++dx) {
                 const auto sx = static_cast<uint32_t>(std::clamp<int64_t>(dx, 0, p.width - 1));
                 const Rgb c = p.pixel(sx, sy);
