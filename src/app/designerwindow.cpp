@@ -1326,10 +1326,8 @@ void DesignerWindow::chooseExtendedFile(int row) {
     const DesignFields::Row& field = DesignFields::all()[std::size_t(row)];
     FileDialogState& dialog = fileDialogs_[row];
     if (dialog.title.isEmpty()) {
-        QString label = QString::fromUtf8(field.label.data(), qsizetype(field.label.size()));
-        label[0] = label[0].toUpper();
         dialog.kind = FileDialogState::Kind::Open;
-        dialog.title = QStringLiteral("Choose ") + label;
+        dialog.title = QStringLiteral("Choose ") + ExtendedPanel::heading(field);
         dialog.filter = QStringLiteral("Pictures|*.png *.jpg *.jpeg *.bmp|All files|*");
     }
     // The dialog opens on the design's file while it has one.

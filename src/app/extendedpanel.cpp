@@ -31,15 +31,6 @@ QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-/// A field's label as a heading: "light position" gives "Light position".
-QString heading(const DesignFields::Row& row) {
-    QString text = fromView(row.label);
-    if (!text.isEmpty()) {
-        text[0] = text[0].toUpper();
-    }
-    return text;
-}
-
 /// Where a choice's buttons stand: a grid of columns, each word in its cell (counted
 /// row by row from 0), shown with or without its label (without, the label is the
 /// button's tool tip). A choice without a row here is one line of labelled buttons.
@@ -300,6 +291,14 @@ void ExtendedPanel::showDesign(const tessaly::ButtonDesign& design) {
             field.none->setEnabled(!path.isEmpty());
         }
     }
+}
+
+QString ExtendedPanel::heading(const DesignFields::Row& row) {
+    QString text = fromView(row.label);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text;
 }
 
 QList<QWidget*> ExtendedPanel::tabStops() const {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/buttondesign.h"
+#include "core/designfields.h"
 
 class QAction;
 class QButtonGroup;
@@ -50,6 +51,10 @@ public:
     /// The panel's focusable controls in tab order; of a choice's buttons only the checked
     /// one takes the focus by Tab.
     QList<QWidget*> tabStops() const;
+
+    /// A field's label as the panel heads its control: "light position" gives "Light
+    /// position".
+    static QString heading(const tessaly::DesignFields::Row& row);
 
 signals:
     /// The user set the field of row (an index into DesignFields::all()) to value, as

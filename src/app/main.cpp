@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "app/optionslocation.h"
 #include "app/startarguments.h"
 #include "core/errortext.h"
+#include "core/streamwrite.h"
 
 namespace {
 
@@ -58,18 +58,13 @@ constexpr const char* kUsage =
 /// Writes an answer to standard output: 0, or 1 with a message on standard error when it
 /// could not be written whole (a full disk, a closed pipe), as the exporter does.
 int printAnswer(const std::string& text) {
-    // errno only where a call failed: a successful write may leave ENOTTY behind.
-    errno = 0;
-    int reason = std::fputs(text.c_str(), stdout) == EOF ? errno : 0;
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    reason = reason != 0 || flushed ? reason : errno;
-    if (flushed && reason == 0 && std::ferror(stdout) == 0) {
+    const int reason = tessaly::StreamWrite::put(stdout, text);
+    if (reason == 0) {
         return 0;
     }
     const std::string why =
-        reason != 0 ? std::string(tessaly::kStreamWriteError) + ": " + std::strerror(reason)
-                    : tessaly::messageBoxText(tessaly::kStreamWriteError);
+        reason > 0 ? std::string(tessaly::kStreamWriteError) + ": " + std::strerror(reason)
+                   : tessaly::messageBoxText(tessaly::kStreamWriteError);
     std::fprintf(stderr, "tessaly: standard output: %s\n", why.c_str());
     return 1;
 }

@@ -1,6 +1,5 @@
 // tessaly-export: Tessaly button designs exported as pictures from the command line.
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -12,6 +11,7 @@
 #include "cli/exportrun.h"
 #include "cli/terminaltext.h"
 #include "core/errortext.h"
+#include "core/streamwrite.h"
 
 namespace {
 
@@ -19,19 +19,14 @@ namespace {
 /// as a picture's would be, and the run fails.
 int writeOut(const std::string& text) {
     using namespace tessaly::cli;
-    // errno only where a call failed: a successful first write may leave ENOTTY behind.
-    errno = 0;
-    int reason = std::fputs(text.c_str(), stdout) == EOF ? errno : 0;
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    reason = reason != 0 || flushed ? reason : errno;
-    if (flushed && reason == 0 && std::ferror(stdout) == 0) {
+    const int reason = tessaly::StreamWrite::put(stdout, text);
+    if (reason == 0) {
         return ExportRun::kOk;
     }
     std::fprintf(stderr, "tessaly-export: standard output: %s\n",
-                 (reason != 0 ? std::string(tessaly::kStreamWriteError) + ": " +
-                                    TerminalText::systemReason(reason)
-                              : tessaly::messageBoxText(tessaly::kStreamWriteError))
+                 (reason > 0 ? std::string(tessaly::kStreamWriteError) + ": " +
+                                   TerminalText::systemReason(reason)
+                             : tessaly::messageBoxText(tessaly::kStreamWriteError))
                      .c_str());
     return ExportRun::kFailed;
 }
