@@ -419,6 +419,12 @@ const std::vector<Option>& options() {
              }
              p.cl.outputDir = v;
          }},
+        {"jobs", 'j', "", "N", "Other",
+         "render, encode and write on N threads (1-1024; default:\n"
+         "the processors this process may use)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.jobs = std::size_t(integerIn(n, v, 1, 1024));
+         }},
         {"quiet", 'q', "", "", "Other", "no progress line",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.quiet = true; }},
         {"verbose", 'v', "", "", "Other", "name every file written",

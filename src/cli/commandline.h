@@ -2,6 +2,7 @@
 // The command line of tessaly-export, parsed into what one run does. The options are
 // declared once, as a table in commandline.cpp that drives both the parsing and --help.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct CommandLine {
     uint32_t scale = 1;                  ///< --scale, 1..4
     bool quiet = false;                  ///< -q: no progress line
     bool verbose = false;                ///< -v: a line for every design written
+    std::size_t jobs = 0;                ///< --jobs: threads; 0: the processors available
     DesignEdits edits;                   ///< the design flags
 
     /// A button set instead of single pictures: --sheet or --nine-slice.

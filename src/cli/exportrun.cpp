@@ -1,6 +1,7 @@
 #include "cli/exportrun.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "cli/exportbatch.h"
 #include "cli/interruptguard.h"
 #include "cli/terminaltext.h"
+#include "cli/writerpool.h"
 #include "core/buttonfile.h"
 #include "core/errortext.h"
 #include "core/exporterror.h"
@@ -31,10 +34,8 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// Threads that write a batch's temporary files while the next design renders and then
-// rename them into place, and the designs whose files share one durability barrier (it
-// also bounds the temporary files that exist at once).
-constexpr std::size_t kWriterThreads = 8;
+// The designs whose files share one durability barrier (it also bounds the temporary
+// files that exist at once).
 constexpr std::size_t kDesignsPerBarrier = 1024;
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
@@ -136,7 +137,7 @@ ButtonDesign ExportRun::readDesign(const std::string& path, std::vector<std::str
     return d;
 }
 
-ButtonDesign ExportRun::baseDesign(const std::string& path) const {
+ButtonDesign ExportRun::baseDesign(const std::string& path, std::string* warning) const {
     std::vector<std::string> unknown;
     ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path, &unknown);
     if (!unknown.empty()) {
@@ -146,21 +147,24 @@ ButtonDesign ExportRun::baseDesign(const std::string& path) const {
             keys += (keys.empty() ? "" : ", ") + key;
         }
         const std::string line = path + ": ignored what this version does not know: " + keys;
-        std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
+        if (warning != nullptr) {
+            *warning = line;
+        } else {
+            std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
+        }
     }
     cl_.edits.applyTo(design);
     return design;
 }
 
-ButtonDesign ExportRun::designFor(const std::string& path) const {
-    return SetExport::scaled(baseDesign(path), cl_.scale);
+ButtonDesign ExportRun::designFor(const std::string& path, std::string* warning) const {
+    return SetExport::scaled(baseDesign(path, warning), cl_.scale);
 }
 
-SetExport::Prepared ExportRun::prepareSet(const ButtonDesign& design, const std::string& output,
-                                          SetExport::Encoding encoding) {
+SetExport::Prepared ExportRun::prepareSet(SetExport& sets, const ButtonDesign& design,
+                                          const std::string& output) const {
     const SetExport::Request request = setRequest(cl_);
-    return sets_->prepare(design, SetExport::scaled(design, request.scale), request, output,
-                          encoding);
+    return sets.prepare(design, SetExport::scaled(design, request.scale), request, output);
 }
 
 std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
@@ -168,17 +172,6 @@ std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
     for (const SetExport::File& f : prepared.files) {
         done += (&f == &prepared.files.front() ? " " : ", ") + f.path;
     }
-    return done;
-}
-
-std::string ExportRun::addSetFiles(ExportBatch& files, const ButtonDesign& design,
-                                   const std::string& output) {
-    // The PNG pictures are encoded by the writer threads while this thread renders the
-    // next design.
-    SetExport::Prepared prepared = prepareSet(design, output, SetExport::Encoding::Deferred);
-    std::string done = setDoneText(prepared);
-    // One entry for the whole set, replaced as a unit.
-    files.add(std::move(prepared), output);
     return done;
 }
 
@@ -415,7 +408,7 @@ int ExportRun::run() {
     if (!batch) {
         return exportOne(exporter, options, format);
     }
-    return exportMany(exporter, options, format);
+    return exportMany(options, format);
 }
 
 int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format) {
@@ -456,7 +449,7 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     std::optional<ButtonExporter::Prepared> pictures;
     try {
         if (sets_) {
-            set = prepareSet(design, cl_.output);
+            set = prepareSet(*sets_, design, cl_.output);
             done = setDoneText(*set);
         } else {
             const std::string pressed = pressedFile(cl_.output, options.exportpressed);
@@ -505,16 +498,66 @@ int ExportRun::writeAlone(const std::function<void(ExportBatch&)>& add, const st
     return status;
 }
 
-int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format) {
-    // Designs are read and rendered here, one after the other (the text renderer is
-    // single-threaded), and pictures encoded (a set's on the writer threads), while writer
-    // threads write the temporary files; then one barrier makes them durable and the
-    // threads rename them into place. Messages appear in the order of the designs.
-    // Before the writer threads start: they inherit the blocked signals.
+std::size_t ExportRun::jobs() const {
+    return cl_.jobs != 0 ? cl_.jobs : WriterPool::availableProcessors();
+}
+
+ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
+                                             const Options& options, PictureFormat format) const {
+    const std::string& designPath = cl_.designs[index];
+    Prepared result;
+    try {
+        if (!worker.fonts) {
+            worker.fonts = std::make_unique<FontTextRenderer>();
+            worker.exporter = std::make_unique<ButtonExporter>(*worker.fonts, cl_.faceColour);
+            if (cl_.set != CommandLine::Set::None) {
+                worker.sets = std::make_unique<SetExport>(*worker.fonts, cl_.faceColour);
+            }
+        }
+        const std::string output = outputFor(designPath, format);
+        try {
+            if (worker.sets) {
+                result.set = prepareSet(*worker.sets, baseDesign(designPath, &result.warning),
+                                        output);
+                result.done = setDoneText(*result.set);
+            } else {
+                const ButtonDesign design = designFor(designPath, &result.warning);
+                const std::string pressed = pressedFile(output, options.exportpressed);
+                result.pictures =
+                    worker.exporter->prepareFiles(design, options, format, output, pressed);
+                result.done = result.pictures->statusText + ": " + output +
+                              (pressed.empty() ? "" : ", ") + pressed;
+            }
+        } catch (const ExportError& e) {
+            result.failed = ExportBatch::Outcome{output, e.what(), e.systemError()};
+        }
+    } catch (const Error& e) {
+        result.failed = ExportBatch::Outcome{{}, e.what(), e.systemError()};
+    } catch (const std::bad_alloc&) {
+        result.failed = ExportBatch::Outcome{{}, kOutOfMemory};
+    } catch (const std::exception& e) {
+        result.failed = ExportBatch::Outcome{{}, e.what()};
+    }
+    if (result.failed) {
+        result.set.reset();
+        result.pictures.reset();
+    }
+    return result;
+}
+
+int ExportRun::exportMany(const Options& options, PictureFormat format) {
+    // Designs are read, rendered and encoded on the renderer threads (each with its own
+    // text renderer, which is single-threaded), several designs ahead of the one this
+    // thread hands on, in order, to the batch: writer threads write the temporary files;
+    // then one barrier makes them durable and they are renamed into place. Messages appear
+    // in the order of the designs.
+    // Before any thread starts: they inherit the blocked signals.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
         InterruptGuard::Watch::Thread);
-    ExportBatch files(temporaries_, std::min(kWriterThreads, cl_.designs.size()), finished_);
+    const std::size_t total = cl_.designs.size();
+    const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
+    ExportBatch files(temporaries_, threads, finished_);
     struct Label {
         std::string design; // named in every line about it
         std::string done;   // the --verbose line
@@ -534,37 +577,52 @@ int ExportRun::exportMany(ButtonExporter& exporter, const Options& options, Pict
         });
     };
 
-    const std::size_t total = cl_.designs.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& designPath = cl_.designs[i];
-        progress(i + 1, total, designPath);
-        Label& label = labels.emplace_back();
-        label.design = designPath;
-        try {
-            if (sets_) {
-                label.done =
-                    addSetFiles(files, baseDesign(designPath), outputFor(designPath, format));
-            } else {
-                const ButtonDesign design = designFor(designPath);
-                const std::string output = outputFor(designPath, format);
-                const std::string pressed = pressedFile(output, options.exportpressed);
-                ButtonExporter::Prepared prepared =
-                    exporter.prepareFiles(design, options, format, output, pressed);
-                label.done =
-                    prepared.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
-                files.add(std::move(prepared));
+    // Designs prepared ahead of the one handed on: enough to keep every thread busy when
+    // one design takes longer than its neighbours, few enough that their encoded bytes
+    // stay small.
+    const std::size_t ahead = std::max<std::size_t>(16, threads * 4);
+    std::vector<Worker> workers(threads);
+    std::vector<std::optional<Prepared>> slots(ahead);
+    std::mutex mutex;
+    std::condition_variable ready;
+    {
+        WriterPool renderers(threads);
+        std::size_t submitted = 0;
+        for (std::size_t i = 0; i < total; ++i) {
+            for (; submitted < total && submitted < i + ahead; ++submitted) {
+                renderers.submit([&, index = submitted](std::size_t thread) {
+                    Prepared result = prepareDesign(workers[thread], index, options, format);
+                    {
+                        std::lock_guard lock(mutex);
+                        slots[index % ahead] = std::move(result);
+                    }
+                    ready.notify_all();
+                });
             }
-        } catch (const ExportError& e) {
-            files.addOutcome({outputFor(designPath, format), e.what(), e.systemError()});
-        } catch (const Error& e) {
-            files.addOutcome({{}, e.what(), e.systemError()});
-        } catch (const std::bad_alloc&) {
-            files.addOutcome({{}, kOutOfMemory});
-        } catch (const std::exception& e) {
-            files.addOutcome({{}, e.what()});
-        }
-        if (files.size() >= kDesignsPerBarrier) {
-            finishFiles();
+            Prepared result;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return slots[i % ahead].has_value(); });
+                result = std::move(*slots[i % ahead]);
+                slots[i % ahead].reset();
+            }
+            const std::string& designPath = cl_.designs[i];
+            progress(i + 1, total, designPath);
+            if (!result.warning.empty()) {
+                tell(result.warning);
+            }
+            labels.push_back({designPath, std::move(result.done)});
+            if (result.failed) {
+                files.addOutcome(std::move(*result.failed));
+            } else if (result.set) {
+                // One entry for the whole set, replaced as a unit.
+                files.add(std::move(*result.set), outputFor(designPath, format));
+            } else {
+                files.add(std::move(*result.pictures));
+            }
+            if (files.size() >= kDesignsPerBarrier) {
+                finishFiles();
+            }
         }
     }
     finishFiles();

@@ -7,22 +7,23 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/commandline.h"
+#include "cli/exportbatch.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
 #include "core/error.h"
+#include "core/fonttextrenderer.h"
 #include "core/options.h"
 #include "core/setexport.h"
 #include "core/temporaryfiles.h"
 #include "core/textrenderer.h"
 
 namespace tessaly::cli {
-
-class ExportBatch;
 
 class ExportRun {
 public:
@@ -53,18 +54,14 @@ public:
 private:
     /// The design for a design operand (empty: the start-up design) with the design flags
     /// applied. Throws Error.
-    ButtonDesign baseDesign(const std::string& path) const;
+    /// A design from a later version is named on standard error, or in warning when given.
+    ButtonDesign baseDesign(const std::string& path, std::string* warning = nullptr) const;
     /// baseDesign with --scale applied: the design a picture is exported from. Throws Error.
-    ButtonDesign designFor(const std::string& path) const;
-    /// Renders the button set of design (baseDesign: not yet scaled) for output and adds
-    /// its files to files as one entry, in order, its PNG pictures to be encoded by the
-    /// writer threads. Returns the --verbose line. Throws Error.
-    std::string addSetFiles(ExportBatch& files, const ButtonDesign& design,
-                            const std::string& output);
-    /// The button set of design (not yet scaled) for output, rendered, and encoded unless
-    /// encoding defers it. Throws Error.
-    SetExport::Prepared prepareSet(const ButtonDesign& design, const std::string& output,
-                                   SetExport::Encoding encoding = SetExport::Encoding::Now);
+    ButtonDesign designFor(const std::string& path, std::string* warning = nullptr) const;
+    /// The button set of design (not yet scaled) for output, rendered and encoded by sets.
+    /// Throws Error.
+    SetExport::Prepared prepareSet(SetExport& sets, const ButtonDesign& design,
+                                   const std::string& output) const;
     /// The --verbose line of a set.
     static std::string setDoneText(const SetExport::Prepared& prepared);
     /// Every file written for one output name, each with whether it is a pressed picture:
@@ -83,7 +80,26 @@ private:
     /// signals guarded as a single export needs: reports each failure, or done with
     /// --verbose. Returns kOk or kFailed.
     int writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done);
-    int exportMany(ButtonExporter& exporter, const Options& options, PictureFormat format);
+    /// The threads a batch or a pack uses: --jobs, or the processors available.
+    std::size_t jobs() const;
+    /// What one renderer thread keeps between designs (made at its first design).
+    struct Worker {
+        std::unique_ptr<FontTextRenderer> fonts;
+        std::unique_ptr<ButtonExporter> exporter;
+        std::unique_ptr<SetExport> sets; ///< with --sheet or --nine-slice
+    };
+    /// One design of a batch, read, rendered and encoded: its files, or why it failed.
+    struct Prepared {
+        std::optional<ButtonExporter::Prepared> pictures;
+        std::optional<SetExport::Prepared> set;
+        std::optional<ExportBatch::Outcome> failed;
+        std::string done;    ///< the --verbose line
+        std::string warning; ///< a line about the design, written before its outcome
+    };
+    /// Runs on a renderer thread; catches every exception into failed.
+    Prepared prepareDesign(Worker& worker, std::size_t index, const Options& options,
+                           PictureFormat format) const;
+    int exportMany(const Options& options, PictureFormat format);
     /// --pack: reads and renders every design (naming each that fails, and then writing
     /// nothing), places them, refuses outputs that would overwrite an input (kUsage), and
     /// writes the sheets, CSS and atlases as one entry of a batch.

@@ -1,6 +1,7 @@
 #include "cli/writerpool.h"
 
 #include <algorithm>
+#include <sched.h>
 
 namespace tessaly::cli {
 
@@ -9,7 +10,7 @@ WriterPool::WriterPool(std::size_t threads) {
     threads_.reserve(threads);
     try {
         for (std::size_t i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { work(); });
+            threads_.emplace_back([this, i] { work(i); });
         }
     } catch (...) {
         // A thread that cannot be started (no memory, no more threads): end the ones
@@ -36,6 +37,10 @@ void WriterPool::stop() {
 }
 
 void WriterPool::submit(std::function<void()> job) {
+    submit([job = std::move(job)](std::size_t) { job(); });
+}
+
+void WriterPool::submit(std::function<void(std::size_t)> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -43,9 +48,18 @@ void WriterPool::submit(std::function<void()> job) {
     wake_.notify_one();
 }
 
-void WriterPool::work() {
+std::size_t WriterPool::availableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return 1;
+}
+
+void WriterPool::work(std::size_t index) {
     for (;;) {
-        std::function<void()> job;
+        std::function<void(std::size_t)> job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -55,7 +69,7 @@ void WriterPool::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        job(index);
     }
 }
 

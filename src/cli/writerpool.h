@@ -1,7 +1,7 @@
 #pragma once
 // A fixed set of threads that run jobs in the order they were handed in, so a batch can
-// keep several file operations (some of them waiting for the disk) going at once without
-// starting a thread per file.
+// render, encode and write several designs at once without starting a thread per file.
+// Its size comes from --jobs, by default the processors this process may run on.
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,17 +25,24 @@ public:
 
     /// Queues a job; one of the threads runs it. Jobs must not throw.
     void submit(std::function<void()> job);
+    /// The same for a job that keeps per-thread state: it is given the index (from 0 to
+    /// threads() - 1) of the thread that runs it.
+    void submit(std::function<void(std::size_t thread)> job);
     /// The number of threads.
     std::size_t threads() const { return threads_.size(); }
 
+    /// The processors this process may run on (sched_getaffinity: a taskset or a
+    /// container's limit counts), at least 1.
+    static std::size_t availableProcessors();
+
 private:
-    void work();
+    void work(std::size_t index);
     /// Runs the jobs still queued and ends the threads.
     void stop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<std::function<void(std::size_t)>> jobs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
