@@ -1,8 +1,8 @@
 #include "cli/exportrun.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -517,8 +517,8 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
         const std::string output = outputFor(designPath, format);
         try {
             if (worker.sets) {
-                result.set = prepareSet(*worker.sets, baseDesign(designPath, &result.warning),
-                                        output);
+                result.set =
+                    prepareSet(*worker.sets, baseDesign(designPath, &result.warning), output);
                 result.done = setDoneText(*result.set);
             } else {
                 const ButtonDesign design = designFor(designPath, &result.warning);
