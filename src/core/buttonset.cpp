@@ -153,9 +153,11 @@ Picture ButtonSet::disabled(const ButtonDesign& design) {
     }
     // The caption's coverage: drawn white on black by the caption routine itself, so font,
     // placement and clip are the normal caption's. Every pixel of the face clip that is
-    // not glyph stays 0 (face colour 0, black preview, no light).
+    // not glyph stays 0 (face colour 0, black preview, no light, no texture: a texture's
+    // pixels would count as coverage).
     ButtonDesign maskDesign = design;
     maskDesign.red = maskDesign.green = maskDesign.blue = 0;
+    maskDesign.texture.clear();
     maskDesign.light = 0;
     maskDesign.textred = maskDesign.textgreen = maskDesign.textblue = 255;
     Surface mask(ButtonExporter::surfaceBounds(design.buttonwidth, design.buttonheight),

@@ -136,32 +136,48 @@ INSTANTIATE_TEST_SUITE_P(Designs, SheetCells,
 // ---- disabled ------------------------------------------------------------------------
 
 // The fake caption is a background box with one foreground row in its middle, so the
-// disabled look is known pixel for pixel: the row in grey, a white copy one right, one down.
+// disabled look is known pixel for pixel: the row in grey, a white copy one right, one down,
+// and every other pixel as the picture without caption, also over a texture (whose pixels
+// are no part of the caption's coverage).
 TEST(ButtonSetDisabled, GreyCaptionOverWhiteCopyOneRightOneDown) {
-    ButtonDesign d = design(80, 50, 3, {150, 150, 150}, 70, "ab");
-    d.textwidth = 10;
-    d.textheight = 20;
-    d.texthorz = 0;
-    d.textvert = 0;
-    FakeTextRenderer text;
-    ButtonSet set(text);
-    ButtonExporter exporter(text);
-    const Picture normal =
-        exporter.render(ButtonSet::withoutCaption(d), PictureFormat::Png, false).normal;
-    const Picture disabled = set.render(d, State::Disabled);
-    // Caption at preview (230, 80), its row at y 90, columns 230..249; picture pixel (0, 0)
-    // is preview (201, 66).
-    for (uint32_t y = 0; y < 50; ++y) {
-        for (uint32_t x = 0; x < 80; ++x) {
-            Rgb expected = normal.pixel(x, y);
-            if (y == 24 && x >= 29 && x <= 48) {
-                expected = ButtonSet::kDisabledText;
-            } else if (y == 25 && x >= 30 && x <= 49) {
-                expected = ButtonSet::kDisabledShadow;
+    const std::string dir = testing::makeTempFolder("tessaly-disabled");
+    ASSERT_FALSE(dir.empty());
+    Picture texture(2, 2);
+    for (std::size_t i = 0; i < texture.rgb.size(); i += 3) {
+        texture.rgb[i] = 32;
+        texture.rgb[i + 1] = uint8_t(128 + i);
+        texture.rgb[i + 2] = 144;
+    }
+    const std::string texturePath = dir + "/teal.png";
+    testing::writeRaw(texturePath, PngWriter::encode(texture));
+    for (const std::string& face : {std::string(), texturePath}) {
+        ButtonDesign d = design(80, 50, 3, {150, 150, 150}, 70, "ab");
+        d.textwidth = 10;
+        d.textheight = 20;
+        d.texthorz = 0;
+        d.textvert = 0;
+        d.texture = face;
+        FakeTextRenderer text;
+        ButtonSet set(text);
+        ButtonExporter exporter(text);
+        const Picture normal =
+            exporter.render(ButtonSet::withoutCaption(d), PictureFormat::Png, false).normal;
+        const Picture disabled = set.render(d, State::Disabled);
+        // Caption at preview (230, 80), its row at y 90, columns 230..249; picture pixel
+        // (0, 0) is preview (201, 66).
+        for (uint32_t y = 0; y < 50; ++y) {
+            for (uint32_t x = 0; x < 80; ++x) {
+                Rgb expected = normal.pixel(x, y);
+                if (y == 24 && x >= 29 && x <= 48) {
+                    expected = ButtonSet::kDisabledText;
+                } else if (y == 25 && x >= 30 && x <= 49) {
+                    expected = ButtonSet::kDisabledShadow;
+                }
+                ASSERT_EQ(disabled.pixel(x, y), expected) << x << "," << y << " " << face;
             }
-            ASSERT_EQ(disabled.pixel(x, y), expected) << x << "," << y;
         }
     }
+    std::filesystem::remove_all(dir);
 }
 
 // With real glyphs: anti-aliased edges blend, and nothing outside the face rectangle
