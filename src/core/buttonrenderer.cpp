@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bevelshader.h"
+#include "core/cp1252.h"
 #include "core/exactmath.h"
 #include "core/logfont.h"
 #include "core/surface.h"
@@ -447,8 +448,9 @@ void ButtonRenderer::drawtext(int mode) {
     font.weight = d.fontbold == 1 ? 700 : 400;
     font.italic = d.fontitalic == 1 ? 1 : 0;
     font.underline = d.fontunderline == 1 ? 1 : 0;
+    // The design holds Windows-1252; the text renderer takes UTF-8.
     font.faceName = d.fontname.substr(0, kMaxFaceName);
-    font.faceName = font.faceName.substr(0, font.faceName.find('\0'));
+    font.faceName = cp1252ToUtf8(font.faceName.substr(0, font.faceName.find('\0')));
 
     Rgb foreground{d.textred, d.textgreen, d.textblue};
     Rgb background = Rgb::fromChannels(d.red, d.green, d.blue);
@@ -473,7 +475,8 @@ void ButtonRenderer::drawtext(int mode) {
     const int64_t length = static_cast<int64_t>(d.buttontext.size());
     const int64_t x = kCentreX + hx - (length * d.textwidth) / 2;
     const int64_t y = kCentreY + vy - d.textheight / 2;
-    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background);
+    text_.textOut(s, clampToInt32(x), clampToInt32(y), cp1252ToUtf8(buffer), font, foreground,
+                  background);
 }
 
 void ButtonRenderer::redrawcaption() {

@@ -21,7 +21,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kHeader = "tessaly font matches 2";
+constexpr const char* kHeader = "tessaly font matches 3";
 // A cache file larger than this is not ours (64 entries and a few hundred paths are a few
 // tens of kilobytes).
 constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
@@ -82,7 +82,7 @@ uint64_t checksum(std::string_view text) {
 
 /// The fields of a line, split at single spaces; at most kMaxFields (a line with more
 /// reports kMaxFields + 1, which no kind of line has).
-constexpr std::size_t kMaxFields = 6;
+constexpr std::size_t kMaxFields = 7;
 struct Fields {
     std::array<std::string_view, kMaxFields> at;
     std::size_t count = 0;
@@ -318,19 +318,21 @@ void FontMatchCache::load() {
                 return; // the configuration or the fonts changed since
             }
             watched.push_back({std::move(*path), std::move(state)});
-        } else if (kind == "match" && f.count == 6 && f.at[1].size() == 2 && !f.at[5].empty()) {
+        } else if (kind == "match" && f.count == 7 && f.at[1].size() == 2 && !f.at[5].empty()) {
             auto face = unescape(f.at[3]);
             auto fontFile = unescape(f.at[4]);
+            auto language = unescape(f.at[6]);
             const std::string_view indexText = f.at[2];
             int32_t index = -1;
             const auto [indexEnd, error] =
                 std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
-            if (!face || !fontFile || fontFile->empty() || error != std::errc() ||
+            if (!face || !fontFile || !language || fontFile->empty() || error != std::errc() ||
                 indexEnd != indexText.data() + indexText.size() || index < 0) {
                 return;
             }
-            entries.push_back({Key{std::move(*face), f.at[1][0] == '1', f.at[1][1] == '1'},
-                               Answer{std::move(*fontFile), index}, std::string(f.at[5])});
+            entries.push_back(
+                {Key{std::move(*face), f.at[1][0] == '1', f.at[1][1] == '1', std::move(*language)},
+                 Answer{std::move(*fontFile), index}, std::string(f.at[5])});
         } else {
             return;
         }
@@ -416,7 +418,7 @@ void FontMatchCache::store(const Key& key, const Answer& answer,
     for (const Entry& e : entries_) {
         text += std::string("match ") + (e.key.bold ? '1' : '0') + (e.key.italic ? '1' : '0') +
                 " " + std::to_string(e.answer.index) + " " + escape(e.key.face) + " " +
-                escape(e.answer.file) + " " + e.identity + "\n";
+                escape(e.answer.file) + " " + e.identity + " " + escape(e.key.language) + "\n";
     }
     char sum[32];
     std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(text));

@@ -2,7 +2,7 @@
 // Font matches remembered between runs. Loading fontconfig's configuration (tens of XML
 // files and the font caches) costs milliseconds before the first match, while a run of
 // the exporter needs one or two answers that rarely change. This file keeps them:
-// (face name, bold, italic) -> (font file, face index), together with what the answer
+// (face name, bold, italic, language) -> (font file, face index), together with what the answer
 // depends on: the paths of fontconfig's configuration files, configured and scanned font
 // folders and the environment variables fontconfig reads, with each path's state
 // (modification time, size, inode, or absent) and the version of the fontconfig library
@@ -31,9 +31,10 @@ namespace tessaly {
 class FontMatchCache {
 public:
     struct Key {
-        std::string face; ///< the face-name field as stored (Windows-1252)
+        std::string face; ///< the face-name field (UTF-8)
         bool bold = false;
         bool italic = false;
+        std::string language; ///< fontconfig's language name; empty: none asked
         bool operator==(const Key&) const = default;
     };
     struct Answer {

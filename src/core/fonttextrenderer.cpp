@@ -31,6 +31,7 @@
 #include "core/errortext.h"
 #include "core/filenames.h"
 #include "core/fontmatchcache.h"
+#include "core/languagetag.h"
 #include "core/surface.h"
 
 namespace tessaly {
@@ -94,31 +95,33 @@ int32_t clampToInt32(int64_t v) {
 }
 
 /// A rectangle in 64-bit coordinates, so that sums of huge advances cannot overflow.
-struct Box {
+struct PixelBox {
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = 0;
     int64_t bottom = 0;
 
     bool empty() const { return right <= left || bottom <= top; }
-    Box intersected(const Box& o) const {
-        return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-                   std::min(bottom, o.bottom)};
+    PixelBox intersected(const PixelBox& o) const {
+        return PixelBox{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                        std::min(bottom, o.bottom)};
     }
 };
 
-Rect toRect(const Box& b) {
+Rect toRect(const PixelBox& b) {
     return Rect{clampToInt32(b.left), clampToInt32(b.top), clampToInt32(b.right),
                 clampToInt32(b.bottom)};
 }
 
-/// The face-name field holds at most 31 bytes and ends at its first NUL.
+/// The face-name field: UTF-8, at most 31 characters (as the 31 bytes of a Windows-1252
+/// name), ending at its first NUL.
 std::string faceNameField(const std::string& name) {
-    std::string field = name.substr(0, std::min(name.size(), kMaxFaceName));
-    const auto nul = field.find('\0');
-    if (nul != std::string::npos) {
-        field.resize(nul);
+    std::string field = name.substr(0, name.find('\0'));
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < field.size() && count < kMaxFaceName; ++count) {
+        i += decodeUtf8(field, i).length;
     }
+    field.resize(i);
     return field;
 }
 
@@ -208,6 +211,7 @@ struct Glyph {
 
 struct SizeKey {
     std::string face; ///< face-name field
+    std::string language;
     int32_t height = 0;
     int32_t width = 0;
     bool bold = false;
@@ -219,6 +223,7 @@ struct SizeKeyHash {
     std::size_t operator()(const SizeKey& k) const {
         std::size_t h = std::hash<std::string>{}(k.face);
         auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<std::string>{}(k.language));
         mix(static_cast<uint32_t>(k.height));
         mix(static_cast<uint32_t>(k.width));
         mix((k.bold ? 1u : 0u) | (k.italic ? 2u : 0u));
@@ -302,7 +307,7 @@ void readFaceMetrics(Face& f) {
 /// rounding to nearest, so the result is the same on every machine. area lies inside
 /// the surface; levels(x, y) is at levels[(y - area.top) * stride + (x - area.left)]
 /// shifted by the given offsets.
-void blendCoverage(Surface& surface, const Box& area, const uint8_t* levels, int64_t stride,
+void blendCoverage(Surface& surface, const PixelBox& area, const uint8_t* levels, int64_t stride,
                    Rgb colour) {
     const uint32_t solid = colour.argb();
     for (int64_t y = area.top; y < area.bottom; ++y) {
@@ -346,7 +351,7 @@ struct FontTextRenderer::Impl {
     /// Matches remembered between runs; with the system configuration only.
     std::unique_ptr<FontMatchCache> storedMatches;
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<Face>> faces;
-    std::map<std::tuple<std::string, bool, bool>, Match> matches;
+    std::map<std::tuple<std::string, std::string, bool, bool>, Match> matches;
     std::unordered_map<SizeKey, std::unique_ptr<SizedFont>, SizeKeyHash> sized;
     // The logical font of the last draw: typing into the caption repeats it every time.
     LogFont lastFont;
@@ -358,14 +363,15 @@ struct FontTextRenderer::Impl {
     std::vector<std::string> watchedPaths(FcConfig* cfg) const;
     Face* openFace(const std::string& file, int32_t index);
     const Match& match(const LogFont& font);
-    const Match& finishMatch(const std::tuple<std::string, bool, bool>& key, Match m, bool bold,
-                             bool italic);
+    const Match& finishMatch(const std::tuple<std::string, std::string, bool, bool>& key, Match m,
+                             bool bold, bool italic);
     SizedFont& sizedFont(const LogFont& font);
     FT_GlyphSlot loadOutline(SizedFont& sf, uint8_t byte);
     const Glyph& glyph(SizedFont& sf, uint8_t byte);
-    std::vector<uint8_t> rasterise(const SizedFont& sf, FT_Outline& outline, const Box& region);
+    std::vector<uint8_t> rasterise(const SizedFont& sf, FT_Outline& outline,
+                                   const PixelBox& region);
     void drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX, int64_t baseline,
-                   const Box& visible, Rgb colour);
+                   const PixelBox& visible, Rgb colour);
 };
 
 FcConfig* FontTextRenderer::Impl::fontConfig() {
@@ -462,13 +468,14 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     const std::string name = faceNameField(font.faceName);
     const bool bold = isBold(font);
     const bool italic = font.italic != 0;
-    const auto key = std::make_tuple(name, bold, italic);
+    const std::string language = fontconfigLanguage(font.language);
+    const auto key = std::make_tuple(name, language, bold, italic);
     if (auto it = matches.find(key); it != matches.end()) {
         return it->second;
     }
 
     Match m;
-    const FontMatchCache::Key storedKey{name, bold, italic};
+    const FontMatchCache::Key storedKey{name, bold, italic, language};
     if (!fontFilesOnly) {
         // A match remembered from an earlier run spares loading the configuration.
         if (!storedMatches) {
@@ -490,10 +497,13 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     if (!pattern) {
         throw Error(kFontChoiceOutOfMemory);
     }
-    const std::string family = cp1252ToUtf8(name);
-    if (!family.empty()) {
+    if (!name.empty()) {
         FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
+                           reinterpret_cast<const FcChar8*>(name.c_str()));
+    }
+    if (!language.empty()) {
+        FcPatternAddString(pattern.get(), FC_LANG,
+                           reinterpret_cast<const FcChar8*>(language.c_str()));
     }
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -538,8 +548,9 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     return finishMatch(key, std::move(m), bold, italic);
 }
 
-const Match& FontTextRenderer::Impl::finishMatch(const std::tuple<std::string, bool, bool>& key,
-                                                 Match m, bool bold, bool italic) {
+const Match&
+FontTextRenderer::Impl::finishMatch(const std::tuple<std::string, std::string, bool, bool>& key,
+                                    Match m, bool bold, bool italic) {
     // Synthesise only what the chosen face lacks, judged from the face itself (fontconfig
     // rewrites the weight of a face it plans to embolden, so its result cannot tell).
     const FT_Long style = m.face->face->style_flags;
@@ -553,7 +564,11 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
         lastSized->lastUse = ++useClock;
         return *lastSized;
     }
-    SizeKey key{faceNameField(font.faceName), font.height, font.width, isBold(font),
+    SizeKey key{faceNameField(font.faceName),
+                font.language,
+                font.height,
+                font.width,
+                isBold(font),
                 font.italic != 0};
     auto it = sized.find(key);
     if (it == sized.end()) {
@@ -674,7 +689,7 @@ FT_GlyphSlot FontTextRenderer::Impl::loadOutline(SizedFont& sf, uint8_t byte) {
 }
 
 std::vector<uint8_t> FontTextRenderer::Impl::rasterise(const SizedFont& sf, FT_Outline& outline,
-                                                       const Box& region) {
+                                                       const PixelBox& region) {
     // region: pixel columns [left, right) and, upwards from the baseline, rows
     // [top, bottom) counted as y-up values (top < bottom here means lower < upper).
     const int64_t width = region.right - region.left;
@@ -756,21 +771,21 @@ const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
     }
     if (g.width * g.rows <= kMaxKeptGlyphPixels) {
         g.levels =
-            rasterise(sf, slot->outline, Box{g.left, g.top - g.rows, g.left + g.width, g.top});
+            rasterise(sf, slot->outline, PixelBox{g.left, g.top - g.rows, g.left + g.width, g.top});
         g.kept = true;
     }
     return g;
 }
 
 void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX,
-                                       int64_t baseline, const Box& visible, Rgb colour) {
+                                       int64_t baseline, const PixelBox& visible, Rgb colour) {
     const Glyph& g = glyph(sf, byte);
     if (g.width == 0) {
         return;
     }
-    const Box placed{penX + g.left, baseline - g.top, penX + g.left + g.width,
-                     baseline - g.top + g.rows};
-    const Box area = placed.intersected(visible);
+    const PixelBox placed{penX + g.left, baseline - g.top, penX + g.left + g.width,
+                          baseline - g.top + g.rows};
+    const PixelBox area = placed.intersected(visible);
     if (area.empty()) {
         return;
     }
@@ -785,8 +800,8 @@ void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t 
     if (slot == nullptr) {
         return;
     }
-    const Box region{area.left - penX, baseline - area.bottom, area.right - penX,
-                     baseline - area.top};
+    const PixelBox region{area.left - penX, baseline - area.bottom, area.right - penX,
+                          baseline - area.top};
     const std::vector<uint8_t> levels = rasterise(sf, slot->outline, region);
     blendCoverage(surface, area, levels.data(), area.right - area.left, colour);
 }
@@ -806,11 +821,12 @@ FontTextRenderer::FontTextRenderer(std::vector<std::string> fontFiles) : FontTex
 
 FontTextRenderer::~FontTextRenderer() = default;
 
-void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::string_view text,
-                               const LogFont& font, Rgb foreground, Rgb background) {
-    if (text.empty()) {
+void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::string_view utf8,
+                               const LogFont& font, Rgb foreground, Rgb background, Box box) {
+    if (utf8.empty()) {
         return;
     }
+    const std::string text = utf8ToCp1252(utf8);
     Impl& d = *impl_;
     SizedFont& sf = d.sizedFont(font);
     const Metrics& mt = sf.metrics;
@@ -825,14 +841,17 @@ void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::stri
     const int64_t bottom = baseline + mt.descent;
 
     // The opaque box: the character cells, advances summed, no overhang.
-    surface.fillRect(toRect(Box{left, top, left + width, bottom}), background);
+    if (box == Box::Opaque) {
+        surface.fillRect(toRect(PixelBox{left, top, left + width, bottom}), background);
+    }
 
     // Glyphs stay inside the cell rows (as Windows clips to the win ascent and descent)
     // but may overhang the box sideways (italic), within the clip.
     const Rect clip = surface.clip().intersected(surface.bounds());
-    const Box clipBox{clip.left, clip.top, clip.right, clip.bottom};
-    const Box visible = clipBox.intersected(Box{std::numeric_limits<int64_t>::min() / 4, top,
-                                                std::numeric_limits<int64_t>::max() / 4, bottom});
+    const PixelBox clipBox{clip.left, clip.top, clip.right, clip.bottom};
+    const PixelBox visible =
+        clipBox.intersected(PixelBox{std::numeric_limits<int64_t>::min() / 4, top,
+                                     std::numeric_limits<int64_t>::max() / 4, bottom});
     if (!visible.empty()) {
         int64_t pen = left;
         for (char c : text) {
@@ -846,7 +865,7 @@ void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::stri
     auto line = [&](int32_t position, int32_t thickness) {
         const int64_t w = std::max<int32_t>(1, thickness);
         const int64_t lineTop = baseline - (position + w / 2);
-        surface.fillRect(toRect(Box{left, lineTop, left + width, lineTop + w}), foreground);
+        surface.fillRect(toRect(PixelBox{left, lineTop, left + width, lineTop + w}), foreground);
     };
     if (font.underline != 0) {
         line(mt.underlinePosition, mt.underlineThickness);
@@ -871,13 +890,23 @@ FontTextRenderer::Metrics FontTextRenderer::metrics(const LogFont& font) {
     return impl_->sizedFont(font).metrics;
 }
 
-int64_t FontTextRenderer::textWidth(std::string_view text, const LogFont& font) {
+TextRenderer::Measure FontTextRenderer::measure(std::string_view utf8, const LogFont& font) {
     SizedFont& sf = impl_->sizedFont(font);
-    int64_t width = 0;
-    for (char c : text) {
-        width += impl_->glyph(sf, static_cast<uint8_t>(c)).advance;
+    Measure result;
+    for (const char c : utf8ToCp1252(utf8)) {
+        result.advance += impl_->glyph(sf, static_cast<uint8_t>(c)).advance;
     }
-    return width;
+    FT_Face face = sf.match.face->face.get();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = decodeUtf8(utf8, i);
+        i += c.length;
+        const char32_t cp = c.valid ? c.codePoint : U'\uFFFD';
+        if (FT_Get_Char_Index(face, cp) == 0 &&
+            std::find(result.missing.begin(), result.missing.end(), cp) == result.missing.end()) {
+            result.missing.push_back(cp);
+        }
+    }
+    return result;
 }
 
 FontTextRenderer::CacheStats FontTextRenderer::cacheStats() const {

@@ -3,9 +3,9 @@
 // FreeType rasterising the glyphs and fontconfig choosing the face.
 //
 // Logical font semantics:
-// - faceName (first 31 bytes, Windows-1252) is matched by fontconfig together with the
-//   weight (above 550: bold) and italic flag; "Arial" comes out as its metric-compatible
-//   substitute, an unknown name as whatever fontconfig falls back to.
+// - faceName (first 31 characters, UTF-8) is matched by fontconfig together with the
+//   weight (above 550: bold), italic flag and language; "Arial" comes out as its
+//   metric-compatible substitute, an unknown name as whatever fontconfig falls back to.
 // - A bold or italic style the matched face lacks is synthesised: the outline is
 //   emboldened by ppem/24 pixels (advance +1 pixel) or sheared by 0.25.
 // - height > 0 is the character cell height (OS/2 win ascent + descent), < 0 the em
@@ -44,7 +44,9 @@ public:
 
     /// See TextRenderer. Throws Error when no usable scalable font exists at all.
     void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text, const LogFont& font,
-                 Rgb foreground, Rgb background) override;
+                 Rgb foreground, Rgb background, Box box = Box::Opaque) override;
+    /// See TextRenderer. Throws Error when no usable scalable font exists at all.
+    Measure measure(std::string_view text, const LogFont& font) override;
 
     /// The face a logical font draws with.
     struct FaceChoice {
@@ -69,9 +71,6 @@ public:
         bool antialiased = false;       ///< gray coverage (true) or bilevel glyphs (false)
     };
     Metrics metrics(const LogFont& font);
-
-    /// Width of the opaque box textOut fills: the sum of the glyph advances.
-    int64_t textWidth(std::string_view text, const LogFont& font);
 
     /// Counters of the expensive operations behind the caches.
     struct CacheStats {

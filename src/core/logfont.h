@@ -20,7 +20,10 @@ struct LogFont {
     uint8_t clipPrecision = 0;
     uint8_t quality = 2;          ///< proof quality
     uint8_t pitchAndFamily = 18;  ///< variable pitch | roman family
-    std::string faceName;         ///< Windows-1252, at most 31 bytes
+    std::string faceName;         ///< UTF-8; the first 31 characters count
+    /// BCP 47 language tag of the text ("ja", "zh-Hans", "sr", "ar"); empty: none. It
+    /// chooses among a face's regional forms and the faces fallback takes characters from.
+    std::string language;
 
     bool operator==(const LogFont&) const = default;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // A TextRenderer that records what the caption asks for and paints only the opaque box
-// (one pixel per character column), so renderer tests do not depend on installed fonts.
+// (the average width per character), so renderer tests do not depend on installed fonts.
 
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/surface.h"
 #include "core/textrenderer.h"
 
@@ -18,22 +19,37 @@ struct TextCall {
     Rgb foreground;
     Rgb background;
     Rect clip;
+    TextRenderer::Box box = TextRenderer::Box::Opaque;
 };
+
+/// The code points of UTF-8 text (a malformed sequence counts as one).
+inline int32_t codePoints(std::string_view text) {
+    int32_t n = 0;
+    for (std::size_t i = 0; i < text.size(); i += decodeUtf8(text, i).length) {
+        ++n;
+    }
+    return n;
+}
 
 class FakeTextRenderer : public TextRenderer {
 public:
-    void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text,
-                 const LogFont& font, Rgb foreground, Rgb background) override {
-        calls.push_back(TextCall{x, y, std::string(text), font, foreground, background,
-                                 surface.clip()});
+    void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text, const LogFont& font,
+                 Rgb foreground, Rgb background, Box box = Box::Opaque) override {
+        calls.push_back(
+            TextCall{x, y, std::string(text), font, foreground, background, surface.clip(), box});
         if (text.empty()) {
             return;
         }
         // Box of width * length by height in the background, a foreground row in its middle.
-        const int32_t w = font.width * static_cast<int32_t>(text.size());
-        surface.fillRect(Rect{x, y, x + w, y + font.height}, background);
+        const int32_t w = font.width * codePoints(text);
+        if (box == Box::Opaque) {
+            surface.fillRect(Rect{x, y, x + w, y + font.height}, background);
+        }
         surface.fillRect(Rect{x, y + font.height / 2, x + w, y + font.height / 2 + 1},
                          foreground);
+    }
+    Measure measure(std::string_view text, const LogFont& font) override {
+        return Measure{int64_t(font.width) * codePoints(text), {}};
     }
     std::vector<TextCall> calls;
 };

@@ -127,6 +127,16 @@ TEST(Caption, FontRecordFromTheDesign) {
     EXPECT_EQ(f.text.calls.back().font.weight, 400);
 }
 
+TEST(Caption, Windows1252CaptionAndFaceReachTheTextRendererAsUtf8) {
+    Fixture f;
+    f.design.fontname = "Caf\xE9 \x80";
+    f.design.buttontext = "\x80 5 \xE9\x81\x9F";
+    f.renderer.drawbutton(0);
+    ASSERT_EQ(f.text.calls.size(), 1u);
+    EXPECT_EQ(f.text.calls[0].font.faceName, "Caf\u00E9 \u20AC");
+    EXPECT_EQ(f.text.calls[0].text, "\u20AC 5 \u00E9\u0081\u0178");
+}
+
 struct PlacementCase {
     const char* name;
     uint32_t width, height;

@@ -389,7 +389,7 @@ TEST_F(FontMatchCacheTest, NewFileIsWritableOnlyByItsOwnerWhateverTheUmask) {
     const std::string watched = dir_ + "/watched";
     writeRaw(watched, "x");
     const mode_t old = ::umask(0);
-    FontMatchCache(cachePath_).store({"Arial", false, false}, {watched, 0}, {watched}, 0);
+    FontMatchCache(cachePath_).store({"Arial", false, false, ""}, {watched, 0}, {watched}, 0);
     ::umask(old);
     struct stat info {};
     ASSERT_EQ(::stat(cachePath_.c_str(), &info), 0);
@@ -423,7 +423,7 @@ TEST_P(StoredFontFile, IsUsedOnlyWhileUnchanged) {
     const std::string font = dir_ + "/fonts/font.ttf";
     writeRaw(font, std::string(4096, 'f'));
     age(font, 100);
-    const FontMatchCache::Key key{"Arial", false, false};
+    const FontMatchCache::Key key{"Arial", false, false, ""};
     FontMatchCache(cachePath_).store(key, {font, 0}, {watched}, 0);
     ASSERT_TRUE(FontMatchCache(cachePath_).find(key).has_value());
 
@@ -469,7 +469,7 @@ TEST_F(FontMatchCacheTest, AnswerThatIsNoRegularFileIsNotStored) {
     writeRaw(watched, "x");
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const FontMatchCache::Key key{"Arial", false, false};
+    const FontMatchCache::Key key{"Arial", false, false, ""};
     FontMatchCache(cachePath_).store(key, {fifo, 0}, {watched}, 0);
     FontMatchCache(cachePath_).store(key, {dir_, 0}, {watched}, 0);
     EXPECT_FALSE(fs::exists(cachePath_));
@@ -480,20 +480,34 @@ TEST_F(FontMatchCacheTest, AnswerThatIsNoRegularFileIsNotStored) {
 TEST_F(FontMatchCacheTest, AnswersBelongToOneFontconfigVersion) {
     const std::string watched = dir_ + "/watched";
     writeRaw(watched, "x");
-    const FontMatchCache::Key key{"Arial", false, false};
+    const FontMatchCache::Key key{"Arial", false, false, ""};
     FontMatchCache(cachePath_, 90001).store(key, {watched, 0}, {watched}, 0);
     EXPECT_TRUE(FontMatchCache(cachePath_, 90001).find(key).has_value());
     EXPECT_FALSE(FontMatchCache(cachePath_, 90002).valid());
     EXPECT_FALSE(FontMatchCache(cachePath_, 90002).find(key).has_value());
 
     // The other version's store replaces the file with its own answers.
-    FontMatchCache(cachePath_, 90002).store({"Other", true, false}, {watched, 1}, {watched}, 0);
+    FontMatchCache(cachePath_, 90002).store({"Other", true, false, ""}, {watched, 1}, {watched}, 0);
     FontMatchCache other(cachePath_, 90002);
-    EXPECT_TRUE(other.find({"Other", true, false}).has_value());
+    EXPECT_TRUE(other.find({"Other", true, false, ""}).has_value());
     EXPECT_FALSE(other.find(key).has_value());
     EXPECT_FALSE(FontMatchCache(cachePath_, 90001).valid());
     ASSERT_NE(FontMatchCache::libraryVersion(), 90002);
     EXPECT_FALSE(FontMatchCache(cachePath_).valid()); // the linked library's own version
+}
+
+TEST_F(FontMatchCacheTest, TheLanguageAndNonAsciiFaceNamesArePartOfTheKey) {
+    const std::string watched = dir_ + "/watched";
+    writeRaw(watched, "x");
+    const FontMatchCache::Key japanese{"Gro\u00DF Sans", false, false, "ja"};
+    const FontMatchCache::Key chinese{"Gro\u00DF Sans", false, false, "zh-tw"};
+    FontMatchCache(cachePath_).store(japanese, {watched, 3}, {watched}, 0);
+    FontMatchCache cache(cachePath_);
+    ASSERT_TRUE(cache.find(japanese).has_value());
+    EXPECT_EQ(cache.find(japanese)->index, 3);
+    EXPECT_FALSE(cache.find(chinese).has_value());
+    EXPECT_FALSE(cache.find({"Gro\u00DF Sans", false, false, ""}).has_value());
+    EXPECT_FALSE(cache.find({"Gro\xDF Sans", false, false, "ja"}).has_value());
 }
 
 // ---- concurrent writers -------------------------------------------------------------------
@@ -514,7 +528,7 @@ TEST_F(FontMatchCacheTest, ConcurrentWritersNeverLeaveATornFile) {
             for (int i = 0; i < kStores; ++i) {
                 FontMatchCache cache(cachePath_);
                 cache.store(
-                    {"face" + std::to_string(c) + "-" + std::to_string(i % 7), c == 1, false},
+                    {"face" + std::to_string(c) + "-" + std::to_string(i % 7), c == 1, false, ""},
                     {dir_ + "/f" + std::to_string(i % 7) + ".ttf", c}, {watched}, 0);
             }
             ::_exit(0);
@@ -540,8 +554,8 @@ TEST_F(FontMatchCacheTest, ConcurrentWritersNeverLeaveATornFile) {
     FontMatchCache after(cachePath_);
     ASSERT_TRUE(after.valid());
     // The last store of one of the two writers is in the file.
-    const auto last0 = after.find({"face0-" + std::to_string((kStores - 1) % 7), false, false});
-    const auto last1 = after.find({"face1-" + std::to_string((kStores - 1) % 7), true, false});
+    const auto last0 = after.find({"face0-" + std::to_string((kStores - 1) % 7), false, false, ""});
+    const auto last1 = after.find({"face1-" + std::to_string((kStores - 1) % 7), true, false, ""});
     EXPECT_TRUE(last0.has_value() || last1.has_value());
     for (const auto& entry : fs::directory_iterator(dir_ + "/cache/tessaly")) {
         EXPECT_EQ(entry.path().filename(), "fontmatches") << "left behind";
@@ -556,8 +570,8 @@ TEST_F(FontMatchCacheTest, RelativeCacheHomeFallsBackToHomeAndNoPathStoresNothin
     EXPECT_EQ(FontMatchCache::defaultPath(), "");
 
     FontMatchCache none("");
-    none.store({"Arial", false, false}, {"/x.ttf", 0}, {dir_}, 0);
-    EXPECT_FALSE(none.find({"Arial", false, false}).has_value());
+    none.store({"Arial", false, false, ""}, {"/x.ttf", 0}, {dir_}, 0);
+    EXPECT_FALSE(none.find({"Arial", false, false, ""}).has_value());
     EXPECT_FALSE(fs::exists(dir_ + "/home"));
 }
 

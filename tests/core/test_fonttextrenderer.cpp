@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/logfont.h"
 #include "core/surface.h"
@@ -177,8 +178,8 @@ TEST(FontFaceSynthesis, SynthesisesOnlyStylesTheFaceLacks) {
     const LogFont plain = font("Arial", 36);
     const LogFont bold = font("Arial", 36, 0, 700);
     const LogFont slanted = font("Arial", 36, 0, 400, 1);
-    EXPECT_EQ(only.textWidth(text, bold), only.textWidth(text, plain) + 7);
-    EXPECT_EQ(only.textWidth(text, slanted), only.textWidth(text, plain));
+    EXPECT_EQ(only.measure(text, bold).advance, only.measure(text, plain).advance + 7);
+    EXPECT_EQ(only.measure(text, slanted).advance, only.measure(text, plain).advance);
     auto inked = [](const Surface& s) {
         int n = 0;
         for (int32_t y = 0; y < s.bounds().bottom; ++y) {
@@ -265,7 +266,7 @@ TEST_P(CaptionBox, IsExactlyTheCellHighAndTheAdvancesWide) {
     // italic glyph overhangs it.
     const Rect box = c.height < 7 ? changed : backgroundBox(s);
     EXPECT_EQ(box.left, x);
-    EXPECT_EQ(box.right, x + r.textWidth("text", f));
+    EXPECT_EQ(box.right, x + r.measure("text", f).advance);
     EXPECT_EQ(box.top, y);
     EXPECT_EQ(box.bottom, y + c.height);
 }
@@ -361,7 +362,7 @@ TEST_P(Underline, FillsItsRowsAcrossTheBoxInTheTextColour) {
     const FontTextRenderer::Metrics m = r.metrics(on);
     const int32_t thickness = std::max(1, m.underlineThickness);
     const int32_t top = y + m.ascent - (m.underlinePosition + thickness / 2);
-    const int32_t right = x + static_cast<int32_t>(r.textWidth("text", on));
+    const int32_t right = x + static_cast<int32_t>(r.measure("text", on).advance);
     bool differs = false;
     for (int32_t py = 0; py < kCanvas.bottom; ++py) {
         for (int32_t px = 0; px < kCanvas.right; ++px) {
@@ -429,11 +430,11 @@ TEST(Coverage, BilevelBelowEighteenPpemGrayAbove) {
     }
 }
 
-TEST(Coverage, BytesAreLookedUpAsWindows1252) {
+TEST(Coverage, TextIsUtf8) {
     FontTextRenderer& r = shippedFont();
-    // 0x80 is the euro sign; 0x81 has no character and draws the missing-glyph box.
-    EXPECT_FALSE(samePixels(draw(r, arial(36), "\x80"), draw(r, arial(36), "\x81")));
-    EXPECT_FALSE(samePixels(draw(r, arial(36), "\xE9"), draw(r, arial(36), "e")));
+    // The euro sign has a glyph; U+0081 has none and draws the missing-glyph box.
+    EXPECT_FALSE(samePixels(draw(r, arial(36), "\u20AC"), draw(r, arial(36), "\u0081")));
+    EXPECT_FALSE(samePixels(draw(r, arial(36), "\u00E9"), draw(r, arial(36), "e")));
 }
 
 // ---- clipping --------------------------------------------------------------------------
@@ -514,6 +515,57 @@ TEST(CaptionDirty, CoversEveryWrittenPixel) {
     const Rect changed = changedBox(s);
     EXPECT_FALSE(changed.empty());
     EXPECT_EQ(dirty.united(changed), dirty);
+}
+
+// ---- measuring and the box ---------------------------------------------------------------
+
+TEST(CaptionMeasure, NamesEachMissingCharacterOnceInOrder) {
+    FontTextRenderer& r = shippedFont();
+    struct Case {
+        const char* text;
+        std::vector<char32_t> missing;
+    };
+    for (const Case& c : {
+             Case{"Caption", {}}, Case{"", {}},
+             Case{"\u20AC \u00E9\u0416", {}}, // Liberation Sans has Cyrillic
+             Case{"a\u0081b\u4E2D\u0081\u4E2D", {U'\u0081', U'\u4E2D'}},
+             Case{"\xFFok", {U'\uFFFD'}}, // malformed UTF-8
+         }) {
+        EXPECT_EQ(r.measure(c.text, arial(36)).missing, c.missing) << c.text;
+    }
+}
+
+TEST(CaptionMeasure, AdvanceIsTheOpaqueBoxWidth) {
+    FontTextRenderer& r = shippedFont();
+    for (const LogFont& f : {arial(12), arial(36, 14), font("Arial", 30, 0, 700, 1)}) {
+        for (const char* text : {"Tessaly", "\u20AC\u00E9", "W a"}) {
+            const Rect back = backgroundBox(draw(r, f, text, 3, 3));
+            EXPECT_EQ(back.width(), r.measure(text, f).advance) << text << " " << f.height;
+        }
+    }
+    EXPECT_EQ(r.measure("", arial(36)).advance, 0);
+}
+
+TEST(CaptionBoxNone, DrawsTheGlyphsOverTheSurface) {
+    FontTextRenderer& r = shippedFont();
+    const LogFont f = arial(36);
+    constexpr Rgb kWhite{255, 255, 255}; // far from the text colour: any blend shows
+    Surface boxed(kCanvas, kWhite);
+    r.textOut(boxed, 10, 10, "Wave", f, kText, kBack, TextRenderer::Box::Opaque);
+    Surface bare(kCanvas, kWhite);
+    r.textOut(bare, 10, 10, "Wave", f, kText, kBack, TextRenderer::Box::None);
+    EXPECT_TRUE(backgroundBox(bare).empty());
+    EXPECT_FALSE(boxOf(bare, [](Rgb p) { return p == kText; }).empty());
+    // Where a glyph covers a pixel fully both are the text colour; where it does not touch
+    // it the bare one keeps the surface's own pixel.
+    for (int32_t y = 0; y < kCanvas.bottom; ++y) {
+        for (int32_t x = 0; x < kCanvas.right; ++x) {
+            ASSERT_EQ(boxed.pixel(x, y) == kText, bare.pixel(x, y) == kText) << x << "," << y;
+            if (boxed.pixel(x, y) == kBack || boxed.pixel(x, y) == kWhite) {
+                ASSERT_EQ(bare.pixel(x, y), kWhite) << x << "," << y;
+            }
+        }
+    }
 }
 
 // ---- caches ----------------------------------------------------------------------------

@@ -227,11 +227,14 @@ inline Started start(const std::optional<QByteArray>& options = optionsBytes(0, 
 class CountingText : public tessaly::TextRenderer {
 public:
     void textOut(tessaly::Surface& surface, int32_t x, int32_t y, std::string_view text,
-                 const tessaly::LogFont& font, tessaly::Rgb foreground,
-                 tessaly::Rgb background) override {
+                 const tessaly::LogFont& font, tessaly::Rgb foreground, tessaly::Rgb background,
+                 Box box = Box::Opaque) override {
         ++calls;
         lastFont = font;
-        real.textOut(surface, x, y, text, font, foreground, background);
+        real.textOut(surface, x, y, text, font, foreground, background, box);
+    }
+    Measure measure(std::string_view text, const tessaly::LogFont& font) override {
+        return real.measure(text, font);
     }
     tessaly::FontTextRenderer real;
     int calls = 0;

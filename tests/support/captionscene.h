@@ -1,8 +1,9 @@
 #pragma once
 // The caption reference picture: a few captions drawn by FontTextRenderer on one font
 // file, covering bilevel and gray glyphs, synthetic bold and italic, underline, a
-// stretched and a squeezed average width, Windows-1252 bytes (euro sign, accents, a byte
-// without a character) and a caption cut by the clip. The test CaptionReference compares
+// stretched and a squeezed average width, characters of Windows-1252 beyond ASCII (euro
+// sign, accents, U+0081, the form of a byte without a character) and a caption cut by the
+// clip. The test CaptionReference compares
 // it with tests/data/caption-reference.png, drawn from the shipped Liberation Sans file;
 // scripts/make-caption-reference writes that file again after an intended change.
 
@@ -36,7 +37,7 @@ inline Picture drawCaptionScene(FontTextRenderer& renderer) {
     };
     static constexpr Caption kCaptions[] = {
         {4, 2, "Bilevel 12 px", 12, 0, 400, 0, 0, Rgb{0, 0, 0}, Rgb{255, 255, 255}},
-        {4, 16, "Gray 24 px \x80 \xE9\xFC\xDF \x81", 24, 0, 400, 0, 0, Rgb{255, 255, 0},
+        {4, 16, "Gray 24 px \u20AC \u00E9\u00FC\u00DF \u0081", 24, 0, 400, 0, 0, Rgb{255, 255, 0},
          Rgb{0, 0, 128}},
         {4, 42, "Bold Italic", 30, 0, 700, 1, 0, Rgb{128, 0, 0}, Rgb{230, 230, 200}},
         {4, 74, "Underline", 20, 14, 400, 0, 1, Rgb{0, 96, 0}, Rgb{200, 255, 200}},

@@ -10,37 +10,33 @@
 'use strict';
 
 async function loadPlan() {
-  const response = await fetch('plan.json', {cache: 'no-store'});
-  if (!response.ok) {
-    throw new Error('plan.json: HTTP ' + response.status);
-  }
-  return response.json();
+    const response = await fetch('plan.json', {cache : 'no-store'});
+    if (!response.ok) {
+        throw new Error('plan.json: HTTP ' + response.status);
+    }
+    return response.json();
 }
 
 // Raw bytes as base64, in slices small enough for String.fromCharCode's argument list.
 function base64(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(text);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
 }
 
 // Raw RGBA pixels as a data URL, deflated (pages are mostly empty) to keep the transfer to
 // the test small.
 async function rgbaDataUrl(pixels) {
-  const stream = new Blob([pixels]).stream().pipeThrough(new CompressionStream('deflate'));
-  const deflated = new Uint8Array(await new Response(stream).arrayBuffer());
-  return 'data:application/x-rgba-deflate;base64,' + base64(deflated);
+    const stream = new Blob([ pixels ]).stream().pipeThrough(new CompressionStream('deflate'));
+    const deflated = new Uint8Array(await new Response(stream).arrayBuffer());
+    return 'data:application/x-rgba-deflate;base64,' + base64(deflated);
 }
 
-function finish(result) {
-  window.tessalyResult = result;
-}
+function finish(result) { window.tessalyResult = result; }
 
-function fail(error) {
-  finish({ok: false, error: String((error && error.stack) || error)});
-}
+function fail(error) { finish({ok : false, error : String((error && error.stack) || error)}); }
 
 window.addEventListener('error', (event) => fail(event.error || event.message));
 window.addEventListener('unhandledrejection', (event) => fail(event.reason));
