@@ -361,7 +361,8 @@ const std::vector<Option>& options() {
         {"states", 0, "", "LIST", "Button sets for web pages and games (PNG)",
          "the states in order (default normal,hover,pressed,\n"
          "disabled): hover lightens the button colour, pressed\n"
-         "is the pressed bitmap, disabled greys the caption",
+         "is the pressed bitmap, disabled greys the caption;\n"
+         "focus (not in the default) adds the dotted focus mark",
          [](Parsing& p, const std::string& n, const std::string& v) {
              try {
                  p.cl.states = ButtonSet::parseStates(v);

@@ -1,6 +1,7 @@
 #include "core/buttonset.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/buttonrenderer.h"
@@ -13,7 +14,7 @@
 namespace tessaly {
 namespace {
 
-constexpr std::string_view kNames[] = {"normal", "hover", "pressed", "disabled"};
+constexpr std::string_view kNames[] = {"normal", "hover", "pressed", "disabled", "focus"};
 
 // c + (255 - c) div 4 on the low byte of a channel.
 uint8_t lighten(int32_t channel) {
@@ -108,15 +109,60 @@ Picture ButtonSet::render(const ButtonDesign& design, State state, std::optional
         return exporter_.render(design, kFormat, true).pressed;
     case State::Disabled:
         return disabled(design);
+    case State::Focus: {
+        Picture picture = exporter_.render(design, kFormat, false).normal;
+        drawFocusMark(picture, design);
+        return picture;
+    }
     }
     return {};
+}
+
+ButtonSet::FocusRing ButtonSet::focusRing(const ButtonDesign& design) {
+    const int64_t k = std::max<int64_t>(design.depth, 1);
+    const auto clampTo = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return FocusRing{clampTo(k), clampTo(k), clampTo(int64_t(design.buttonwidth) - 1 - k),
+                     clampTo(int64_t(design.buttonheight) - 1 - k)};
+}
+
+Rgb ButtonSet::focusColour(const ButtonDesign& design) {
+    return Rgb{design.textred, design.textgreen, design.textblue};
+}
+
+void ButtonSet::drawFocusMark(Picture& picture, const ButtonDesign& design) {
+    const FocusRing ring = focusRing(design);
+    if (ring.empty() || uint32_t(ring.right) >= picture.width ||
+        uint32_t(ring.bottom) >= picture.height) {
+        return;
+    }
+    const Rgb colour = focusColour(design);
+    auto dot = [&](int32_t x, int32_t y) {
+        if (focusDot(x, y)) {
+            uint8_t* p = picture.row(uint32_t(y)) + std::size_t(x) * 3;
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
+    };
+    for (int32_t x = ring.left; x <= ring.right; ++x) {
+        dot(x, ring.top);
+        dot(x, ring.bottom);
+    }
+    for (int32_t y = ring.top + 1; y < ring.bottom; ++y) {
+        dot(ring.left, y);
+        dot(ring.right, y);
+    }
 }
 
 Picture ButtonSet::sheet(const ButtonDesign& design, const std::vector<State>& states,
                          std::optional<Rgb> hover) {
     const uint32_t w = design.buttonwidth;
     const uint32_t h = design.buttonheight;
-    const bool wantNormal = std::find(states.begin(), states.end(), State::Normal) != states.end();
+    const bool wantNormal = std::find_if(states.begin(), states.end(), [](State s) {
+                                return s == State::Normal || s == State::Focus;
+                            }) != states.end();
     const bool wantPressed =
         std::find(states.begin(), states.end(), State::Pressed) != states.end();
     // Normal and pressed come out of one off-screen render, as the export's pair does.
@@ -134,6 +180,9 @@ Picture ButtonSet::sheet(const ButtonDesign& design, const std::vector<State>& s
         const Picture* source = &cell;
         if (states[i] == State::Normal) {
             source = &pair.normal;
+        } else if (states[i] == State::Focus) {
+            cell = pair.normal; // the normal look with the mark on it
+            drawFocusMark(cell, design);
         } else if (states[i] == State::Pressed) {
             source = &pair.pressed;
         } else {

@@ -19,11 +19,12 @@ class TextRenderer;
 
 class ButtonSet {
 public:
-    enum class State { Normal, Hover, Pressed, Disabled };
+    /// Focus is only written when asked for (--states); the default list leaves it out.
+    enum class State { Normal, Hover, Pressed, Disabled, Focus };
 
     /// normal, hover, pressed, disabled: the default list and order.
     static const std::vector<State>& allStates();
-    /// "normal", "hover", "pressed", "disabled".
+    /// "normal", "hover", "pressed", "disabled", "focus".
     static std::string_view name(State state);
     /// A comma-separated list of state names, in the order given. Throws Error for an empty
     /// list, an empty or unknown name, or a name given twice.
@@ -36,6 +37,22 @@ public:
     static ButtonDesign hoverDesign(const ButtonDesign& design, std::optional<Rgb> override);
     /// The design without its caption, as a 9-slice picture is drawn.
     static ButtonDesign withoutCaption(ButtonDesign design);
+
+    /// The keyboard-focus mark's ring: the rectangle of pixels max(depth, 1) in from each
+    /// edge, one pixel inside the face (whose outermost pixels have edge distance depth).
+    /// Empty (left > right or top > bottom) when the face is too small to hold it.
+    struct FocusRing {
+        int32_t left, top, right, bottom; ///< picture pixels, inclusive
+        bool empty() const { return left > right || top > bottom; }
+    };
+    static FocusRing focusRing(const ButtonDesign& design);
+    /// Whether the mark draws the ring's pixel at picture column x, row y: every other
+    /// pixel, those whose column plus row is even, so the ring's top-left corner is drawn.
+    static bool focusDot(int32_t x, int32_t y) { return (x + y) % 2 == 0; }
+    /// The mark's colour: the design's caption colour, which is chosen to read on its face.
+    static Rgb focusColour(const ButtonDesign& design);
+    /// Draws the focus mark into a W x H picture of the design (any look, any size).
+    static void drawFocusMark(Picture& picture, const ButtonDesign& design);
 
     /// Disabled text: a white copy one pixel right and down, the caption in grey over it.
     static constexpr Rgb kDisabledShadow{255, 255, 255};

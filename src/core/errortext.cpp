@@ -164,7 +164,7 @@ std::string dotExportNameText(const std::string& name) {
 
 std::string unknownStateText(std::string_view name) {
     return "unknown state '" + std::string(name) +
-           "': the states are normal, hover, pressed and disabled";
+           "': the states are normal, hover, pressed, disabled and focus";
 }
 
 std::string stateNamedTwiceText(std::string_view name) {

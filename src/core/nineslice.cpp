@@ -73,6 +73,11 @@ NineSlice::Exactness NineSlice::exactness(const ButtonDesign& design, ButtonSet:
     if (!hasMiddle(design, state)) {
         return Exactness::None;
     }
+    if (state == ButtonSet::State::Focus) {
+        // The mark's dots alternate along the middle: a repeated column or row repeats one
+        // dot. A page draws the mark itself over the normal look instead.
+        return Exactness::None;
+    }
     if (!design.texture.empty() &&
         !(design.texturemode == TextureMode::Tile && singleColour(design.texture))) {
         // A repeated middle repeats the texture pixels under it, which a larger picture

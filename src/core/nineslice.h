@@ -28,8 +28,8 @@ public:
     enum class Exactness {
         Any,        ///< at every width and height from the picture's own upwards
         SameParity, ///< where width and height keep their parity (odd stays odd, even even)
-        None,       ///< nowhere: a caption or a texture (other than one tiled colour) lies in the
-                    ///< middle, or no middle is left
+        None,       ///< nowhere: a caption, the focus mark or a texture (other than one tiled
+                    ///< colour) lies in the middle, or no middle is left
     };
 
     /// The insets of a state's caption-less picture. The normal look (and hover and

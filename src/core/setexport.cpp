@@ -77,6 +77,7 @@ Rgb textColour(const ButtonDesign& d, ButtonSet::State state) {
         return ButtonSet::kDisabledText;
     case ButtonSet::State::Normal:
     case ButtonSet::State::Hover:
+    case ButtonSet::State::Focus:
         break;
     }
     return Rgb{d.textred, d.textgreen, d.textblue};
@@ -230,6 +231,13 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         n.width = w;
         n.height = h;
         for (const auto state : r.states) {
+            if (state == ButtonSet::State::Focus) {
+                const ButtonSet::FocusRing ring = ButtonSet::focusRing(design);
+                const int32_t k = ring.left; // the same on every side
+                n.focus = SetStyleSheet::FocusMark{NineSlice::Insets{k, k, k, k},
+                                                   ButtonSet::focusColour(design)};
+                continue;
+            }
             n.states.push_back(SetStyleSheet::NineState{
                 state, FileNames::name(ninePath(output, state)), NineSlice::insets(design, state),
                 textColour(design, state)});

@@ -27,12 +27,20 @@ std::string selectorOf(const std::string& cls, ButtonSet::State state) {
         return "." + cls + ":active";
     case ButtonSet::State::Disabled:
         return "." + cls + ":disabled,\n." + cls + ".disabled";
+    case ButtonSet::State::Focus:
+        return "." + cls + ":focus-visible";
     }
     return "." + cls;
 }
 
-constexpr ButtonSet::State kCascade[] = {ButtonSet::State::Hover, ButtonSet::State::Pressed,
-                                         ButtonSet::State::Disabled};
+// Keyboard focus wins over hover (the mouse may rest anywhere), a held button over both.
+constexpr ButtonSet::State kCascade[] = {ButtonSet::State::Hover, ButtonSet::State::Focus,
+                                         ButtonSet::State::Pressed, ButtonSet::State::Disabled};
+
+// The browser's own focus outline gives way to the look's mark.
+std::string outlineOf(ButtonSet::State state) {
+    return state == ButtonSet::State::Focus ? "  outline: none;\n" : "";
+}
 
 std::string rgb(Rgb c) {
     return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
@@ -54,6 +62,31 @@ std::string borderImage(const NineSlice::Insets& in, const std::string& image) {
         px(in.top) + " " + px(in.right) + " " + px(in.bottom) + " " + px(in.left);
     return "  border-image: " + SetStyleSheet::url(image) + " " + slices + " fill / " + widths +
            " stretch;\n";
+}
+
+// The mark as a ::after ring over the element: a 2 x 2 tile with its top-left and
+// bottom-right pixels in the mark's colour, tiled from the ring's top-left corner, masked
+// to the ring's one-pixel outline. border: the element's layout border, inside which the
+// ring's containing block (the padding box) begins.
+std::string focusRule(const std::string& cls, const SetStyleSheet::FocusMark& f,
+                      const NineSlice::Insets& border) {
+    const std::string c = rgb(f.colour);
+    const std::string tile = "data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' "
+                             "width='2' height='2' shape-rendering='crispEdges'><rect width='1' "
+                             "height='1' fill='" +
+                             c + "'/><rect x='1' y='1' width='1' height='1' fill='" + c +
+                             "'/></svg>";
+    std::string css = "." + cls + ":focus-visible {\n  position: relative;\n  outline: none;\n}\n";
+    css += "." + cls + ":focus-visible::after {\n  content: \"\";\n  position: absolute;\n";
+    css += "  top: " + px(int64_t(f.ring.top) - border.top) +
+           ";\n  right: " + px(int64_t(f.ring.right) - border.right) +
+           ";\n  bottom: " + px(int64_t(f.ring.bottom) - border.bottom) +
+           ";\n  left: " + px(int64_t(f.ring.left) - border.left) + ";\n";
+    css += "  box-sizing: border-box;\n  padding: 1px;\n";
+    css += "  background: url(\"" + tile + "\") 0 0 / 2px 2px repeat border-box;\n";
+    css += "  mask: linear-gradient(#000 0 0) content-box exclude, linear-gradient(#000 0 0);\n";
+    css += "  pointer-events: none;\n}\n";
+    return css;
 }
 
 } // namespace
@@ -144,7 +177,7 @@ std::string SetStyleSheet::sheet(const Sheet& s) {
         for (const auto listed : s.states) {
             if (listed == state) {
                 css += selectorOf(cls, state) + " {\n  background-position: " + position(state) +
-                       ";\n}\n";
+                       ";\n" + outlineOf(state) + "}\n";
             }
         }
     }
@@ -189,6 +222,9 @@ std::string SetStyleSheet::nineSlice(const Nine& n) {
         css += "  color: " + rgb(base->textColour) + ";\n";
     }
     css += "  image-rendering: pixelated;\n}\n";
+    if (n.focus) {
+        css += focusRule(cls, *n.focus, base != nullptr ? base->insets : NineSlice::Insets{});
+    }
     for (const auto state : kCascade) {
         for (const auto& s : n.states) {
             if (s.state != state || &s == base) {

@@ -4,6 +4,7 @@
 // never filtered (image-rendering: pixelated), so a page shows the exported pixels.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,19 @@ public:
         NineSlice::Insets insets;
         Rgb textColour; ///< colour of the page's caption in this state
     };
+    /// The keyboard-focus mark a 9-slice button's :focus-visible draws over its look, since
+    /// stretched dots would not stay dots: a one-pixel ring, every other pixel drawn.
+    struct FocusMark {
+        NineSlice::Insets ring; ///< the ring's distance from each side of the element
+        Rgb colour;
+    };
     struct Nine {
         std::string className;
         uint32_t width = 0; ///< the pictures' size: the smallest exact size of the button
         uint32_t height = 0;
+        /// Any state but Focus, whose look is `focus` drawn over the current one.
         std::vector<NineState> states;
+        std::optional<FocusMark> focus; ///< none: focus is not listed
     };
 
     static std::string sheet(const Sheet& sheet);

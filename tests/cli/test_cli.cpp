@@ -1216,8 +1216,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SetOutputNotPng", {"--nine-slice", "a.jpg"}, "written as PNG"},
         UsageCase{"NineSliceScale", {"--nine-slice", "--scale", "2", "a.png"}, "--scale cannot"},
         UsageCase{"UnknownState",
-                  {"--sheet", "--states", "normal,focus", "a.png"},
-                  "unknown state 'focus'"},
+                  {"--sheet", "--states", "normal,active", "a.png"},
+                  "unknown state 'active': the states are normal, hover, pressed, disabled "
+                  "and focus"},
         UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
         UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });

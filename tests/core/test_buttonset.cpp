@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -132,6 +133,97 @@ INSTANTIATE_TEST_SUITE_P(Designs, SheetCells,
                          ::testing::Values(SheetCase{80, 50, 8, "text"},
                                            SheetCase{81, 51, 8, "text"}, SheetCase{10, 11, 3, ""},
                                            SheetCase{40, 30, 0, "ab"}, SheetCase{33, 20, 1, "x"}));
+
+// ---- focus ---------------------------------------------------------------------------
+
+// The mark's pixels of a design: those where the focus picture differs from the normal one.
+std::set<std::pair<uint32_t, uint32_t>> markPixels(const Picture& normal, const Picture& focus) {
+    std::set<std::pair<uint32_t, uint32_t>> dots;
+    for (uint32_t y = 0; y < normal.height; ++y) {
+        for (uint32_t x = 0; x < normal.width; ++x) {
+            if (normal.pixel(x, y) != focus.pixel(x, y)) {
+                dots.insert({x, y});
+            }
+        }
+    }
+    return dots;
+}
+
+TEST(ButtonSetFocus, DottedRingOnePixelInsideTheFace) {
+    using Dots = std::set<std::pair<uint32_t, uint32_t>>;
+    struct Case {
+        uint32_t w, h;
+        int32_t depth;
+        Dots dots; // where the focus picture differs from the normal one
+    };
+    // Depth 2 on 8 x 7: face from column 1 to 6 and row 1 to 5, so the ring runs on
+    // columns 2 to 5 and rows 2 to 4, drawn where column + row is even.
+    // Depth 0 on 6 x 5: the whole button is face, the ring one pixel in from the edge.
+    // A depth that leaves no face inside leaves the picture as it is.
+    const Case cases[] = {
+        {8, 7, 2, Dots{{2, 2}, {4, 2}, {5, 3}, {2, 4}, {4, 4}}},
+        {6, 5, 0, Dots{{1, 1}, {3, 1}, {4, 2}, {1, 3}, {3, 3}}},
+        {6, 5, 1, Dots{{1, 1}, {3, 1}, {4, 2}, {1, 3}, {3, 3}}},
+        {8, 5, 3, Dots{}},
+    };
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    for (const Case& c : cases) {
+        // A caption colour far from every bevel and face colour, so each dot differs.
+        const ButtonDesign d = design(c.w, c.h, c.depth, {150, 150, 150}, 70, "");
+        ButtonDesign coloured = d;
+        coloured.textred = 1;
+        coloured.textgreen = 2;
+        coloured.textblue = 3;
+        const Picture normal = set.render(coloured, State::Normal);
+        const Picture focus = set.render(coloured, State::Focus);
+        EXPECT_EQ(markPixels(normal, focus), c.dots) << c.w << "x" << c.h << " depth " << c.depth;
+        for (const auto& [x, y] : c.dots) {
+            EXPECT_EQ(focus.pixel(x, y), (Rgb{1, 2, 3})) << x << "," << y;
+        }
+    }
+}
+
+TEST(ButtonSetFocus, MarkIsDrawnOverTheNormalLookAtEverySize) {
+    FakeTextRenderer text;
+    ButtonSet set(text);
+    ButtonExporter exporter(text);
+    for (const auto& [w, h, depth] :
+         {std::tuple{80u, 50u, 8}, {81u, 51u, 8}, {300u, 60u, 8}, {301u, 61u, 3}, {20u, 11u, 0}}) {
+        ButtonDesign d = design(w, h, depth, {200, 100, 50}, 60, "text");
+        d.textred = 255; // white on this face: every dot is seen
+        d.textgreen = d.textblue = 255;
+        const Picture normal = exporter.render(d, PictureFormat::Png, false).normal;
+        const Picture focus = set.render(d, State::Focus);
+        const int32_t k = std::max(depth, 1);
+        // Every other pixel of the ring, from its top-left corner, over caption and face alike;
+        // nothing else changes.
+        std::set<std::pair<uint32_t, uint32_t>> ring;
+        for (uint32_t y = uint32_t(k); y + uint32_t(k) < h; ++y) {
+            for (uint32_t x = uint32_t(k); x + uint32_t(k) < w; ++x) {
+                const bool onRing = x == uint32_t(k) || y == uint32_t(k) ||
+                                    x + 1 + uint32_t(k) == w || y + 1 + uint32_t(k) == h;
+                if (onRing && (x + y) % 2 == 0) {
+                    ring.insert({x, y});
+                    EXPECT_EQ(focus.pixel(x, y), (Rgb{255, 255, 255})) << w << "x" << h;
+                }
+            }
+        }
+        EXPECT_FALSE(ring.empty());
+        for (const auto& dot : markPixels(normal, focus)) {
+            EXPECT_TRUE(ring.count(dot))
+                << w << "x" << h << " at " << dot.first << "," << dot.second;
+        }
+        // The sheet's focus cell is that picture; the default states leave focus out.
+        const Picture sheet = set.sheet(d, {State::Focus, State::Normal});
+        EXPECT_EQ(cell(sheet, 0, h), focus);
+        EXPECT_EQ(cell(sheet, 1, h), normal);
+    }
+    EXPECT_EQ(ButtonSet::parseStates("normal,focus"),
+              (std::vector<State>{State::Normal, State::Focus}));
+    EXPECT_EQ(
+        std::count(ButtonSet::allStates().begin(), ButtonSet::allStates().end(), State::Focus), 0);
+}
 
 // ---- disabled ------------------------------------------------------------------------
 
@@ -459,6 +551,7 @@ TEST(NineSliceInsets, ExactnessNamesTheCasesThatCannotBeExact) {
         {design(17, 50, 8, {}, 70, ""), State::Normal, false, E::Any},
         {design(16, 50, 8, {}, 70, ""), State::Pressed, false, E::SameParity}, // 8 + 6 < 16
         {design(80, 14, 8, {}, 70, ""), State::Pressed, false, E::None},       // 8 + 6 = 14
+        {design(80, 50, 8, {}, 70, ""), State::Focus, false, E::None},         // dots do not repeat
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NineSlice::exactness(c.d, c.state, c.withCaption), c.exact)
@@ -649,6 +742,46 @@ TEST(SetStyleSheet, NineSliceKeepsTheLayoutBorderAndSwitchesTheImage) {
         << css;
     EXPECT_NE(css.find("  min-width: 80px;\n  min-height: 50px;\n"), std::string::npos) << css;
     EXPECT_EQ(css.find(":hover"), std::string::npos) << css;
+}
+
+TEST(SetStyleSheet, FocusVisibleShowsTheMark) {
+    SetStyleSheet::Sheet s;
+    s.className = "set";
+    s.image = "set.png";
+    s.width = 80;
+    s.height = 50;
+    s.states = {State::Normal, State::Hover, State::Pressed, State::Focus};
+    const std::string css = SetStyleSheet::sheet(s);
+    const std::size_t hover = css.find(".set:hover {");
+    const std::size_t focus =
+        css.find(".set:focus-visible {\n  background-position: 0 -150px;\n  outline: none;\n}");
+    const std::size_t active = css.find(".set:active {\n  background-position: 0 -100px;\n}");
+    ASSERT_NE(focus, std::string::npos) << css;
+    // Keyboard focus over hover; a held button shows pressed.
+    EXPECT_LT(hover, focus);
+    EXPECT_LT(focus, active);
+
+    // A 9-slice button draws the ring itself over its look, inside its layout border.
+    SetStyleSheet::Nine n;
+    n.className = "nine";
+    n.width = 80;
+    n.height = 50;
+    n.states = {{State::Normal, "nine-normal.png", {8, 8, 8, 8}, {0, 0, 0}}};
+    n.focus = SetStyleSheet::FocusMark{{8, 8, 8, 8}, {10, 20, 30}};
+    const std::string nine = SetStyleSheet::nineSlice(n);
+    EXPECT_NE(nine.find(".nine:focus-visible {\n  position: relative;\n  outline: none;\n}\n"
+                        ".nine:focus-visible::after {\n  content: \"\";\n  position: absolute;\n"
+                        "  top: 0;\n  right: 0;\n  bottom: 0;\n  left: 0;\n"),
+              std::string::npos)
+        << nine;
+    EXPECT_NE(nine.find("fill='rgb(10, 20, 30)'"), std::string::npos) << nine;
+    n.states.front().insets = {3, 4, 5, 6};
+    n.focus->ring = {1, 1, 1, 1};
+    EXPECT_NE(SetStyleSheet::nineSlice(n).find(
+                  "  top: -3px;\n  right: -4px;\n  bottom: -5px;\n  left: -2px;\n"),
+              std::string::npos);
+    n.focus.reset();
+    EXPECT_EQ(SetStyleSheet::nineSlice(n).find("focus"), std::string::npos);
 }
 
 TEST(SetAtlas, HashLayoutWithBordersOnlyWhereThePictureStretches) {

@@ -28,6 +28,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
 except ImportError:
     print("SKIP: python3-selenium is not installed (scripts/setup.sh installs it)")
     sys.exit(SKIP)
@@ -103,12 +104,22 @@ def states(driver, element_id, rest_id):
     return normal, hover, pressed
 
 
+def keyboard_focus(driver, before_id, element_id):
+    """Screenshot of a button reached by the Tab key from the element before it, which gives
+    it :focus-visible (a click or a script's focus() would not)."""
+    driver.execute_script("document.getElementById(arguments[0]).focus()", before_id)
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    shot = driver.find_element(By.ID, element_id).screenshot_as_png
+    driver.execute_script("document.activeElement.blur()")
+    return shot
+
+
 PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8">
 <link rel="stylesheet" href="set.css"><link rel="stylesheet" href="nine.css">
 <style>body { margin: 0; background: rgb(10, 20, 30); } div { padding: 10px; }</style>
 </head><body>
-<div id="rest" style="height: 40px"></div>
+<div id="rest" style="height: 40px" tabindex="-1"></div>
 <div><button class="set" id="sheet" type="button" aria-label="OK"></button></div>
 <div><button class="set" id="off" type="button" disabled></button></div>
 <div><button class="nine" id="nine" type="button" style="width: 300px; height: 60px"></button></div>
@@ -129,9 +140,11 @@ def main():
         design_file(os.path.join(work, "b.tl2"), 80, 50, "text")
         design_file(os.path.join(work, "wide.tl2"), 300, 60, "")
         design_file(os.path.join(work, "widehover.tl2"), 300, 60, "", colour=(176, 176, 176))
-        run("--sheet", "--css", "--atlas", "--scale", "2", "b.tl2", "set.png")
-        run("--nine-slice", "--css", "--atlas", "b.tl2", "nine.png")
+        all_states = "normal,hover,pressed,disabled,focus"
+        run("--sheet", "--css", "--atlas", "--scale", "2", "--states", all_states, "b.tl2", "set.png")
+        run("--nine-slice", "--css", "--atlas", "--states", all_states, "b.tl2", "nine.png")
         run("--pressed", "wide.tl2", "wide.png")
+        run("--sheet", "--states", "focus", "wide.tl2", "widefocus.png")
         run("widehover.tl2", "widehover.png")
         with open(os.path.join(work, "page.html"), "w") as f:
             f.write(PAGE)
@@ -143,7 +156,7 @@ def main():
 
         for scale, sheet_name in ((1, "set.png"), (2, "set@2x.png")):
             sheet = png(sheet_name)
-            h = sheet[1] // 4
+            h = sheet[1] // 5
             driver = browser(work, scale)
             try:
                 driver.get(url)
@@ -154,6 +167,8 @@ def main():
                 compare(tag + ", hover", hover, cell(sheet, 1, h))
                 compare(tag + ", pressed", pressed, cell(sheet, 2, h))
                 compare(tag + ", disabled", disabled, cell(sheet, 3, h))
+                compare(tag + ", focus", keyboard_focus(driver, "rest", "sheet"),
+                        cell(sheet, 4, h))
                 if scale == 1:
                     normal, hover, pressed = states(driver, "nine", "rest")
                     disabled = driver.find_element(By.ID, "nineoff").screenshot_as_png
@@ -161,6 +176,8 @@ def main():
                     compare("9-slice at 300x60, hover", hover, png("widehover.png"))
                     compare("9-slice at 300x60, pressed", pressed, png("widepressed.png"))
                     compare("9-slice at 300x60, disabled", disabled, png("wide.png"))
+                    compare("9-slice at 300x60, focus", keyboard_focus(driver, "sheet", "nine"),
+                            png("widefocus.png"))
             finally:
                 driver.quit()
     finally:
