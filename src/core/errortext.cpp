@@ -197,4 +197,110 @@ std::string messageBoxText(std::string text) {
     return text;
 }
 
+std::string captionTableText(const std::string& where, TableProblem problem,
+                             std::string_view detail, std::string_view detail2) {
+    const std::string a(detail);
+    const std::string b(detail2);
+    std::string text;
+    switch (problem) {
+    case TableProblem::TooLarge:
+        text = "the table is larger than 16 MiB; a caption table holds a few kilobytes";
+        break;
+    case TableProblem::Utf16:
+        text = "the table is UTF-16 text; save it as UTF-8";
+        break;
+    case TableProblem::NotUtf8:
+        text = "the bytes " + a + " are not UTF-8; save the table as UTF-8";
+        break;
+    case TableProblem::Nul:
+        text = "a NUL character, which no caption or name can hold";
+        break;
+    case TableProblem::LoneCr:
+        text = "a carriage return without a line feed; lines end in CR LF or in LF";
+        break;
+    case TableProblem::QuoteNotClosed:
+        text = "the quoted text that starts here has no closing quote";
+        break;
+    case TableProblem::AfterQuote:
+        text = "'" + a +
+               "' after the closing quote of a field; a comma or the end of the line must "
+               "follow it (a quote inside a quoted field is written twice)";
+        break;
+    case TableProblem::QuoteInField:
+        text = "a quote inside a field that does not start with one; put the whole field "
+               "in quotes and write each quote inside it twice";
+        break;
+    case TableProblem::NoNameColumn:
+        text = "the header has no column 'name'; the first line names the columns, for "
+               "example name,en,de,ja";
+        break;
+    case TableProblem::EmptyTitle:
+        text = "a column of the header has no title";
+        break;
+    case TableProblem::TitleTwice:
+        text = "the column '" + a + "' is named twice";
+        break;
+    case TableProblem::NoLanguage:
+        text = "the header names no caption column beside 'name' (en, de, ja...)";
+        break;
+    case TableProblem::Ragged:
+        text = "the row has " + a + " fields and the header " + b +
+               "; every row has one field per column";
+        break;
+    case TableProblem::NoRows:
+        text = "the table has no rows";
+        break;
+    case TableProblem::NotObject:
+        text = "a JSON caption table is one object, {\"name\": \"caption\", ...}";
+        break;
+    case TableProblem::ExpectedName:
+        text = "a name in double quotes must come here";
+        break;
+    case TableProblem::ExpectedColon:
+        text = "a colon must follow the name";
+        break;
+    case TableProblem::NotString:
+        text = "the caption of '" + a + "' is not a string";
+        break;
+    case TableProblem::ExpectedComma:
+        text = "a comma or the closing brace must come here";
+        break;
+    case TableProblem::AfterEnd:
+        text = "more text after the end of the table's object";
+        break;
+    case TableProblem::ControlInString:
+        text = "a control character inside a string; write it as \\u" + a;
+        break;
+    case TableProblem::BadEscape:
+        text = "'" + a + "' is not an escape of JSON";
+        break;
+    case TableProblem::LoneSurrogate:
+        text = "'" + a + "' is half of a UTF-16 surrogate pair without its other half";
+        break;
+    case TableProblem::NoName:
+        text = "the row has no name, which its files are called by";
+        break;
+    case TableProblem::NameSlash:
+        text = "the name '" + a + "' holds a '/', which would put its files into a folder";
+        break;
+    case TableProblem::NameControl:
+        text = "the name holds the control character " + a;
+        break;
+    case TableProblem::NameInvisible:
+        text = "the name holds the invisible formatting character " + a +
+               ", so it would not show the name its files get";
+        break;
+    case TableProblem::NameDot:
+        text = "the name '" + a + "' starts with a dot, which would hide its files";
+        break;
+    case TableProblem::NameSpace:
+        text = "the name '" + a + "' starts or ends with white space";
+        break;
+    case TableProblem::NameTwice:
+        text = "the name '" + a + "' is given twice (first on line " + b + ")";
+        break;
+    }
+    return where + ": " + text;
+}
+
 } // namespace tessaly

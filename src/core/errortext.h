@@ -105,6 +105,44 @@ std::string jpegErrorText(int code);
 /// The PNG library's failure with its message: "PNG-Fehler: <message>".
 std::string pngErrorText(const std::string& message);
 
+/// What a caption table (the exporter's --captions) is refused for.
+enum class TableProblem {
+    TooLarge,        ///< larger than CaptionTable::kMaxBytes
+    Utf16,           ///< a UTF-16 byte order mark
+    NotUtf8,         ///< detail: the bytes, as \xHH
+    Nul,             ///< a NUL character
+    LoneCr,          ///< a CR outside quotes not followed by LF
+    QuoteNotClosed,  ///< a quoted CSV field or a JSON string without its closing quote
+    AfterQuote,      ///< detail: what follows a CSV field's closing quote
+    QuoteInField,    ///< a quote inside an unquoted CSV field
+    NoNameColumn,    ///< the CSV header has no "name"
+    EmptyTitle,      ///< a CSV header field is empty
+    TitleTwice,      ///< detail: the title
+    NoLanguage,      ///< the CSV header has "name" only
+    Ragged,          ///< detail: the row's field count, the header's
+    NoRows,          ///< only a header, or an empty object
+    NotObject,       ///< a JSON table that is not one object
+    ExpectedName,    ///< JSON: no string where a name must be
+    ExpectedColon,   ///< JSON: no ":" after a name
+    NotString,       ///< JSON: detail: the name whose caption is not a string
+    ExpectedComma,   ///< JSON: neither "," nor "}" after a caption
+    AfterEnd,        ///< JSON: more than white space after the object
+    ControlInString, ///< JSON: detail: the control character's four hex digits
+    BadEscape,       ///< JSON: detail: the escape as written
+    LoneSurrogate,   ///< JSON: detail: the escape as written
+    NoName,          ///< a row with an empty name
+    NameSlash,       ///< detail: the name
+    NameControl,     ///< detail: the character, U+XXXX
+    NameInvisible,   ///< detail: the character, U+XXXX
+    NameDot,         ///< detail: the name
+    NameSpace,       ///< detail: the name
+    NameTwice,       ///< detail: the name, the line of its first row
+};
+/// "ui.csv, line 3, column 7: the quoted field that starts here has no closing quote":
+/// where the problem lies (from CaptionTable::where), then what it is.
+std::string captionTableText(const std::string& where, TableProblem problem,
+                             std::string_view detail = {}, std::string_view detail2 = {});
+
 /// The text as the error box shows it: a full stop appended when the last byte sorts
 /// above "." (letters, digits, ")" does not: it sorts below). Empty text stays empty.
 std::string messageBoxText(std::string text);
