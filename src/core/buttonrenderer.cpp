@@ -346,7 +346,9 @@ void shadeLook(Surface& s, const ButtonDesign& d, BevelShader::Look look, uint32
     const BevelShader shader(d, look, maxEdge);
     const BevelLights lights = bevelLights(d.lightposition);
     if (!d.texture.empty()) {
-        const std::shared_ptr<const Picture> texture = TextureCache::load(d.texture);
+        // Transparent texture pixels show the button colour.
+        const std::shared_ptr<const Picture> texture =
+            TextureCache::face(d.texture, Rgb::fromChannels(d.red, d.green, d.blue));
         const TextureMap map(*texture, d.texturemode, w, h);
         // Tiled and centred textures repeat with the texture's size; stretched ones not.
         const bool repeats = d.texturemode != TextureMode::Stretch;

@@ -153,6 +153,30 @@ std::string textureErrorText(std::string_view path, std::string_view reason) {
     return "Texture " + std::string(path) + ": " + std::string(reason);
 }
 
+std::string damagedPictureText(std::string_view kind, std::string_view detail) {
+    std::string text = "damaged " + std::string(kind) + " picture";
+    if (!detail.empty()) {
+        text += " (" + std::string(detail) + ")";
+    }
+    return text;
+}
+
+std::string pictureNotReadText(std::string_view what) {
+    return std::string(what) + " are not read";
+}
+
+std::string pictureTooLargeText(uint64_t width, uint64_t height, uint32_t maxSide) {
+    return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; a texture may have at most " + std::to_string(maxSide) + " x " +
+           std::to_string(maxSide);
+}
+
+std::string jpegTooManyScansText(uint32_t maxScans, uint32_t maxPassesPerBlock) {
+    return "the JPEG picture has more scans than a texture may have (at most " +
+           std::to_string(maxScans) + ", passing at most " + std::to_string(maxPassesPerBlock) +
+           " times over each block; a progressive picture has about ten)";
+}
+
 std::string dotExportNameText(const std::string& name) {
     if (name.empty()) {
         return "The export needs a file name; nothing was exported";

@@ -83,6 +83,23 @@ std::string unstorablePathText(std::string_view what, std::string_view path);
 /// A texture picture that cannot be drawn: "Texture <path>: <reason>", the reason being a
 /// file error text or what is wrong with the picture.
 std::string textureErrorText(std::string_view path, std::string_view reason);
+
+/// The reasons a texture picture is not decoded (the reason part of textureErrorText).
+/// Bytes that are no picture of a format read.
+inline constexpr const char* kNotAPicture = "not a PNG, JPEG or bitmap picture";
+/// A picture of 0 pixels in width or height.
+inline constexpr const char* kPictureWithoutPixels = "the picture has no pixels";
+/// A picture whose bytes break its format: "damaged JPEG picture (Premature end of JPEG
+/// file)"; kind is "PNG", "JPEG" or "bitmap", detail the library's words or empty.
+std::string damagedPictureText(std::string_view kind, std::string_view detail);
+/// A sound picture of a kind the decoder does not read: "<what> are not read", what in
+/// the plural ("bitmaps compressed with RLE8").
+std::string pictureNotReadText(std::string_view what);
+/// A picture wider or higher than maxSide: "the picture is 5000 x 20 pixels; a texture
+/// may have at most 4096 x 4096".
+std::string pictureTooLargeText(uint64_t width, uint64_t height, uint32_t maxSide);
+/// A JPEG whose scans would keep the decoder busy far longer than any real picture does.
+std::string jpegTooManyScansText(uint32_t maxScans, uint32_t maxPassesPerBlock);
 /// An export name whose file-name part starts with a dot (or is empty), which the
 /// window refuses instead of writing a hidden file without a name.
 std::string dotExportNameText(const std::string& name);

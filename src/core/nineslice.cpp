@@ -27,11 +27,12 @@ Pair pressedSides(uint32_t n, int32_t depth) {
     return Pair{depth - 1, depth - 1};
 }
 
-// Whether every pixel of the texture has the same colour. A texture that cannot be read
-// is not claimed exact (drawing it reports the error).
-bool singleColour(const std::string& texture) {
+// Whether every pixel of the design's texture, as its face shows it, has the same colour.
+// A texture that cannot be read is not claimed exact (drawing it reports the error).
+bool singleColour(const ButtonDesign& design) {
     try {
-        const std::shared_ptr<const Picture> picture = TextureCache::load(texture);
+        const std::shared_ptr<const Picture> picture = TextureCache::face(
+            design.texture, Rgb::fromChannels(design.red, design.green, design.blue));
         const std::vector<uint8_t>& rgb = picture->rgb;
         for (std::size_t i = 3; i + 2 < rgb.size(); i += 3) {
             if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) {
@@ -79,7 +80,7 @@ NineSlice::Exactness NineSlice::exactness(const ButtonDesign& design, ButtonSet:
         return Exactness::None;
     }
     if (!design.texture.empty() &&
-        !(design.texturemode == TextureMode::Tile && singleColour(design.texture))) {
+        !(design.texturemode == TextureMode::Tile && singleColour(design))) {
         // A repeated middle repeats the texture pixels under it, which a larger picture
         // continues with the texture's next columns and rows instead. Only a tiled texture
         // of one colour draws every picture as that flat colour would.

@@ -17,8 +17,12 @@ namespace {
 struct Entry {
     int64_t size = -1;
     int64_t modifiedNs = -1;
-    std::shared_ptr<const Picture> picture;
-    std::shared_ptr<const Picture> source; ///< a lightened texture: the plain one it was made from
+    std::shared_ptr<const DecodedPicture> picture;
+    /// A lightened texture: the plain one it was made from.
+    std::shared_ptr<const DecodedPicture> source;
+    /// A texture with transparency over the latest backgrounds, the newest last; each made
+    /// from `picture` as it is now.
+    std::vector<std::pair<Rgb, std::shared_ptr<const Picture>>> faces;
 };
 
 std::mutex& cacheMutex() {
@@ -59,19 +63,47 @@ std::string TextureCache::lightenedName(const std::string& path) {
     return std::string(kLightenedPrefix) + path;
 }
 
-std::shared_ptr<const Picture> TextureCache::load(const std::string& name) {
+std::shared_ptr<const Picture> TextureCache::face(const std::string& name, Rgb background) {
+    const std::shared_ptr<const DecodedPicture> picture = load(name);
+    if (picture->opaque()) {
+        return std::shared_ptr<const Picture>(picture, &picture->colour);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(cacheMutex());
+        const Entry& entry = entries()[name];
+        if (entry.picture == picture) {
+            for (const auto& [colour, face] : entry.faces) {
+                if (colour == background) {
+                    return face;
+                }
+            }
+        }
+    }
+    auto made = std::make_shared<const Picture>(picture->over(background));
+    const std::lock_guard<std::mutex> lock(cacheMutex());
+    Entry& entry = entries()[name];
+    if (entry.picture == picture) {
+        if (entry.faces.size() >= kFacesPerTexture) {
+            entry.faces.erase(entry.faces.begin());
+        }
+        entry.faces.emplace_back(background, made);
+    }
+    return made;
+}
+
+std::shared_ptr<const DecodedPicture> TextureCache::load(const std::string& name) {
     if (name.starts_with(kLightenedPrefix)) {
         // Cached under its own name like any texture, made from the plain one.
         const std::string path = name.substr(kLightenedPrefix.size());
-        const std::shared_ptr<const Picture> plain = load(path);
+        const std::shared_ptr<const DecodedPicture> plain = load(path);
         const std::lock_guard<std::mutex> lock(cacheMutex());
         Entry& entry = entries()[name];
         if (entry.source != plain) {
-            auto lightened = std::make_shared<Picture>(*plain);
-            for (uint8_t& c : lightened->rgb) {
+            auto lightened = std::make_shared<DecodedPicture>(*plain);
+            for (uint8_t& c : lightened->colour.rgb) {
                 c = static_cast<uint8_t>(c + (255 - c) / 4);
             }
-            entry = Entry{-1, -1, std::move(lightened), plain};
+            entry = Entry{-1, -1, std::move(lightened), plain, {}};
         }
         return entry.picture;
     }
@@ -90,14 +122,14 @@ std::shared_ptr<const Picture> TextureCache::load(const std::string& name) {
             return it->second.picture;
         }
     }
-    std::shared_ptr<const Picture> picture;
+    std::shared_ptr<const DecodedPicture> picture;
     try {
-        picture = std::make_shared<const Picture>(PictureDecoder::decode(readBounded(path)));
+        picture = std::make_shared<const DecodedPicture>(PictureDecoder::decode(readBounded(path)));
     } catch (const Error& e) {
         throw Error(textureErrorText(path, e.text()), e.systemError());
     }
     const std::lock_guard<std::mutex> lock(cacheMutex());
-    entries()[path] = Entry{size, modified, picture, nullptr};
+    entries()[path] = Entry{size, modified, picture, nullptr, {}};
     return picture;
 }
 

@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/picture.h"
+#include "core/picturedecoder.h"
+#include "core/rgb.h"
 
 namespace tessaly {
 
@@ -16,18 +20,26 @@ class TextureCache {
 public:
     /// Largest texture file read, bytes.
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    /// Backgrounds a texture with transparency keeps its face for (the latest ones).
+    static constexpr std::size_t kFacesPerTexture = 4;
 
-    /// The decoded texture at path. A file changed since it was decoded (another size
-    /// or modification time) is read again; one deleted or moved away since is given as
-    /// it was decoded, so that an open design keeps its look instead of failing at every
-    /// redraw (saving keeps the path). Throws Error with textureErrorText naming
-    /// the path: the file error text when it cannot be opened or read, or what is wrong
-    /// with it (not a regular file, too long, not a picture, too many pixels).
-    static std::shared_ptr<const Picture> load(const std::string& path);
+    /// The decoded texture at path, colour and alpha as the file holds them. A file
+    /// changed since it was decoded (another size or modification time) is read again; one
+    /// deleted or moved away since is given as it was decoded, so that an open design keeps
+    /// its look instead of failing at every redraw (saving keeps the path). Throws Error
+    /// with textureErrorText naming the path: the file error text when it cannot be opened
+    /// or read, or what is wrong with it (not a regular file, too long, not a picture, too
+    /// many pixels).
+    static std::shared_ptr<const DecodedPicture> load(const std::string& path);
+
+    /// The texture at path as a button of colour background draws it: its transparent
+    /// pixels laid over that colour (DecodedPicture::over). An opaque texture is the same
+    /// picture for every colour. Errors as load().
+    static std::shared_ptr<const Picture> face(const std::string& path, Rgb background);
 
     /// A name load() takes for the texture at path with every channel c lightened to
-    /// c + (255 - c) div 4, the hover rule (ButtonSet::lightened). No file has this
-    /// name: it starts with a NUL byte. Errors name path.
+    /// c + (255 - c) div 4, the hover rule (ButtonSet::lightened); its alpha is kept. No
+    /// file has this name: it starts with a NUL byte. Errors name path.
     static std::string lightenedName(const std::string& path);
 };
 
