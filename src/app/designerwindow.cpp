@@ -870,16 +870,18 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     // Read into a copy and apply it only once the whole file was read: a file that fails
     // part-way leaves the design, the controls and the preview as they were.
     ButtonDesign loaded = st_.design;
-    std::vector<std::string> unknownKeys;
-    const bool captionOn = tessaly::ButtonFile::open(path, loaded, {}, &unknownKeys);
+    tessaly::ButtonFile::ReadNotes notes;
+    const bool captionOn = tessaly::ButtonFile::open(path, loaded, {}, &notes);
     // The reader gives a file's path relative to the working folder when the design's
-    // name was relative; the file dialogs move that folder, so the window holds it whole.
+    // name was relative; the file dialogs move that folder, so the window holds it whole:
+    // the working folder in front, and otherwise as written ("link/../t.png" is not
+    // "t.png" when link is a symbolic link).
     for (const DesignFields::Row& row : DesignFields::all()) {
         if (row.type == DesignFields::Type::Path && !(loaded.*row.text).empty()) {
             std::error_code error;
             const std::filesystem::path whole = std::filesystem::absolute(loaded.*row.text, error);
             if (!error) {
-                loaded.*row.text = whole.lexically_normal().string();
+                loaded.*row.text = whole.string();
             }
         }
     }
@@ -895,15 +897,17 @@ void DesignerWindow::openButtonFile(const std::string& path) {
     ui_.textbutton->setChecked(captionOn); // runs textbuttonClick when the state changes
     st_.design.buttontext = loaded.buttontext;
     refreshAfterOpen(*pct);
-    // A design from a later version opens with what this version knows; the rest is
-    // named, whether or not status messages are on, since saving leaves it out.
-    if (!unknownKeys.empty()) {
-        QStringList keys;
-        for (const std::string& key : unknownKeys) {
-            keys << QString::fromStdString(key);
+    // A design from a later version opens with what this version knows, one whose extended
+    // lines stop early with those before the line that stopped them; what was passed over
+    // is named, whether or not status messages are on, since saving leaves it out.
+    if (!notes.empty()) {
+        QStringList texts;
+        for (const std::string& text : notes.texts()) {
+            texts << QString::fromStdString(text);
         }
-        ui_.StatusBar1->setText(QStringLiteral("Ignored what this version does not know: ") +
-                                keys.join(QStringLiteral(", ")));
+        QString shown = texts.join(QStringLiteral("; "));
+        shown[0] = shown[0].toUpper();
+        ui_.StatusBar1->setText(shown);
     }
     // One step of its own, clean: undo brings back the design (and file) before it.
     history_.recordOpen(snapshot(), fileName_, QFile::decodeName(QByteArray::fromStdString(path)));

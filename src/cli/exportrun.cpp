@@ -123,30 +123,31 @@ private:
 ExportRun::ExportRun(const CommandLine& commandLine, std::FILE* err)
     : cl_(commandLine), err_(err) {}
 
-ButtonDesign ExportRun::readDesign(const std::string& path, std::vector<std::string>* unknownKeys) {
+ButtonDesign ExportRun::readDesign(const std::string& path, ButtonFile::ReadNotes* notes) {
     ButtonDesign d = ButtonDesign::startup();
     // What the caption box's handler does when the file switches it.
     const auto captionSwitch = [&d](bool on) { d.buttontext = on ? "text" : ""; };
     if (path == CommandLine::kStandardStream) {
         // Read no further than the design's lines, like a design file.
         InputFile in = InputFile::standardInput();
-        ButtonFile::read(in, d, captionSwitch, unknownKeys);
+        ButtonFile::read(in, d, captionSwitch, notes);
     } else {
-        ButtonFile::open(path, d, captionSwitch, unknownKeys);
+        ButtonFile::open(path, d, captionSwitch, notes);
     }
     return d;
 }
 
 ButtonDesign ExportRun::baseDesign(const std::string& path, std::string* warning) const {
-    std::vector<std::string> unknown;
-    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path, &unknown);
-    if (!unknown.empty()) {
-        // A design from a later version: exported with the fields this version knows.
-        std::string keys;
-        for (const std::string& key : unknown) {
-            keys += (keys.empty() ? "" : ", ") + key;
+    ButtonFile::ReadNotes notes;
+    ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path, &notes);
+    if (!notes.empty()) {
+        // A design from a later version is exported with the fields this version knows,
+        // one whose extended lines stop early with those before the line that stopped them.
+        std::string line = path == CommandLine::kStandardStream ? "standard input" : path;
+        const std::vector<std::string> texts = notes.texts();
+        for (const std::string& text : texts) {
+            line += (&text == &texts.front() ? ": " : "; ") + text;
         }
-        const std::string line = path + ": ignored what this version does not know: " + keys;
         if (warning != nullptr) {
             *warning = line;
         } else {
@@ -626,6 +627,8 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
         }
     }
     finishFiles();
+    // Every file is in place (or reported): a signal from here on changes nothing.
+    guard.completed();
     clearProgress();
     return status;
 }

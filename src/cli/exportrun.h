@@ -16,6 +16,7 @@
 #include "cli/exportbatch.h"
 #include "core/buttondesign.h"
 #include "core/buttonexporter.h"
+#include "core/buttonfile.h"
 #include "core/error.h"
 #include "core/fonttextrenderer.h"
 #include "core/options.h"
@@ -43,10 +44,9 @@ public:
 
     /// Reads a design file as the designer's Open does (the caption switch sets or
     /// empties the caption before line 9 is read); kStandardStream reads standard input.
-    /// Throws Error. Keys of extended lines this version does not know go to unknownKeys
-    /// when it is given.
-    static ButtonDesign readDesign(const std::string& path,
-                                   std::vector<std::string>* unknownKeys = nullptr);
+    /// Throws Error. What the read passed over (keys this version does not know, a line
+    /// that ended the extended lines early) goes to notes when it is given.
+    static ButtonDesign readDesign(const std::string& path, ButtonFile::ReadNotes* notes = nullptr);
 
     /// What --sheet or --nine-slice and their options ask each design's set to be.
     static SetExport::Request setRequest(const CommandLine& commandLine);

@@ -16,9 +16,16 @@ namespace tessaly::cli {
 sigset_t InterruptGuard::signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored when the program started (nohup, a shell's background job)
+        // stays ignored: blocked, it would be queued and taken like any other. Nothing in
+        // the program changes these dispositions, so the present one is the inherited one.
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -40,6 +47,11 @@ InterruptGuard::InterruptGuard(TemporaryFiles& temporaries, std::function<std::s
 }
 
 InterruptGuard::~InterruptGuard() {
+    if (completed_) {
+        // The signals stay blocked: one that comes after the files are all in place stays
+        // pending until the process ends with the status the run earned.
+        return;
+    }
     signalAtEnd();
     stopWatching();
     checkpoint(); // a signal during the shutdown still ends the run as interrupted
@@ -96,14 +108,18 @@ void InterruptGuard::signalAtEnd() {
 }
 
 void InterruptGuard::completed() {
-    signalAtEnd();
+    if (completed_) {
+        return;
+    }
     stopWatching();
     const struct timespec now {};
     while (sigtimedwait(&signals_, nullptr, &now) > 0) {
     }
-    // Anything from now on is the default action's: the files are all in place.
-    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    // The files are all in place: the signals stay blocked for the rest of the process,
+    // so that one coming now cannot turn the earned status into death by the signal.
     sigemptyset(&signals_);
+    completed_ = true;
+    signalAtEnd();
 }
 
 void InterruptGuard::watch() {

@@ -33,8 +33,8 @@ public:
     InterruptGuard(TemporaryFiles& temporaries, std::function<std::string(int)> message,
                    Watch watch);
     /// Stops watching, acts on a signal that came in the meantime (also one that came
-    /// while the watching thread was being stopped) unless completed() was called, and
-    /// restores the signal mask.
+    /// while the watching thread was being stopped) and restores the signal mask, unless
+    /// completed() was called: then the signals stay blocked until the process ends.
     ~InterruptGuard();
 
     /// When a signal is pending: removes the temporary files, writes the message and ends
@@ -44,15 +44,19 @@ public:
     /// Throws std::system_error when no thread can be started.
     void watchFromNowOn();
     /// The work is done (every file in place or reported): a signal that has not been
-    /// acted on yet is dropped, and the run ends as it would have without it.
+    /// acted on yet is dropped, and so is every later one (the signals stay blocked for
+    /// the rest of the process): the run ends as it would have without them. Call it
+    /// only when nothing is left that a signal should cut short.
     void completed();
 
     /// Environment variable for tests: when it holds a signal's number, the guard sends
-    /// the process that signal as its watch ends (at completed() or the destructor,
-    /// whichever comes first), as a user's signal at that moment would come.
+    /// the process that signal as its watch ends (just after completed() has done its
+    /// work, or at the start of the destructor without it), as a user's signal at that
+    /// moment would come.
     static constexpr const char* kSignalAtEndVariable = "TESSALY_TEST_SIGNAL_AT_GUARD_END";
 
-    /// The signals the guard takes.
+    /// The signals the guard takes: SIGINT, SIGTERM and SIGHUP, less those that are
+    /// ignored (as inherited from the parent).
     static sigset_t signals();
 
     InterruptGuard(const InterruptGuard&) = delete;
@@ -73,6 +77,7 @@ private:
     int signalFd_ = -1;   ///< the signals, read by the watching thread
     int wakeFd_ = -1;     ///< an eventfd: the watching thread stops when it is written
     int signalAtEnd_ = 0; ///< kSignalAtEndVariable's signal, 0 when unset or sent
+    bool completed_ = false;
     std::thread watcher_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/buttonfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -172,26 +173,45 @@ public:
     /// Moves past a number line's token as readInteger() does, without converting it.
     void skipInteger() { takeToken(); }
 
+    /// What the start of a line after the twenty is.
+    enum class KeyLine {
+        Key,   ///< an extended line: its key and "=" were taken
+        End,   ///< the end of data: the design ends with the line before
+        Other, ///< anything else (an empty line, junk, a long key): it ends the design
+    };
+
     /// An extended line's key and its "=": at most kMaxKey bytes of lower-case letters,
-    /// digits and hyphens, then "=". False at anything else (an empty line, junk, the end
-    /// of data), which ends the design; the bytes looked at are then passed for good.
-    bool takeKey(std::string& key) {
+    /// digits and hyphens, then "=". At anything else the bytes looked at are passed for
+    /// good.
+    KeyLine takeKey(std::string& key) {
         key.clear();
+        if (atEnd()) {
+            return KeyLine::End;
+        }
         while (!atEnd()) {
             const char c = view_[pos_];
             if (c == '=') {
                 ++pos_;
-                return !key.empty();
+                return key.empty() ? KeyLine::Other : KeyLine::Key;
             }
             const bool keyByte = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
             if (!keyByte || key.size() == kMaxKey) {
-                return false;
+                return KeyLine::Other;
             }
             key.push_back(c);
             ++pos_;
         }
-        return false;
+        return KeyLine::Other;
     }
+
+    /// From here on the reads are of the extended lines: a read beyond the limit says so.
+    void enterExtended() { extended_ = true; }
+
+    /// In memory only: the position of the next byte, and the data from a position on.
+    std::size_t position() const { return pos_; }
+    std::string_view dataFrom(std::size_t position) const { return view_.substr(position); }
+    /// In memory only: bytes follow the limit, beyond the data dataFrom() gives.
+    bool beyondLimit() const { return beyondLimit_; }
 
     /// A line end searched for by skipLine() was not found before the end of data, and
     /// LF bytes were passed on the way: the file's lines end in LF alone.
@@ -215,10 +235,15 @@ private:
 
     bool atEnd() { return pos_ >= view_.size() && !nextChunk(); }
 
+    [[noreturn]] void tooLong() const {
+        throw Error(extended_ ? extendedTooLongText(ButtonFile::kMaxReadBytes)
+                              : designTooLongText(ButtonFile::kMaxReadBytes));
+    }
+
     bool nextChunk() {
         if (ended_) {
             if (beyondLimit_) {
-                throw Error(designTooLongText(ButtonFile::kMaxReadBytes));
+                tooLong();
             }
             return false;
         }
@@ -236,7 +261,7 @@ private:
             return false;
         }
         if (consumed_ >= ButtonFile::kMaxReadBytes) {
-            throw Error(designTooLongText(ButtonFile::kMaxReadBytes));
+            tooLong();
         }
         return true;
     }
@@ -248,6 +273,7 @@ private:
     bool ended_ = false;
     bool beyondLimit_ = false; ///< in memory: data follows the limit
     bool lfLineEnds_ = false;
+    bool extended_ = false; ///< past the twenty lines
 };
 
 /// A field's value in the allowed range, or the text that refuses it.
@@ -321,6 +347,9 @@ bool isAbsolute(std::string_view path) {
 void readExtended(const Row& row, int line, const std::string& value, ButtonDesign& design,
                   const std::string& folder) {
     auto refuse = [&] { throw Error(badValueText(line, row.key, value, takes(row))); };
+    if (value.find('\0') != std::string::npos) {
+        throw Error(nulValueText(line, row.key, value));
+    }
     switch (row.type) {
     case Type::Choice: {
         const int index = row.wordIndex(value);
@@ -359,11 +388,37 @@ void readExtended(const Row& row, int line, const std::string& value, ButtonDesi
 /// What a read gives besides the fields.
 struct ReadResult {
     bool captionOn = false;
-    std::vector<std::string> unknownKeys; ///< keys of extended lines this version does not know
+    ButtonFile::ReadNotes notes;
 };
 
+/// The lines of data: each CR (with one LF after it) ends one, and bytes after the last
+/// line end make one more.
+long long countLines(std::string_view data) {
+    long long lines = 0;
+    std::size_t tail = 0; // where the bytes after the last line end begin
+    for (std::size_t at = data.find(kCR); at != std::string_view::npos; at = data.find(kCR, tail)) {
+        ++lines;
+        tail = at + 1 < data.size() && data[at + 1] == kLF ? at + 2 : at + 1;
+    }
+    return tail < data.size() ? lines + 1 : lines;
+}
+
+/// The text naming the line at start (in memory) that ended the extended lines.
+std::string stopText(const LineReader& in, std::size_t start, int line, bool restKnown) {
+    const std::string_view data = in.dataFrom(start);
+    const std::size_t cr = data.find(kCR);
+    const std::string_view text = data.substr(0, cr);
+    long long after = 0;
+    if (cr != std::string_view::npos) {
+        const std::size_t next = cr + 1 < data.size() && data[cr + 1] == kLF ? cr + 2 : cr + 1;
+        after = countLines(data.substr(next));
+    }
+    return extendedLineStopText(line, text, after, restKnown && !in.beyondLimit());
+}
+
 ReadResult readFields(LineReader& in, ButtonDesign& design,
-                      const ButtonFile::CaptionSwitch& onCaptionSwitch, const std::string& folder) {
+                      const ButtonFile::CaptionSwitch& onCaptionSwitch, const std::string& folder,
+                      bool restKnown) {
     // Each field is assigned as soon as its line is read and checked, so an error on a
     // later line leaves the earlier ones in the design.
     ReadResult result;
@@ -391,18 +446,46 @@ ReadResult readFields(LineReader& in, ButtonDesign& design,
             design.*row.text = initial.*row.text;
         }
     }
+    in.enterExtended();
     std::string key;
-    for (int line = DesignFields::kClassicLines + 1; in.takeKey(key); ++line) {
+    // Keys of a later version beyond the named ones, as views of the data (which stays in
+    // memory for the read): counted once each at the end.
+    std::vector<std::string_view> otherKeys;
+    ButtonFile::ReadNotes& notes = result.notes;
+    for (int line = DesignFields::kClassicLines + 1;; ++line) {
+        const std::size_t start = in.position();
+        const LineReader::KeyLine kind = in.takeKey(key);
+        if (kind == LineReader::KeyLine::End) {
+            break;
+        }
+        if (kind == LineReader::KeyLine::Other) {
+            notes.stoppedAt = stopText(in, start, line, restKnown);
+            break;
+        }
         const std::string value = in.readText();
         in.skipLine();
         const Row* row = DesignFields::named(key);
         if (row == nullptr || !row->extended() || row->key != key) {
             // A field of a later version: what this version knows is drawn.
-            result.unknownKeys.push_back(key);
+            if (value.find('\0') != std::string::npos) {
+                throw Error(nulValueText(line, key, value));
+            }
+            if (std::find(notes.unknownKeys.begin(), notes.unknownKeys.end(), key) !=
+                notes.unknownKeys.end()) {
+                continue;
+            }
+            if (notes.unknownKeys.size() < ButtonFile::ReadNotes::kNamedKeys) {
+                notes.unknownKeys.push_back(key);
+            } else {
+                otherKeys.push_back(in.dataFrom(start).substr(0, key.size()));
+            }
             continue;
         }
         readExtended(*row, line, value, design, folder);
     }
+    std::sort(otherKeys.begin(), otherKeys.end());
+    notes.moreUnknownKeys = static_cast<std::size_t>(
+        std::unique(otherKeys.begin(), otherKeys.end()) - otherKeys.begin());
     return result;
 }
 
@@ -415,27 +498,71 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// path made whole from the working folder when it is relative; nothing else changes
+/// ("." stands for the working folder itself).
+std::string wholePath(const std::string& path) {
+    if (isAbsolute(path)) {
+        return path;
+    }
+    std::error_code error;
+    const std::string cwd = fs::current_path(error).string();
+    if (error) {
+        return path;
+    }
+    return path.empty() || path == "." ? cwd : cwd + "/" + path;
+}
+
+/// What follows folder in path when path begins with folder's text and a slash; the
+/// kernel resolves folder + "/" + the rest exactly as it resolves path, whatever links,
+/// "." or ".." either holds. Empty when path does not begin so.
+std::string rest(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0 ||
+        (folder.back() != '/' && (path.size() == folder.size() || path[folder.size()] != '/'))) {
+        return {};
+    }
+    const std::size_t start = path.find_first_not_of('/', folder.size());
+    return start == std::string::npos ? std::string() : path.substr(start);
+}
+
 /// The texture path as the file stores it: relative to the file's folder when it lies
-/// below it, absolute otherwise (as held when there is no folder to compare with).
+/// below it, absolute otherwise (as held when there is no folder to compare with). Never
+/// tidied as text: "link/../t.png" is not "t.png" when link is a symbolic link, so the
+/// path keeps the form it has, and is only ever resolved by the file system.
 std::string storedPath(const std::string& path, const std::string& folder) {
     if (folder.empty() && !isAbsolute(path)) {
         return path;
     }
+    const std::string base = wholePath(folder);
+    const std::string full = wholePath(path);
+    if (std::string below = rest(full, base); !below.empty()) {
+        return below;
+    }
+    // Below it once both are resolved (the folder or the picture named through a link).
     std::error_code error;
-    const fs::path base = fs::absolute(folder.empty() ? "." : folder, error).lexically_normal();
-    const fs::path full = fs::absolute(path, error).lexically_normal();
-    if (error) {
-        return path;
+    const fs::path realBase = fs::canonical(base, error);
+    if (!error) {
+        const fs::path realFull = fs::canonical(full, error);
+        if (!error) {
+            if (std::string below = rest(realFull.string(), realBase.string()); !below.empty()) {
+                return below;
+            }
+        }
     }
-    const fs::path relative = full.lexically_relative(base);
-    if (!folder.empty() && !relative.empty() && *relative.begin() != ".." &&
-        relative.string() != ".") {
-        return relative.generic_string();
-    }
-    return full.generic_string();
+    return full;
 }
 
 } // namespace
+
+std::vector<std::string> ButtonFile::ReadNotes::texts() const {
+    std::vector<std::string> texts;
+    if (!unknownKeys.empty()) {
+        texts.push_back(unknownKeysText(unknownKeys, moreUnknownKeys));
+    }
+    if (!stoppedAt.empty()) {
+        texts.push_back(stoppedAt);
+    }
+    return texts;
+}
 
 std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn,
                                   const std::string& folder) {
@@ -481,42 +608,56 @@ std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn,
 }
 
 void ButtonFile::save(const std::string& path, const ButtonDesign& design, bool captionOn) {
-    const std::string bytes = serialize(design, captionOn, folderOf(path));
+    // A bare file name lies in the working folder: a texture below it is stored relative
+    // too.
+    const std::string folder = folderOf(path);
+    const std::string bytes = serialize(design, captionOn, folder.empty() ? "." : folder);
     if (const auto failure = AtomicFile::write(path, bytes)) {
         throw Error(saveErrorText(*failure, path), failure->errnoValue);
     }
 }
 
 bool ButtonFile::read(std::string_view bytes, ButtonDesign& design,
-                      const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys) {
-    return readIn(bytes, design, onCaptionSwitch, unknownKeys, "");
+                      const CaptionSwitch& onCaptionSwitch, ReadNotes* notes) {
+    return readIn(bytes, design, onCaptionSwitch, notes, "");
 }
 
 bool ButtonFile::readIn(std::string_view bytes, ButtonDesign& design,
-                        const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys,
-                        const std::string& folder) {
+                        const CaptionSwitch& onCaptionSwitch, ReadNotes* notes,
+                        const std::string& folder, bool restKnown) {
     LineReader in(bytes);
-    ReadResult result = readFields(in, design, onCaptionSwitch, folder);
-    if (unknownKeys != nullptr) {
-        *unknownKeys = std::move(result.unknownKeys);
+    ReadResult result = readFields(in, design, onCaptionSwitch, folder, restKnown);
+    if (notes != nullptr) {
+        *notes = std::move(result.notes);
     }
     return result.captionOn;
 }
 
 bool ButtonFile::open(const std::string& path, ButtonDesign& design,
-                      const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys) {
+                      const CaptionSwitch& onCaptionSwitch, ReadNotes* notes) {
     InputFile file(path);
-    return readFrom(file, design, onCaptionSwitch, unknownKeys, folderOf(path));
+    return readFrom(file, design, onCaptionSwitch, notes, folderOf(path));
+}
+
+std::string ButtonFile::texturePath(const std::string& path) {
+    try {
+        InputFile file(path);
+        ButtonDesign design;
+        readFrom(file, design, {}, nullptr, folderOf(path), false);
+        return design.texture;
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 bool ButtonFile::read(InputFile& file, ButtonDesign& design, const CaptionSwitch& onCaptionSwitch,
-                      std::vector<std::string>* unknownKeys) {
-    return readFrom(file, design, onCaptionSwitch, unknownKeys, "");
+                      ReadNotes* notes) {
+    return readFrom(file, design, onCaptionSwitch, notes, "");
 }
 
 bool ButtonFile::readFrom(InputFile& file, ButtonDesign& design,
-                          const CaptionSwitch& onCaptionSwitch,
-                          std::vector<std::string>* unknownKeys, const std::string& folder) {
+                          const CaptionSwitch& onCaptionSwitch, ReadNotes* notes,
+                          const std::string& folder, bool loadTexture) {
     // First the bytes the design takes, read and kept chunk by chunk, so that a read
     // error or an endless file fails before the design changes; then the fields from them.
     std::string bytes;
@@ -539,14 +680,21 @@ bool ButtonFile::readFrom(InputFile& file, ButtonDesign& design,
         scan.skipLine();
     }
     // Then the extended lines, up to the first line that is none (or the end of data).
+    scan.enterExtended();
     std::string key;
-    while (scan.takeKey(key)) {
+    LineReader::KeyLine kind;
+    while ((kind = scan.takeKey(key)) == LineReader::KeyLine::Key) {
         scan.skipText();
         scan.skipLine();
     }
-    const bool captionOn = readIn(bytes, design, onCaptionSwitch, unknownKeys, folder);
+    // A line that ended the design early is named with the number of lines after it, as
+    // far as they were read with the design; the file is not read on for them (what
+    // follows may be endless).
+    const bool restKnown = kind == LineReader::KeyLine::End ||
+                           bytes.find(kCtrlZ) != std::string::npos || file.readToTheEnd();
+    const bool captionOn = readIn(bytes, design, onCaptionSwitch, notes, folder, restKnown);
     // A texture that cannot be drawn fails the open, naming the texture.
-    if (!design.texture.empty()) {
+    if (loadTexture && !design.texture.empty()) {
         TextureCache::load(design.texture);
     }
     return captionOn;

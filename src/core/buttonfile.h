@@ -40,6 +40,22 @@ public:
     /// replaces buttontext.
     using CaptionSwitch = std::function<void(bool on)>;
 
+    /// What a read passed over without refusing the design, for the exporter's standard
+    /// error and the window's status bar.
+    struct ReadNotes {
+        /// Unknown keys named at most; the others are counted.
+        static constexpr std::size_t kNamedKeys = 10;
+        std::vector<std::string> unknownKeys; ///< the first kNamedKeys distinct ones, in file order
+        std::size_t moreUnknownKeys = 0;      ///< distinct unknown keys beyond those
+        /// The line that ended the extended lines before the end of the data, with how
+        /// many lines after it were not read; empty when the data ended with the design.
+        std::string stoppedAt;
+        /// One message for each of the above that applies, unknown keys first; each begins
+        /// with a lower-case word or "Line", for "FILE: " in front or a capital letter.
+        std::vector<std::string> texts() const;
+        bool empty() const { return unknownKeys.empty() && stoppedAt.empty(); }
+    };
+
     /// The twenty lines, each followed by CR LF, then "key=value" CR LF for every extended
     /// field that differs from its default, in table order. Texts are written whole,
     /// however long. The texture path is written relative to folder (the folder of the
@@ -58,18 +74,18 @@ public:
     /// Reads a button file's bytes into design, field by field in file order: the twenty
     /// lines, then the extended lines in any order up to the first line that is not
     /// "key=value" (lower-case letters, digits and hyphens before the "=") or the end of
-    /// data. Every extended field the file does not name takes its default. Throws Error
-    /// at a malformed number ("Ungültige numerische Eingabe"), a value outside the bounds
-    /// above (an English text naming the line and the allowed range; kLfLineEnds instead
-    /// when the file's lines end in LF alone, which the reading rule sees as one line),
-    /// an extended value its field cannot take (naming the line and the key), or when
-    /// the lines need more than kMaxReadBytes; lines before it stay applied, the field of
-    /// that line and all later ones keep their values. A key this version does not know
-    /// is passed over and, when unknownKeys is given, listed there in file order. A
-    /// relative texture path is taken as it stands. Returns the caption switch.
+    /// data; such a line is named in notes, with the number of lines after it. Every extended field
+    /// the file does not name takes its default. Throws Error at a malformed number ("Ungültige
+    /// numerische Eingabe"), a value outside the bounds above (an English text naming the line and
+    /// the allowed range; kLfLineEnds instead when the file's lines end in LF alone, which the
+    /// reading rule sees as one line), an extended value its field cannot take or any extended
+    /// value holding a NUL (naming the line and the key), or when the lines need more than
+    /// kMaxReadBytes; lines before it stay applied, the field of that line and all later ones keep
+    /// their values. A key this version does not know is passed over and, when notes is given,
+    /// named there. A relative texture path is taken as it stands. Returns the caption
+    /// switch.
     static bool read(std::string_view bytes, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {},
-                     std::vector<std::string>* unknownKeys = nullptr);
+                     const CaptionSwitch& onCaptionSwitch = {}, ReadNotes* notes = nullptr);
 
     /// As read(), over the file at path, which is read in chunks as far as the design's
     /// lines go and never further. A relative texture path is taken from the file's
@@ -78,24 +94,26 @@ public:
     /// regular file is refused, see InputFile) and changes nothing; a read error on the
     /// way stops the read like a malformed number.
     static bool open(const std::string& path, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {},
-                     std::vector<std::string>* unknownKeys = nullptr);
+                     const CaptionSwitch& onCaptionSwitch = {}, ReadNotes* notes = nullptr);
+    /// The texture path of the design at path as open() would give it (relative to the
+    /// file's folder made whole from it), without reading the texture; empty when the
+    /// design has none or cannot be read.
+    static std::string texturePath(const std::string& path);
     /// As open(), over a file already open (standard input, see InputFile), read from
     /// where it stands to the end of the design's lines: a pipe whose writer stays open
     /// is not waited for once a line that ends the design has come. A relative texture
     /// path is taken from the working folder. A read error throws Error with the file
     /// error text.
     static bool read(InputFile& file, ButtonDesign& design,
-                     const CaptionSwitch& onCaptionSwitch = {},
-                     std::vector<std::string>* unknownKeys = nullptr);
+                     const CaptionSwitch& onCaptionSwitch = {}, ReadNotes* notes = nullptr);
 
 private:
     static bool readIn(std::string_view bytes, ButtonDesign& design,
-                       const CaptionSwitch& onCaptionSwitch, std::vector<std::string>* unknownKeys,
-                       const std::string& folder);
+                       const CaptionSwitch& onCaptionSwitch, ReadNotes* notes,
+                       const std::string& folder, bool restKnown = true);
     static bool readFrom(InputFile& file, ButtonDesign& design,
-                         const CaptionSwitch& onCaptionSwitch,
-                         std::vector<std::string>* unknownKeys, const std::string& folder);
+                         const CaptionSwitch& onCaptionSwitch, ReadNotes* notes,
+                         const std::string& folder, bool loadTexture = true);
 };
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "core/cp1252.h"
 #include "core/filenames.h"
 
 namespace tessaly {
@@ -75,9 +76,6 @@ std::string fileErrorText(int errnoValue) {
         return "Zu viele Dateien geöffnet";
     case kAccessDenied:
         return "Dateizugriff verweigert";
-    case kDiskFull:
-        // A bare number would leave the user guessing why the save failed.
-        return "Datenträger voll (I/O-Fehler 112)";
     default:
         return "I/O-Fehler " + std::to_string(code);
     }
@@ -126,6 +124,92 @@ std::string designTooLongText(std::size_t maxBytes) {
            std::to_string(maxBytes) + " bytes";
 }
 
+std::string extendedTooLongText(std::size_t maxBytes) {
+    return "The design cannot be read: its extended lines are too long (they do not end "
+           "within the first " +
+           std::to_string(maxBytes) + " bytes)";
+}
+
+std::string visibleText(std::string_view bytes) {
+    static constexpr const char* kControlNames[32] = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    // Spaces are visible between other characters only.
+    const std::size_t first = bytes.find_first_not_of(' ');
+    const std::size_t last = bytes.find_last_not_of(' ');
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (bytes.substr(i, 3) == "\xEF\xBB\xBF") {
+            out += "<BOM>";
+            i += 2;
+        } else if (c < 32) {
+            out += std::string("<") + kControlNames[c] + ">";
+        } else if (c == 127) {
+            out += "<DEL>";
+        } else if (c == 0xA0) {
+            out += "<NBSP>";
+        } else if (c == 0xAD) {
+            out += "<SHY>";
+        } else if (c == ' ' && (first == std::string_view::npos || i < first || i > last)) {
+            out += "<SP>";
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += cp1252ToUtf8(bytes.substr(i, 1));
+        }
+    }
+    return out;
+}
+
+std::string extendedLineStopText(int line, std::string_view lineBytes, long long linesAfter,
+                                 bool allCounted) {
+    constexpr std::size_t kShown = 40;
+    std::string text = "Line " + std::to_string(line) + ": ";
+    if (lineBytes.empty()) {
+        text += "an empty line";
+    } else {
+        text += '"';
+        text += visibleText(lineBytes.substr(0, kShown));
+        text += lineBytes.size() > kShown ? "...\"" : "\"";
+    }
+    text += " is not an extended line (a key of lower-case letters, digits and hyphens, at "
+            "most 64, then \"=\"); the reading stopped there, so ";
+    if (!allCounted) {
+        text += "it and whatever follows it";
+        if (linesAfter > 0) {
+            text += " (at least " + std::to_string(linesAfter) +
+                    (linesAfter == 1 ? " more line)" : " more lines)");
+        }
+        text += " were not read";
+    } else if (linesAfter == 0) {
+        text += "it was not read";
+    } else {
+        text += "it and the " + std::to_string(linesAfter) +
+                (linesAfter == 1 ? " line" : " lines") + " after it were not read";
+    }
+    return text;
+}
+
+std::string unknownKeysText(const std::vector<std::string>& keys, std::size_t more) {
+    std::string text = "ignored what this version does not know: ";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + keys[i];
+    }
+    if (more > 0) {
+        text += " and " + std::to_string(more) + " more";
+    }
+    return text;
+}
+
+std::string nulValueText(int line, std::string_view key, std::string_view value) {
+    constexpr std::size_t kShown = 40;
+    return "Line " + std::to_string(line) + ": " + std::string(key) + "=" +
+           visibleText(value.substr(0, kShown)) + (value.size() > kShown ? "..." : "") +
+           " is not allowed; a value cannot hold a NUL character";
+}
+
 std::string unstorableText(const char* what) {
     return std::string("The ") + what +
            " contains a carriage return or Ctrl-Z character, which a button file cannot hold; "
@@ -135,7 +219,7 @@ std::string unstorableText(const char* what) {
 std::string badValueText(int line, std::string_view key, std::string_view value,
                          std::string_view takes) {
     constexpr std::size_t kShown = 40;
-    std::string shown(value.substr(0, kShown));
+    std::string shown = visibleText(value.substr(0, kShown));
     if (value.size() > kShown) {
         shown += "...";
     }

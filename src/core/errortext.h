@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/atomicfile.h"
 
@@ -35,8 +36,8 @@ int systemErrorCode(int errnoValue);
 
 /// The text the error box shows for a failed file operation:
 ///   2 "Datei nicht gefunden", 3 "Ungültiger Dateiname", 4 "Zu viele Dateien geöffnet",
-///   5 "Dateizugriff verweigert", a full disk (ENOSPC, EDQUOT) "Datenträger voll
-///   (I/O-Fehler 112)", anything else "I/O-Fehler %d" with systemErrorCode.
+///   5 "Dateizugriff verweigert", anything else "I/O-Fehler %d" with systemErrorCode (a
+///   full disk, ENOSPC or EDQUOT, "I/O-Fehler 112").
 std::string fileErrorText(int errnoValue);
 
 /// As fileErrorText for a failure to open or create the file at path. POSIX reports a
@@ -68,6 +69,28 @@ inline constexpr const char* kLfLineEnds =
 /// huge sparse file, anything but a design).
 std::string designTooLongText(std::size_t maxBytes);
 
+/// A button file whose extended lines (after the twenty) go on past maxBytes bytes.
+std::string extendedTooLongText(std::size_t maxBytes);
+/// Bytes of a button file (Windows-1252) as a message shows them, in UTF-8: what cannot be
+/// seen is named in angle brackets, so that a message never hides or cuts at it. Control
+/// characters by their names ("<NUL>", "<TAB>", "<LF>", "<DEL>", ...), a UTF-8 byte-order
+/// mark "<BOM>", a no-break space "<NBSP>", a soft hyphen "<SHY>", and spaces at the start
+/// or the end "<SP>".
+std::string visibleText(std::string_view bytes);
+/// The line that ended a button file's extended lines before the end of its data:
+/// "Line 22: "Fadeout=90" is not an extended line (a key of lower-case letters, digits and
+/// hyphens, at most 64, then "="); the reading stopped there, so it and the 3 lines after
+/// it were not read". lineBytes is the line as read (at most 40 bytes are shown);
+/// linesAfter the lines after it as far as they were read; allCounted false when more may
+/// follow them ("it and whatever follows it (at least 3 more lines) were not read").
+std::string extendedLineStopText(int line, std::string_view lineBytes, long long linesAfter,
+                                 bool allCounted);
+/// The keys of a button file that this version does not know, with the number of further
+/// ones not named: "ignored what this version does not know: glow, shine and 12 more".
+std::string unknownKeysText(const std::vector<std::string>& keys, std::size_t more);
+/// An extended value holding a NUL character, which no value may hold: the file would
+/// give back another value than the one the message shows.
+std::string nulValueText(int line, std::string_view key, std::string_view value);
 /// A text that a button file cannot hold (what: "caption", "font name").
 std::string unstorableText(const char* what);
 

@@ -67,6 +67,15 @@ InputFile::~InputFile() {
     }
 }
 
+bool InputFile::readToTheEnd() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    return at >= 0 && at >= info.st_size;
+}
+
 std::size_t InputFile::read(char* buffer, std::size_t size) {
     std::size_t have = 0;
     while (have < size) {

@@ -25,6 +25,10 @@ public:
     /// Reads up to size bytes into buffer, fewer only at the end of the file; 0 there.
     /// Throws Error with fileErrorText when the read fails.
     std::size_t read(char* buffer, std::size_t size);
+    /// Whether the reads have reached the end of a regular file (false for anything else,
+    /// such as a pipe on standard input, whose end is not known until it comes).
+    bool readToTheEnd() const;
+
     /// As read(), but returns as soon as some bytes came: a pipe's writer that stays open
     /// after what it wrote is not waited for. 0 only at the end of the file.
     std::size_t readSome(char* buffer, std::size_t size);

@@ -805,7 +805,14 @@ TEST_F(CliTest, StandardInputAndOutput) {
         }
         const Outcome o = run(c.args, setup);
         ASSERT_EQ(o.status, 0) << c.args.back() << o.err;
-        EXPECT_TRUE(o.err.empty()) << o.err;
+        // The line after the design that is none is named, and nothing else said.
+        EXPECT_EQ(o.err, c.withInput ? "tessaly-export: standard input: Line 21: \"" +
+                                           std::string(40, '#') +
+                                           "...\" is not an extended line (a key of lower-case "
+                                           "letters, digits and hyphens, at most 64, then "
+                                           "\"=\"); the reading stopped there, so it was not "
+                                           "read\n"
+                                     : "");
         const std::string picture = c.toStandardOutput ? o.out : readAll(path(c.args.back()));
         ASSERT_FALSE(picture.empty());
         EXPECT_TRUE(picture == readAll(path(c.sameAs))) << c.args.back() << " vs " << c.sameAs;

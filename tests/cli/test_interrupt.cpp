@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -92,9 +93,10 @@ protected:
         return args;
     }
 
-    /// Starts the exporter with standard error in dir_/err; environment entries added.
-    pid_t start(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env) {
+    /// Starts the exporter with standard error in dir_/err; environment entries added, and
+    /// the signals in ignored ignored, as nohup or a shell's background job leaves them.
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const std::vector<int>& ignored = {}) {
         const std::string errPath = dir_ + "/err";
         const std::string cacheHome = dir_ + "/cache";
         const pid_t pid = ::fork();
@@ -104,6 +106,9 @@ protected:
             ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
             for (const auto& [name, value] : env) {
                 ::setenv(name.c_str(), value.c_str(), 1);
+            }
+            for (const int signal : ignored) {
+                std::signal(signal, SIG_IGN);
             }
             std::vector<char*> argv{const_cast<char*>(TESSALY_EXPORT_BINARY)};
             for (const std::string& a : args) {
@@ -390,6 +395,65 @@ TEST_F(InterruptedBatch, SingleExportBlockedOnAFifoEndsOnSigterm) {
     }
 }
 
+// Under nohup (SIGHUP ignored) or as a background job (SIGINT ignored) those signals stay
+// ignored: sent while the export waits for its FIFO's reader, they change nothing, and the
+// export ends with success once the reader has taken the picture.
+TEST_F(InterruptedBatch, SignalsIgnoredAtStartStayIgnored) {
+    ButtonFile::save(dir_ + "/designs/big.tl2", bigDesign(), true);
+    const std::string fifo = dir_ + "/out/big.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = start({dir_ + "/designs/big.tl2", fifo}, {}, {SIGHUP, SIGINT});
+    for (int wait = 0; wait < 20000; ++wait) {
+        int queued = 0;
+        if (::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 65536) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Now take the whole picture.
+    std::string picture;
+    char buffer[65536];
+    int status = -1;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            picture.append(buffer, std::size_t(n));
+            continue;
+        }
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (true) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        picture.append(buffer, std::size_t(n));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(reader);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readAll(dir_ + "/err");
+    EXPECT_EQ(readAll(dir_ + "/err"), "");
+    ASSERT_GE(picture.size(), 6u);
+    EXPECT_EQ(picture.substr(0, 2), "BM");
+    uint32_t size = 0;
+    std::memcpy(&size, picture.data() + 2, 4);
+    EXPECT_EQ(picture.size(), size) << "the whole bitmap arrived";
+}
+
 struct PipeCase {
     const char* name;
     bool batch;
@@ -494,9 +558,8 @@ struct GuardEndCase {
 class SignalAtGuardEnd : public InterruptedBatch,
                          public ::testing::WithParamInterface<GuardEndCase> {};
 
-// A signal that comes as the guard ends (the exporter's test hook sends it there): a
-// single export whose files are all in place reports success; a batch, whose guard wakes
-// its thread to stop it, still ends as interrupted.
+// A signal that comes once every file is in place (the exporter's test hook sends it
+// there): the run ends with the success it earned, single export and batch alike.
 TEST_P(SignalAtGuardEnd, EndsAsTheRunStands) {
     const GuardEndCase& c = GetParam();
     auto args = makeBatch(c.batch ? 3 : 1);
@@ -520,8 +583,9 @@ TEST_P(SignalAtGuardEnd, EndsAsTheRunStands) {
 INSTANTIATE_TEST_SUITE_P(Runs, SignalAtGuardEnd,
                          ::testing::Values(GuardEndCase{"SingleSigterm", false, SIGTERM, 0},
                                            GuardEndCase{"SingleSigint", false, SIGINT, 0},
-                                           GuardEndCase{"BatchSigint", true, SIGINT, 130},
-                                           GuardEndCase{"BatchSighup", true, SIGHUP, 129}),
+                                           GuardEndCase{"BatchSigint", true, SIGINT, 0},
+                                           GuardEndCase{"BatchSighup", true, SIGHUP, 0},
+                                           GuardEndCase{"BatchSigterm", true, SIGTERM, 0}),
                          [](const ::testing::TestParamInfo<GuardEndCase>& paramInfo) {
                              return std::string(paramInfo.param.name);
                          });

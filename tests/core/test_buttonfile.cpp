@@ -586,7 +586,7 @@ TEST_F(ButtonFileDisk, FailedSavesKeepThePreviousFile) {
     std::vector<Case> cases = {{readOnly, "Dateizugriff verweigert"},
                                {dir_ + "/nofolder/new.tl2", "Ungültiger Dateiname"}};
     if (::access("/dev/full", W_OK) == 0) {
-        cases.push_back({"/dev/full", "Datenträger voll (I/O-Fehler 112)"});
+        cases.push_back({"/dev/full", "I/O-Fehler 112"});
     }
     ButtonDesign design = ButtonDesign::startup();
     design.buttonwidth = 200;

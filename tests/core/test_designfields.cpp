@@ -166,10 +166,12 @@ TEST_P(ButtonFileExtendedLines, FollowTheTwentyLinesAndReadBack) {
     const std::string bytes = ButtonFile::serialize(d, true);
     EXPECT_EQ(bytes, kStartupFile + GetParam().lines);
     ButtonDesign back;
-    std::vector<std::string> unknown{"stale"};
-    EXPECT_TRUE(ButtonFile::read(bytes, back, {}, &unknown));
+    ButtonFile::ReadNotes notes;
+    notes.unknownKeys = {"stale"};
+    notes.stoppedAt = "stale";
+    EXPECT_TRUE(ButtonFile::read(bytes, back, {}, &notes));
     EXPECT_EQ(back, d);
-    EXPECT_TRUE(unknown.empty());
+    EXPECT_TRUE(notes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ButtonFileExtendedLines, ::testing::ValuesIn(extendedCases()),
@@ -179,27 +181,142 @@ INSTANTIATE_TEST_SUITE_P(Table, ButtonFileExtendedLines, ::testing::ValuesIn(ext
 
 TEST(ButtonFileExtended, AnyOrderUnknownKeysPassedOverAndListed) {
     const std::string bytes = kStartupFile + "profile=steep\r\nglow=7\r\nlight-position=top\r\n"
-                                             "shadow-colour=1,2,3\r\nfadeout=55\r\n";
+                                             "shadow-colour=1,2,3\r\nglow=8\r\nfadeout=55\r\n";
     ButtonDesign back;
-    std::vector<std::string> unknown;
-    ButtonFile::read(bytes, back, {}, &unknown);
-    EXPECT_EQ(unknown, (std::vector<std::string>{"glow", "shadow-colour"}));
+    ButtonFile::ReadNotes notes;
+    ButtonFile::read(bytes, back, {}, &notes);
+    EXPECT_EQ(notes.unknownKeys, (std::vector<std::string>{"glow", "shadow-colour"}));
+    EXPECT_EQ(notes.moreUnknownKeys, 0u);
+    EXPECT_EQ(notes.texts(), (std::vector<std::string>{
+                                 "ignored what this version does not know: glow, shadow-colour"}));
     EXPECT_EQ(back.profile, BevelProfile::Steep);
     EXPECT_EQ(back.lightposition, LightPosition::Top);
     EXPECT_EQ(back.fadeout, 55);
 }
 
-TEST(ButtonFileExtended, FirstLineThatIsNoKeyEndsTheDesign) {
-    for (const std::string& end :
-         {std::string("\r\n"), std::string("Profile=round\r\n"), std::string("junk\r\n"),
-          std::string(" fadeout=1\r\n"), std::string("\x1a"), std::string("=1\r\n")}) {
+// Many unknown keys (megabytes of them) are named once each, ten at most, the rest
+// counted once each, and the list does not grow with the file.
+TEST(ButtonFileExtended, UnknownKeysNamedOnceTenAtMostThenCounted) {
+    std::string bytes = kStartupFile;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 25; ++k) {
+            bytes += "later-" + std::to_string(k) + "=" + std::to_string(round) + "\r\n";
+        }
+    }
+    bytes += "fadeout=12\r\n";
+    ButtonDesign back;
+    ButtonFile::ReadNotes notes;
+    ButtonFile::read(bytes, back, {}, &notes);
+    EXPECT_EQ(back.fadeout, 12);
+    ASSERT_EQ(notes.texts().size(), 1u);
+    EXPECT_EQ(notes.texts()[0],
+              "ignored what this version does not know: later-0, later-1, later-2, later-3, "
+              "later-4, later-5, later-6, later-7, later-8, later-9 and 15 more");
+
+    // 15 MiB of them: as many named, and one count.
+    std::string huge = kStartupFile;
+    for (int k = 0; huge.size() < (std::size_t{15} << 20); ++k) {
+        huge += "k" + std::to_string(k % 500000) + "=1\r\n";
+    }
+    ButtonFile::read(huge, back, {}, &notes);
+    EXPECT_EQ(notes.unknownKeys.size(), ButtonFile::ReadNotes::kNamedKeys);
+    EXPECT_EQ(notes.moreUnknownKeys, 500000u - ButtonFile::ReadNotes::kNamedKeys);
+}
+
+struct StopCase {
+    const char* name;
+    std::string end; // what follows "fadeout=40" CR LF
+    std::string stoppedAt;
+};
+
+// The first line after the twenty that is no extended line ends the design, as an older
+// reader ends it: the lines before it are applied, and the line is named with how many
+// lines after it were not read. The end of the data (or a Ctrl-Z) ends it silently.
+TEST(ButtonFileExtended, FirstLineThatIsNoKeyEndsTheDesignAndIsNamed) {
+    const std::string rule = " is not an extended line (a key of lower-case letters, digits "
+                             "and hyphens, at most 64, then \"=\"); the reading stopped there, so ";
+    const std::string longKey(65, 'k');
+    const std::vector<StopCase> cases{
+        {"EmptyLine", "\r\nprofile=round\r\n",
+         "Line 22: an empty line" + rule + "it and the 1 line after it were not read"},
+        {"CapitalLetter", "Fadeout=90\r\nprofile=round\r\nglow=1\r\n",
+         "Line 22: \"Fadeout=90\"" + rule + "it and the 2 lines after it were not read"},
+        {"SpacesAroundEquals", "fadeout = 90\r\nprofile=round\r\n",
+         "Line 22: \"fadeout = 90\"" + rule + "it and the 1 line after it were not read"},
+        {"LeadingSpace", " fadeout=1\r\nprofile=round",
+         "Line 22: \"<SP>fadeout=1\"" + rule + "it and the 1 line after it were not read"},
+        {"Comment", "# comment\r\nprofile=round\r\n\r\n",
+         "Line 22: \"# comment\"" + rule + "it and the 2 lines after it were not read"},
+        {"NoKey", "=1\r\nprofile=round\r\n",
+         "Line 22: \"=1\"" + rule + "it and the 1 line after it were not read"},
+        {"KeyTooLong", longKey + "=1\r\nprofile=round\r\n",
+         "Line 22: \"" + longKey.substr(0, 40) + "...\"" + rule +
+             "it and the 1 line after it were not read"},
+        {"NulInKey", std::string("fade\0out=1\r\nprofile=round\r\n", 27),
+         "Line 22: \"fade<NUL>out=1\"" + rule + "it and the 1 line after it were not read"},
+        {"LastLine", "junk", "Line 22: \"junk\"" + rule + "it was not read"},
+        {"CtrlZ", "\x1aprofile=round\r\n", ""},
+        {"EndOfData", "", ""},
+    };
+    for (const StopCase& c : cases) {
         ButtonDesign back;
-        std::vector<std::string> unknown;
-        ButtonFile::read(kStartupFile + "fadeout=40\r\n" + end + "profile=round\r\n", back, {},
-                         &unknown);
-        EXPECT_EQ(back.fadeout, 40) << end;
-        EXPECT_EQ(back.profile, BevelProfile::Linear) << end;
-        EXPECT_TRUE(unknown.empty()) << end;
+        ButtonFile::ReadNotes notes;
+        ButtonFile::read(kStartupFile + "fadeout=40\r\n" + c.end, back, {}, &notes);
+        EXPECT_EQ(back.fadeout, 40) << c.name;
+        EXPECT_EQ(back.profile, BevelProfile::Linear) << c.name;
+        EXPECT_TRUE(notes.unknownKeys.empty()) << c.name;
+        EXPECT_EQ(notes.stoppedAt, c.stoppedAt) << c.name;
+    }
+}
+
+// Opened from a file, the lines after the one that stopped the reading are counted as far
+// as the reader took them with the design: all of a small file; of a larger one those
+// read, said to be a least, since the rest of the file is never read.
+TEST(ButtonFileExtended, OpenCountsTheLinesAfterTheStopAsFarAsRead) {
+    const std::string dir = testing::makeTempFolder("tessaly-stop");
+    ASSERT_FALSE(dir.empty());
+    for (const int after : {3, 5000}) {
+        std::string bytes = kStartupFile + "profile=round\r\n# notes follow\r\n";
+        for (int i = 0; i < after; ++i) {
+            bytes += "profile=steep and some words to make the file longer\r\n";
+        }
+        testing::writeRaw(dir + "/notes.tl2", bytes);
+        ButtonDesign back;
+        ButtonFile::ReadNotes notes;
+        ButtonFile::open(dir + "/notes.tl2", back, {}, &notes);
+        EXPECT_EQ(back.profile, BevelProfile::Round);
+        EXPECT_EQ(notes.stoppedAt.substr(0, 26), "Line 22: \"# notes follow\" ");
+        const std::string exact = "it and the 3 lines after it were not read";
+        const std::string atLeast = "it and whatever follows it (at least ";
+        if (after == 3) {
+            EXPECT_EQ(notes.stoppedAt.substr(notes.stoppedAt.size() - exact.size()), exact);
+            continue;
+        }
+        const std::size_t at = notes.stoppedAt.find(atLeast);
+        ASSERT_NE(at, std::string::npos) << notes.stoppedAt;
+        const long counted = std::stol(notes.stoppedAt.substr(at + atLeast.size()));
+        EXPECT_GT(counted, 0);
+        EXPECT_LT(counted, after);
+        const std::string tail = " more lines) were not read";
+        EXPECT_EQ(notes.stoppedAt.substr(notes.stoppedAt.size() - tail.size()), tail);
+    }
+    fs::remove_all(dir);
+}
+
+// Extended lines that go on beyond what a read takes are refused as too long, not as
+// twenty lines that do not end.
+TEST(ButtonFileExtended, ExtendedLinesBeyondTheLimitAreTooLong) {
+    std::string bytes = kStartupFile;
+    while (bytes.size() <= ButtonFile::kMaxReadBytes + 1024) {
+        bytes += "glow=1\r\n";
+    }
+    ButtonDesign back;
+    try {
+        ButtonFile::read(bytes, back);
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), "The design cannot be read: its extended lines are too long (they do "
+                            "not end within the first 16777216 bytes)");
     }
 }
 
@@ -224,6 +341,23 @@ TEST(ButtonFileExtended, BadValueNamesTheLineAndTheKey) {
          "Line 21: texture= is not allowed; texture takes the path of a picture file"},
         {"CaseMatters", "profile=Round\r\n",
          "Line 21: profile=Round is not allowed; profile takes linear, round or steep"},
+        // What cannot be seen is named, and a NUL neither cuts the text nor the value.
+        {"TrailingSpace", "fadeout=90 \r\n",
+         "Line 21: fadeout=90<SP> is not allowed; fadeout takes a whole number from 0 to 100"},
+        {"ByteOrderMark", "profile=\xEF\xBB\xBFround\r\n",
+         "Line 21: profile=<BOM>round is not allowed; profile takes linear, round or steep"},
+        {"NulInNumber",
+         std::string("fadeout=9\0"
+                     "0\r\n",
+                     13),
+         "Line 21: fadeout=9<NUL>0 is not allowed; a value cannot hold a NUL character"},
+        {"NulInWord", std::string("profile=round\0\r\n", 16),
+         "Line 21: profile=round<NUL> is not allowed; a value cannot hold a NUL character"},
+        {"NulInTexture", std::string("texture=good.bmp\0junk\r\n", 23),
+         "Line 21: texture=good.bmp<NUL>junk is not allowed; a value cannot hold a NUL "
+         "character"},
+        {"NulInUnknownKey", std::string("glow=1\0\r\n", 9),
+         "Line 21: glow=1<NUL> is not allowed; a value cannot hold a NUL character"},
     };
     for (const BadValueCase& c : cases) {
         ButtonDesign back;
@@ -233,8 +367,7 @@ TEST(ButtonFileExtended, BadValueNamesTheLineAndTheKey) {
         } catch (const Error& e) {
             error = e.text();
         }
-        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name;
-        EXPECT_FALSE(c.error.empty());
+        EXPECT_EQ(error, c.error) << c.name;
     }
 }
 
@@ -275,6 +408,57 @@ TEST_F(ButtonFileTexture, StoredRelativeBelowTheFolderAbsoluteOtherwise) {
         ButtonFile::open(design, back);
         EXPECT_EQ(fs::path(back.texture).lexically_normal(), fs::path(c.texture));
     }
+}
+
+/// Whether a and b name one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// The path is stored as the design holds it, never tidied as text: "link/../x" is not "x"
+// when link is a symbolic link. It is stored relative whenever it lies below the file's
+// folder, however the file or the folder is named (a bare file name, a link to the
+// folder), and reopened it names the same picture.
+TEST_F(ButtonFileTexture, StoredAsHeldRelativeWheneverBelowTheFolder) {
+    // designs/link -> other/deep, so designs/link/../textures/wood.png is other/textures.
+    fs::create_directories(dir_ + "/other/deep");
+    fs::create_directories(dir_ + "/other/textures");
+    testing::writeRaw(dir_ + "/other/textures/wood.png", testing::readAll(texture_));
+    fs::create_directory_symlink(dir_ + "/other/deep", dir_ + "/designs/link");
+    fs::create_directory_symlink(dir_ + "/designs", dir_ + "/alias");
+    struct Case {
+        const char* name;
+        std::string texture; // as the design holds it
+        std::string design;  // saved to, relative names from dir_/designs
+        std::string stored;
+    };
+    const std::vector<Case> cases{
+        {"ThroughALinkAndUp", dir_ + "/designs/link/../textures/wood.png", dir_ + "/designs/ok.tl2",
+         "link/../textures/wood.png"},
+        {"DoubledSlash", dir_ + "/designs/textures//wood.png", dir_ + "/designs/ok.tl2",
+         "textures//wood.png"},
+        {"BareFileName", texture_, "ok.tl2", "textures/wood.png"},
+        {"RelativeFileName", texture_, "../designs/ok.tl2", "textures/wood.png"},
+        {"FolderThroughALink", texture_, dir_ + "/alias/ok.tl2", "textures/wood.png"},
+        {"UpThroughALinkKeptAsHeld", dir_ + "/designs/link/../../stone.png",
+         dir_ + "/designs/ok.tl2", "link/../../stone.png"},
+        {"OutsideAbsolute", dir_ + "/other//textures/wood.png", dir_ + "/designs/ok.tl2",
+         dir_ + "/other//textures/wood.png"},
+    };
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_ + "/designs");
+    for (const Case& c : cases) {
+        ButtonDesign d = ButtonDesign::startup();
+        d.texture = c.texture;
+        ButtonFile::save(c.design, d, true);
+        EXPECT_EQ(testing::readAll(c.design), kStartupFile + "texture=" + c.stored + "\r\n")
+            << c.name;
+        ButtonDesign back;
+        ButtonFile::open(c.design, back);
+        EXPECT_TRUE(sameFile(back.texture, c.texture)) << c.name << ": " << back.texture;
+    }
+    fs::current_path(cwd);
 }
 
 TEST_F(ButtonFileTexture, MissingOrBrokenTextureFailsTheOpenNamingIt) {

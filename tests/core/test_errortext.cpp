@@ -35,10 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{EPERM, 5, "Dateizugriff verweigert"},
         ErrnoCase{EISDIR, 5, "Dateizugriff verweigert"},
         ErrnoCase{EROFS, 5, "Dateizugriff verweigert"}, ErrnoCase{ETXTBSY, 32, "I/O-Fehler 32"},
-        ErrnoCase{EBUSY, 32, "I/O-Fehler 32"},
-        ErrnoCase{ENOSPC, 112, "Datenträger voll (I/O-Fehler 112)"},
-        ErrnoCase{EDQUOT, 112, "Datenträger voll (I/O-Fehler 112)"},
-        ErrnoCase{EIO, 1117, "I/O-Fehler 1117"}, ErrnoCase{EFBIG, 223, "I/O-Fehler 223"},
+        ErrnoCase{EBUSY, 32, "I/O-Fehler 32"}, ErrnoCase{ENOSPC, 112, "I/O-Fehler 112"},
+        ErrnoCase{EDQUOT, 112, "I/O-Fehler 112"}, ErrnoCase{EIO, 1117, "I/O-Fehler 1117"},
+        ErrnoCase{EFBIG, 223, "I/O-Fehler 223"},
         // No Windows equivalent: the errno number itself.
         ErrnoCase{EXDEV, EXDEV, "I/O-Fehler " + std::to_string(EXDEV)}));
 
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                      saveErrorText({AtomicFile::Stage::Write, ENOENT}, "/nonexistent-dir/x.tl2"),
                      "Datei nicht gefunden"},
         MadeTextCase{"SaveDiskFull", saveErrorText({AtomicFile::Stage::Write, ENOSPC}, "x.tl2"),
-                     "Datenträger voll (I/O-Fehler 112)"},
+                     "I/O-Fehler 112"},
         MadeTextCase{"Fifo", notAFileText("in/pipe.tl2", FileKind::Fifo),
                      "in/pipe.tl2 is a FIFO (named pipe), not a file"},
         MadeTextCase{"Device", notAFileText("/dev/zero", FileKind::Device),

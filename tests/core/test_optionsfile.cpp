@@ -190,8 +190,7 @@ TEST_F(OptionsFileDisk, FailedWritesKeepThePreviousFile) {
     EXPECT_EQ(errorOf([&] { OptionsFile::write(OptionsFile::path(dir_ + "/gone"), options); }),
               "Ungültiger Dateiname");
     if (::access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(errorOf([&] { OptionsFile::write("/dev/full", options); }),
-                  "Datenträger voll (I/O-Fehler 112)");
+        EXPECT_EQ(errorOf([&] { OptionsFile::write("/dev/full", options); }), "I/O-Fehler 112");
     }
 }
 

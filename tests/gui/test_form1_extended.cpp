@@ -484,6 +484,19 @@ void ExtendedTest::unknownKeysInTheStatusBar_data() {
         << 0 << QByteArray("glow=3\r\nprofile=round\r\nshadow-angle=45\r\n")
         << "Ignored what this version does not know: glow, shadow-angle";
     QTest::newRow("none, messages on") << 1 << QByteArray("profile=round\r\n") << "Button loaded";
+    // A line that ends the extended lines early is named, with what it left unread.
+    const QString stop = QStringLiteral(
+        " is not an extended line (a key of lower-case letters, digits and hyphens, at most 64, "
+        "then \"=\"); the reading stopped there, so it and the 1 line after it were not read");
+    QTest::newRow("stopped, messages on")
+        << 1 << QByteArray("profile=round\r\nFadeout=90\r\nfadeout=20\r\n")
+        << "Line 22: \"Fadeout=90\"" + stop;
+    QTest::newRow("stopped by a blank line, messages off")
+        << 0 << QByteArray("profile=round\r\n\r\nfadeout=20\r\n")
+        << "Line 22: an empty line" + stop;
+    QTest::newRow("unknown key, then stopped")
+        << 0 << QByteArray("glow=1\r\nprofile=round\r\n# note\r\nfadeout=20\r\n")
+        << "Ignored what this version does not know: glow; Line 23: \"# note\"" + stop;
 }
 
 void ExtendedTest::unknownKeysInTheStatusBar() {
