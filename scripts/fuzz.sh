@@ -10,7 +10,7 @@ shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 work="$root/fuzz-corpus-work"
-targets=(fuzz_buttonfile fuzz_optionsfile fuzz_design_export fuzz_captiontable)
+targets=(fuzz_buttonfile fuzz_optionsfile fuzz_design_export fuzz_captiontable fuzz_picturedecoder)
 if (($# > 0)); then
   targets=("$@")
 fi
