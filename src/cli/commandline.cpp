@@ -405,9 +405,19 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string&, const std::string&) { p.cl.powerOfTwo = true; }},
         {"max-size", 0, "", "N", "Button sets for web pages and games (PNG)",
          "with --pack: sheets of at most N x N pixels (16-16384);\n"
-         "more sheets OUTPUT-1.png, OUTPUT-2.png... when needed",
+         "more sheets OUTPUT-1.png, OUTPUT-2.png... when needed;\n"
+         "default 4096, the largest texture most devices load\n"
+         "(smaller packs stay on one sheet); 0: one sheet of any\n"
+         "size",
          [](Parsing& p, const std::string& n, const std::string& v) {
-             p.cl.maxSize = uint32_t(integerIn(n, v, 16, 16384));
+             const long size = integerIn(n, v, 0, 16384);
+             if (size != 0 && size < 16) {
+                 throw UsageError{n +
+                                  " takes 0 (no limit) or a whole number from 16 to 16384, "
+                                  "not '" +
+                                  v + "'"};
+             }
+             p.cl.maxSize = uint32_t(size);
          }},
         // Other
         {"output-dir", 'o', "", "DIR", "Other", "export many designs into the existing folder DIR",

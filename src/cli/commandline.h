@@ -51,7 +51,12 @@ struct CommandLine {
     bool pack = false;
     uint32_t padding = 0;    ///< --padding: transparent pixels between blocks
     uint32_t extrude = 0;    ///< --extrude: edge pixels repeated outward
-    uint32_t maxSize = 0;    ///< --max-size: longest sheet side; 0: one sheet
+    /// --max-size: the longest sheet side; 0: one sheet of any size; not given: one sheet
+    /// as long as it is at most kDefaultMaxSize on each side, else sheets of that size.
+    std::optional<uint32_t> maxSize;
+    /// The largest texture that (nearly) every device's graphics loads: WebGL 1 and OpenGL
+    /// ES 2 phones guarantee less, but 4096 is what most devices take.
+    static constexpr uint32_t kDefaultMaxSize = 4096;
     bool powerOfTwo = false; ///< --power-of-two
 
     /// "-" as a design or the output: standard input or standard output.

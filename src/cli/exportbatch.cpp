@@ -39,7 +39,7 @@ ExportBatch::~ExportBatch() {
     }
 }
 
-void ExportBatch::add(std::vector<Item> items, bool unit) {
+void ExportBatch::add(std::vector<Item> items, bool unit, const std::string& encodeSubject) {
     // What the design holds until it is written: its bytes, or the pixels to encode.
     std::size_t bytes = 0;
     for (const Item& item : items) {
@@ -50,6 +50,7 @@ void ExportBatch::add(std::vector<Item> items, bool unit) {
     entry.items = std::move(items);
     entry.unit = unit;
     entry.number = ++added_;
+    entry.encodeSubject = encodeSubject;
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
@@ -110,8 +111,7 @@ void ExportBatch::add(SetExport::Prepared prepared, const std::string& output) {
                          false,
                          std::move(f.picture)});
     }
-    add(std::move(items), true);
-    entries_.back().encodeSubject = output;
+    add(std::move(items), true, output);
 }
 
 bool ExportBatch::hasStreams() const {
@@ -161,6 +161,7 @@ void ExportBatch::stage(Entry& e) {
     // written after the barrier) are needed any more.
     for (std::size_t i = 0; i < e.items.size(); ++i) {
         e.items[i].unencoded.reset(); // not encoded when an earlier file failed
+        e.items[i].make = nullptr;
         if (!e.items[i].stream || i >= e.staged) {
             std::string().swap(e.items[i].bytes);
         }
@@ -187,6 +188,16 @@ void ExportBatch::stageFiles(Entry& e) {
             }
             item.unencoded.reset();
         }
+        if (item.make) {
+            try {
+                item.bytes = item.make();
+            } catch (const ExportError& ex) {
+                e.outcome = {e.encodeSubject.empty() ? item.path : e.encodeSubject, ex.what(),
+                             ex.systemError()};
+                break;
+            }
+            item.make = nullptr;
+        }
         if (AtomicFile::writesInPlace(item.path)) {
             item.stream = true; // written after the barrier
         } else if (const auto failure = files_.stage(item.path, item.bytes, e.files[i])) {
@@ -194,6 +205,8 @@ void ExportBatch::stageFiles(Entry& e) {
                          ButtonExporter::writeError(item.path, *failure, item.picture).what(),
                          failure->errnoValue};
             break;
+        } else {
+            std::string().swap(item.bytes); // in the temporary file now
         }
         e.staged = i + 1;
     }

@@ -63,6 +63,9 @@ public:
         /// A picture still to be encoded as PNG into bytes, on the writer thread that
         /// writes the file.
         std::optional<Picture> unencoded = std::nullopt;
+        /// Bytes made only when the file is staged, and dropped once it is (a pack's sheet:
+        /// one sheet's pixels at a time). Throws ExportError, which ends the design.
+        std::function<std::string()> make = nullptr;
     };
 
     /// Queues a design's encoded files, written and renamed in the order given; the first
@@ -72,7 +75,8 @@ public:
     /// as it was, and an interruption never falls between the renames. Waits first while
     /// the designs queued and not yet written hold more than kMaxQueuedBytes, so memory
     /// stays bounded.
-    void add(std::vector<Item> items, bool unit = false);
+    /// encodeSubject names a failure of an item's make() (else the item's path names it).
+    void add(std::vector<Item> items, bool unit = false, const std::string& encodeSubject = {});
     /// The normal file, then the pressed one when there is one.
     void add(ButtonExporter::Prepared prepared);
     /// A button set's files, in the order SetExport wrote them. Pictures it left unencoded

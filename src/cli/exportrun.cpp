@@ -27,6 +27,7 @@
 #include "core/fonttextrenderer.h"
 #include "core/inputfile.h"
 #include "core/optionsfile.h"
+#include "core/pngwriter.h"
 #include "core/setpack.h"
 
 namespace tessaly::cli {
@@ -37,6 +38,9 @@ constexpr std::size_t kProgressAbove = 4;
 // The designs whose files share one durability barrier (it also bounds the temporary
 // files that exist at once).
 constexpr std::size_t kDesignsPerBarrier = 1024;
+// The rendered pictures a pack keeps between placing its designs and drawing their sheet;
+// past this the pictures are rendered again when their sheet is drawn.
+constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
 
 // What a path stands for when two paths are compared: the file itself (device and inode)
 // when it exists, so links and different spellings of one file compare equal; otherwise
@@ -388,6 +392,8 @@ int ExportRun::run() {
         return usage(e.message);
     }
 
+    // A large picture's compression (a pack's sheet above all) runs on every thread too.
+    PngWriter::setThreads(unsigned(std::min<std::size_t>(jobs(), 1024)));
     std::unique_ptr<FontTextRenderer> fonts;
     try {
         fonts = std::make_unique<FontTextRenderer>();
@@ -396,7 +402,7 @@ int ExportRun::run() {
         return kFailed;
     }
     if (cl_.pack) {
-        return exportPack(*fonts, usage);
+        return exportPack(usage);
     }
     ButtonExporter exporter(*fonts, cl_.faceColour);
     if (cl_.set != CommandLine::Set::None) {
@@ -473,11 +479,12 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
         done);
 }
 
-int ExportRun::writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done) {
+int ExportRun::writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done,
+                          bool watch) {
     // The files are written as a batch of one, flushed once (fdatasync) before the rename.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
-        InterruptGuard::Watch::Checkpoints);
+        watch ? InterruptGuard::Watch::Thread : InterruptGuard::Watch::Checkpoints);
     ExportBatch files(temporaries_, 0, finished_);
     add(files);
     if (files.hasStreams()) {
@@ -581,50 +588,33 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
     // Designs prepared ahead of the one handed on: enough to keep every thread busy when
     // one design takes longer than its neighbours, few enough that their encoded bytes
     // stay small.
-    const std::size_t ahead = std::max<std::size_t>(16, threads * 4);
     std::vector<Worker> workers(threads);
-    std::vector<std::optional<Prepared>> slots(ahead);
-    std::mutex mutex;
-    std::condition_variable ready;
     {
         WriterPool renderers(threads);
-        std::size_t submitted = 0;
-        for (std::size_t i = 0; i < total; ++i) {
-            for (; submitted < total && submitted < i + ahead; ++submitted) {
-                renderers.submit([&, index = submitted](std::size_t thread) {
-                    Prepared result = prepareDesign(workers[thread], index, options, format);
-                    {
-                        std::lock_guard lock(mutex);
-                        slots[index % ahead] = std::move(result);
-                    }
-                    ready.notify_all();
-                });
-            }
-            Prepared result;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return slots[i % ahead].has_value(); });
-                result = std::move(*slots[i % ahead]);
-                slots[i % ahead].reset();
-            }
-            const std::string& designPath = cl_.designs[i];
-            progress(i + 1, total, designPath);
-            if (!result.warning.empty()) {
-                tell(result.warning);
-            }
-            labels.push_back({designPath, std::move(result.done)});
-            if (result.failed) {
-                files.addOutcome(std::move(*result.failed));
-            } else if (result.set) {
-                // One entry for the whole set, replaced as a unit.
-                files.add(std::move(*result.set), outputFor(designPath, format));
-            } else {
-                files.add(std::move(*result.pictures));
-            }
-            if (files.size() >= kDesignsPerBarrier) {
-                finishFiles();
-            }
-        }
+        renderers.inOrder(
+            total, std::max<std::size_t>(16, threads * 4),
+            [&](std::size_t thread, std::size_t i) {
+                return prepareDesign(workers[thread], i, options, format);
+            },
+            [&](std::size_t i, Prepared result) {
+                const std::string& designPath = cl_.designs[i];
+                progress(i + 1, total, designPath);
+                if (!result.warning.empty()) {
+                    tell(result.warning);
+                }
+                labels.push_back({designPath, std::move(result.done)});
+                if (result.failed) {
+                    files.addOutcome(std::move(*result.failed));
+                } else if (result.set) {
+                    // One entry for the whole set, replaced as a unit.
+                    files.add(std::move(*result.set), outputFor(designPath, format));
+                } else {
+                    files.add(std::move(*result.pictures));
+                }
+                if (files.size() >= kDesignsPerBarrier) {
+                    finishFiles();
+                }
+            });
     }
     finishFiles();
     // Every file is in place (or reported): a signal from here on changes nothing.
@@ -633,14 +623,13 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
     return status;
 }
 
-int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std::string&)>& usage) {
-    SetPack pack(text, cl_.faceColour);
+int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     SetPack::Request request;
     request.states = cl_.states;
     request.css = cl_.css;
     request.atlas = cl_.atlas;
     request.hover = cl_.hoverColour;
-    request.layout = {cl_.padding, cl_.extrude, cl_.maxSize, cl_.powerOfTwo};
+    request.layout = {cl_.padding, cl_.extrude, cl_.maxSize.value_or(0), cl_.powerOfTwo};
 
     // A design is called by its file's stem: two of one name would share frames and class.
     std::map<std::string, std::string> named;
@@ -652,22 +641,76 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
         }
     }
 
-    std::vector<SetPack::Member> members;
+    // Every design is read and rendered first (on all threads), so that a design that
+    // fails is named before anything is written. The pictures are kept while they take
+    // little memory; past that they are dropped and rendered again when their sheet is
+    // drawn, so memory stays about one sheet whatever the number of designs.
     const std::size_t total = cl_.designs.size();
-    std::size_t failed = 0;
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& designPath = cl_.designs[i];
-        progress(i + 1, total, designPath);
-        try {
-            members.push_back(
-                pack.render(FileNames::stem(designPath), baseDesign(designPath), request));
-        } catch (const Error& e) {
-            report(designPath, {}, e);
-            ++failed;
-        } catch (const std::bad_alloc&) {
-            report(designPath, {}, kOutOfMemory);
-            ++failed;
+    const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
+    struct PackWorker {
+        std::unique_ptr<FontTextRenderer> fonts;
+        std::unique_ptr<SetPack> pack;
+        SetPack& get(Rgb face) {
+            if (!pack) {
+                fonts = std::make_unique<FontTextRenderer>();
+                pack = std::make_unique<SetPack>(*fonts, face);
+            }
+            return *pack;
         }
+    };
+    struct Rendered {
+        std::optional<SetPack::Member> member;
+        std::string error;
+        int systemError = 0;
+        std::string warning;
+    };
+    std::vector<PackWorker> workers(threads);
+    std::vector<SetPack::Member> members;
+    members.reserve(total);
+    std::atomic<std::size_t> keptBytes{0};
+    std::size_t failed = 0;
+    {
+        WriterPool renderers(threads);
+        renderers.inOrder(
+            total, std::max<std::size_t>(16, threads * 4),
+            [&](std::size_t thread, std::size_t i) {
+                Rendered r;
+                const std::string& designPath = cl_.designs[i];
+                try {
+                    r.member = workers[thread]
+                                   .get(cl_.faceColour)
+                                   .render(FileNames::stem(designPath),
+                                           baseDesign(designPath, &r.warning), request);
+                    std::size_t bytes = 0;
+                    for (const Picture& p : r.member->pictures) {
+                        bytes += p.rgb.size();
+                    }
+                    if (keptBytes.fetch_add(bytes) + bytes > kPackKeptPictureBytes) {
+                        keptBytes -= bytes;
+                        std::vector<Picture>().swap(r.member->pictures);
+                    }
+                } catch (const Error& e) {
+                    r.error = e.what();
+                    r.systemError = e.systemError();
+                } catch (const std::bad_alloc&) {
+                    r.error = kOutOfMemory;
+                } catch (const std::exception& e) {
+                    r.error = e.what();
+                }
+                return r;
+            },
+            [&](std::size_t i, Rendered r) {
+                progress(i + 1, total, cl_.designs[i]);
+                if (!r.warning.empty()) {
+                    tell(r.warning);
+                }
+                if (!r.error.empty()) {
+                    report(cl_.designs[i], {}, r.error, r.systemError);
+                    ++failed;
+                } else if (failed == 0) {
+                    members.push_back(std::move(*r.member));
+                }
+            });
     }
     clearProgress();
     if (failed != 0) {
@@ -678,9 +721,31 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
         return kFailed;
     }
 
-    SetExport::Prepared prepared;
+    SheetPacker::Layout layout;
+    std::vector<SetExport::File> texts;
     try {
-        prepared = SetPack::prepare(members, request, cl_.output);
+        layout = SetPack::place(members, request);
+        if (!cl_.maxSize) {
+            // Without --max-size, a pack that would need a larger sheet than engines load
+            // goes on several sheets of at most kDefaultMaxSize instead (unless a design
+            // alone is larger); smaller packs stay on their one sheet.
+            bool large = false;
+            for (const SheetPacker::Size& size : layout.sheets) {
+                large = large || std::max(size.width, size.height) > CommandLine::kDefaultMaxSize;
+            }
+            SetPack::Request limited = request;
+            limited.layout.maxSize = CommandLine::kDefaultMaxSize;
+            bool fits = true;
+            for (const SetPack::Member& m : members) {
+                fits = fits && SheetPacker::fits(m.design.buttonwidth,
+                                                 SetPack::blockHeight(m, limited), limited.layout);
+            }
+            if (large && fits) {
+                request = limited;
+                layout = SetPack::place(members, request);
+            }
+        }
+        texts = SetPack::textFiles(members, layout, request, cl_.output);
     } catch (const Error& e) {
         report({}, cl_.output, e);
         return kFailed;
@@ -688,7 +753,14 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
         report({}, cl_.output, kOutOfMemory);
         return kFailed;
     }
-    members.clear();
+    const std::size_t count = layout.sheets.size();
+    std::vector<std::string> paths;
+    for (std::size_t s = 0; s < count; ++s) {
+        paths.push_back(SetPack::sheetPath(cl_.output, s, count));
+    }
+    for (const SetExport::File& f : texts) {
+        paths.push_back(f.path);
+    }
 
     // Nothing the run reads may be overwritten.
     PathIdentity identity;
@@ -699,16 +771,84 @@ int ExportRun::exportPack(TextRenderer& text, const std::function<int(const std:
     if (!cl_.optionsFile.empty()) {
         inputs.emplace(identity(cl_.optionsFile), "the options file " + cl_.optionsFile);
     }
-    for (const SetExport::File& f : prepared.files) {
-        const auto it = inputs.find(identity(f.path));
+    for (const std::string& path : paths) {
+        const auto it = inputs.find(identity(path));
         if (it != inputs.end()) {
-            return usage(it->second + " would be overwritten by the pack's " + f.path);
+            return usage(it->second + " would be overwritten by the pack's " + path);
         }
     }
 
-    const std::string done = setDoneText(prepared);
-    // Replaced as a unit.
-    return writeAlone([&](ExportBatch& files) { files.add(std::move(prepared)); }, done);
+    std::string done = SetPack::statusText() + ":";
+    for (const std::string& path : paths) {
+        done += (&path == &paths.front() ? " " : ", ") + path;
+    }
+    // Each sheet's pixels exist only while it is drawn, encoded and written to its
+    // temporary file; the files are replaced as a unit. The members of a sheet are drawn
+    // on all threads (rendered again where their pictures were dropped), and the sheet's
+    // compression runs on all threads too.
+    std::vector<std::vector<std::size_t>> onSheet(count);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        onSheet[layout.places[i].sheet].push_back(i);
+    }
+    std::unique_ptr<WriterPool> renderers;
+    const auto sheet = [&](std::size_t s) {
+        return ExportError::guard(ExportError::Picture::Normal, [&] {
+            const SheetPacker::Size size = layout.sheets[s];
+            std::vector<uint8_t> rgba(std::size_t(size.width) * size.height * 4);
+            if (!renderers) {
+                renderers = std::make_unique<WriterPool>(threads);
+            }
+            std::string failure;
+            renderers->inOrder(
+                onSheet[s].size(), threads * 4,
+                [&](std::size_t thread, std::size_t k) -> std::string {
+                    const std::size_t i = onSheet[s][k];
+                    try {
+                        if (!members[i].pictures.empty()) {
+                            SetPack::draw(rgba.data(), layout, members[i], i, request);
+                            return {};
+                        }
+                        SetPack::Member m =
+                            workers[thread]
+                                .get(cl_.faceColour)
+                                .render(members[i].name, members[i].design, request);
+                        SetPack::draw(rgba.data(), layout, m, i, request);
+                        return {};
+                    } catch (const Error& e) {
+                        return e.what();
+                    } catch (const std::bad_alloc&) {
+                        return kOutOfMemory;
+                    }
+                },
+                [&](std::size_t, std::string error) {
+                    if (failure.empty()) {
+                        failure = std::move(error);
+                    }
+                });
+            if (!failure.empty()) {
+                throw ExportError(failure, ExportError::Picture::Normal);
+            }
+            return SetPack::encodeSheet(size.width, size.height, rgba.data());
+        });
+    };
+    return writeAlone(
+        [&](ExportBatch& files) {
+            std::vector<ExportBatch::Item> items;
+            for (std::size_t s = 0; s < count; ++s) {
+                ExportBatch::Item item;
+                item.path = paths[s];
+                item.make = [&sheet, s] { return sheet(s); };
+                items.push_back(std::move(item));
+            }
+            for (SetExport::File& f : texts) {
+                ExportBatch::Item item;
+                item.path = f.path;
+                item.bytes = std::move(f.bytes);
+                items.push_back(std::move(item));
+            }
+            files.add(std::move(items), true, cl_.output);
+        },
+        done, true);
 }
 
 } // namespace tessaly::cli

@@ -79,7 +79,9 @@ private:
     /// Writes the files that add puts into a batch of its own (no writer threads), with the
     /// signals guarded as a single export needs: reports each failure, or done with
     /// --verbose. Returns kOk or kFailed.
-    int writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done);
+    /// With watch, a signal acts at once (add does long work on threads of its own).
+    int writeAlone(const std::function<void(ExportBatch&)>& add, const std::string& done,
+                   bool watch = false);
     /// The threads a batch or a pack uses: --jobs, or the processors available.
     std::size_t jobs() const;
     /// What one renderer thread keeps between designs (made at its first design).
@@ -102,8 +104,9 @@ private:
     int exportMany(const Options& options, PictureFormat format);
     /// --pack: reads and renders every design (naming each that fails, and then writing
     /// nothing), places them, refuses outputs that would overwrite an input (kUsage), and
-    /// writes the sheets, CSS and atlases as one entry of a batch.
-    int exportPack(TextRenderer& text, const std::function<int(const std::string&)>& usage);
+    /// writes the sheets (one sheet's pixels at a time), CSS and atlases as one entry of a
+    /// batch.
+    int exportPack(const std::function<int(const std::string&)>& usage);
     /// One error line: "tessaly-export: DESIGN: FILE: text: reason". design may be empty;
     /// file is left out when empty or when text names it already ("Datei FILE kann ...");
     /// the reason is the system's text for systemError, and without one the text ends as

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <libdeflate.h>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -205,6 +208,20 @@ Scanlines packTruecolour(const Source& src, Bytes& store) {
     return s;
 }
 
+// Rows of more than this many bytes (filter bytes included) are compressed as independent
+// pieces of kPieceBytes on several threads: a pack's sheet of tens of megabytes would
+// otherwise keep one processor busy for seconds while the others wait.
+constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+// deflate's window: each piece is primed with the input's last 32 KiB before it, so its
+// matches reach back as far as one stream's would.
+constexpr std::size_t kWindow = 32768;
+
+std::atomic<unsigned>& threadsSetting() {
+    static std::atomic<unsigned> threads{1};
+    return threads;
+}
+
 // Filter types 1 to 4 (sub, up, average, Paeth) applied to one row: out[t - 1] receives the
 // row filtered with type t; type 0 is the row itself. `up` is the row above (all zeros for
 // the first row); d the pixel distance. The first pixel, which has no left neighbour, is
@@ -253,41 +270,99 @@ uint64_t cost(const uint8_t* row, std::size_t n) {
 // The zlib stream's input, every row behind its filter-type byte, into `out`: with
 // `adaptive` false every row unfiltered, otherwise per row the filter whose output has the
 // smallest cost (the usual heuristic; the lowest type on a tie).
+// Runs work(k) for k from 0 to count - 1, on up to setThreads() threads (this one
+// among them) when `large`. work must not throw but std::bad_alloc, which is passed on.
+template <class Work> void forEach(std::size_t count, bool large, const Work& work) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto run = [&] {
+        try {
+            for (std::size_t k = next++; k < count && !failed; k = next++) {
+                work(k);
+            }
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = large ? std::min<std::size_t>(threadsSetting().load(), count) : 1;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the same result, later
+        }
+    }
+    run();
+    for (std::thread& t : helpers) {
+        t.join();
+    }
+    if (failed) {
+        throw std::bad_alloc();
+    }
+}
+
+// Rows filtered at once by one thread of a large picture.
+constexpr uint32_t kBandRows = 64;
+
 void filtered(const Scanlines& s, uint32_t height, bool adaptive, Bytes& out, Bytes& rows) {
     const std::size_t n = s.rowBytes;
     out.resize((n + 1) * height);
+    // Each row's filter depends only on the unfiltered rows, so bands of rows are done
+    // apart: the same bytes on any number of threads.
+    const bool large = out.size() > kParallelFrom;
+    const std::size_t bands = (height + kBandRows - 1) / kBandRows;
     if (!adaptive) {
-        for (uint32_t y = 0; y < height; ++y) {
+        forEach(bands, large, [&](std::size_t band) {
+            const uint32_t end = uint32_t(std::min<std::size_t>(height, (band + 1) * kBandRows));
+            for (uint32_t y = uint32_t(band * kBandRows); y < end; ++y) {
+                uint8_t* row = out.data() + y * (n + 1);
+                row[0] = 0;
+                std::copy_n(s.bytes + y * n, n, row + 1);
+            }
+        });
+        return;
+    }
+    rows.assign(n, 0); // the row above the first
+    const uint8_t* zeros = rows.data();
+    const auto filterBand = [&](std::size_t band, uint8_t* work) {
+        std::array<uint8_t*, 4> trial{};
+        for (std::size_t t = 0; t < 4; ++t) {
+            trial[t] = work + t * n;
+        }
+        const uint32_t end = uint32_t(std::min<std::size_t>(height, (band + 1) * kBandRows));
+        for (uint32_t y = uint32_t(band * kBandRows); y < end; ++y) {
+            const uint8_t* cur = s.bytes + y * n;
+            filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
+                      trial[3]);
+            const uint8_t* chosen = cur;
+            uint64_t best = cost(cur, n);
+            std::size_t bestType = 0;
+            for (std::size_t t = 1; t < 5; ++t) {
+                if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
+                    best = sum;
+                    bestType = t;
+                    chosen = trial[t - 1];
+                }
+            }
             uint8_t* row = out.data() + y * (n + 1);
-            row[0] = 0;
-            std::copy_n(s.bytes + y * n, n, row + 1);
+            row[0] = uint8_t(bestType);
+            std::copy_n(chosen, n, row + 1);
+        }
+    };
+    if (!large) {
+        thread_local Bytes work;
+        work.resize(n * 4);
+        for (std::size_t band = 0; band < bands; ++band) {
+            filterBand(band, work.data());
         }
         return;
     }
-    rows.assign(n * 5, 0);
-    std::array<uint8_t*, 4> trial{};
-    for (std::size_t t = 0; t < 4; ++t) {
-        trial[t] = rows.data() + t * n;
-    }
-    const uint8_t* zeros = rows.data() + 4 * n; // the row above the first
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* cur = s.bytes + y * n;
-        filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
-                  trial[3]);
-        const uint8_t* chosen = cur;
-        uint64_t best = cost(cur, n);
-        std::size_t bestType = 0;
-        for (std::size_t t = 1; t < 5; ++t) {
-            if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
-                best = sum;
-                bestType = t;
-                chosen = trial[t - 1];
-            }
-        }
-        uint8_t* row = out.data() + y * (n + 1);
-        row[0] = uint8_t(bestType);
-        std::copy_n(chosen, n, row + 1);
-    }
+    forEach(bands, true, [&](std::size_t band) {
+        thread_local Bytes work;
+        work.resize(n * 4);
+        filterBand(band, work.data());
+    });
 }
 
 // One compressor per thread, kept: setting one up costs more than compressing a button's
@@ -388,6 +463,89 @@ void zlibCompress(const Bytes& input, Bytes& out, ZlibUse use) {
     out.erase(out.end() - std::ptrdiff_t(z->avail_out), out.end());
 }
 
+// The pieces' matchers: unfiltered rows as ZlibUse::Unfiltered; filtered rows at level 9
+// with 256 hash-chain links. On a 1,000-design sheet that keeps the file within 0.1 % of
+// libdeflate's level 9 over the whole rows (which cannot continue a window), where the
+// 2048 links of ZlibUse::FilteredTruecolour took twice the time for the same bytes.
+constexpr ZlibSettings kFilteredPieces{9, 15, 8, 32, 258, 258, 256};
+
+// One piece of the input as raw deflate data: byte-aligned at its end by an empty stored
+// block (a sync flush), the last one ending the stream.
+void compressPiece(const uint8_t* input, std::size_t begin, std::size_t end, bool last,
+                   const ZlibSettings& s, Bytes& out) {
+    z_stream z{};
+    if (deflateInit2(&z, s.level, Z_DEFLATED, -s.windowBits, s.memLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        throw std::bad_alloc();
+    }
+    struct End {
+        z_stream* z;
+        ~End() { deflateEnd(z); }
+    } end_{&z};
+    if (s.maxChain != 0) {
+        deflateTune(&z, s.goodLength, s.lazyLength, s.niceLength, s.maxChain);
+    }
+    if (begin > 0) {
+        const std::size_t from = begin - std::min(begin, kWindow);
+        deflateSetDictionary(&z, input + from, uInt(begin - from));
+    }
+    out.resize(deflateBound(&z, uLong(end - begin)) + 64);
+    z.next_in = const_cast<Bytef*>(input + begin);
+    z.avail_in = uInt(end - begin);
+    std::size_t written = 0;
+    for (;;) {
+        z.next_out = out.data() + written;
+        z.avail_out = uInt(out.size() - written);
+        const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        written = out.size() - z.avail_out;
+        if (last ? result == Z_STREAM_END : (result == Z_OK && z.avail_out > 0)) {
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            throw std::bad_alloc();
+        }
+        out.resize(out.size() * 2);
+    }
+    out.erase(out.begin() + std::ptrdiff_t(written), out.end());
+}
+
+// A zlib stream of the whole input made of pieces compressed independently (as parallel
+// gzip tools do), on up to setThreads() threads; the same bytes on any number of them.
+void compressInPieces(const Bytes& input, Bytes& out, const ZlibSettings& s) {
+    const std::size_t n = (input.size() + kPieceBytes - 1) / kPieceBytes;
+    std::vector<Bytes> pieces(n);
+    std::vector<uLong> adlers(n);
+    forEach(n, true, [&](std::size_t k) {
+        const std::size_t begin = k * kPieceBytes;
+        const std::size_t end = std::min(input.size(), begin + kPieceBytes);
+        compressPiece(input.data(), begin, end, k + 1 == n, s, pieces[k]);
+        adlers[k] = adler32(1, input.data() + begin, uInt(end - begin));
+    });
+    std::size_t size = 2 + 4;
+    for (const Bytes& p : pieces) {
+        size += p.size();
+    }
+    out.resize(size);
+    // The zlib header: deflate with a 32 KiB window, "maximum compression" as zlib's
+    // level 9 marks it.
+    out[0] = 0x78;
+    out[1] = 0xDA;
+    std::size_t at = 2;
+    uLong adler = adlers[0];
+    for (std::size_t k = 0; k < n; ++k) {
+        std::copy(pieces[k].begin(), pieces[k].end(), out.begin() + std::ptrdiff_t(at));
+        at += pieces[k].size();
+        if (k > 0) {
+            const std::size_t length =
+                std::min(input.size(), (k + 1) * kPieceBytes) - k * kPieceBytes;
+            adler = adler32_combine(adler, adlers[k], z_off_t(length));
+        }
+    }
+    for (int b = 0; b < 4; ++b) {
+        out[at + std::size_t(b)] = uint8_t(adler >> (24 - 8 * b));
+    }
+}
+
 // The smallest encoding found so far: the compressed rows and what the header says.
 struct Encoded {
     Bytes& idat;                     // a kept buffer
@@ -415,7 +573,10 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
     Bytes& z = w.z;
     for (bool adaptive : {false, true}) {
         filtered(s, height, adaptive, w.input, w.rows);
-        if (tiny || (smallest && (!adaptive || palette == nullptr))) {
+        if (w.input.size() > kParallelFrom) {
+            compressInPieces(w.input, z,
+                             adaptive ? kFilteredPieces : settings(ZlibUse::Unfiltered));
+        } else if (tiny || (smallest && (!adaptive || palette == nullptr))) {
             zlibCompress(w.input, z,
                          tiny       ? ZlibUse::Tiny
                          : adaptive ? ZlibUse::FilteredTruecolour
@@ -516,6 +677,10 @@ std::string guarded(const Source& src, PngWriter::Effort effort) {
 
 std::string PngWriter::encode(const Picture& picture, Effort effort) {
     return guarded(Source{picture.width, picture.height, 3, picture.rgb.data()}, effort);
+}
+
+void PngWriter::setThreads(unsigned threads) {
+    threadsSetting() = std::max(threads, 1u);
 }
 
 std::string PngWriter::encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba) {

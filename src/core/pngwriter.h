@@ -35,6 +35,11 @@ public:
     /// indexed file carries the alpha values in a tRNS chunk; with more than 256 colours
     /// the file is 8-bit RGBA (RGB when every alpha is 255). Errors as encode().
     static std::string encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba);
+
+    /// Threads one large picture's compression may use at once (default 1). The bytes
+    /// written do not depend on it: a large picture's rows are always compressed as the
+    /// same independent pieces, each continuing the window of the piece before it.
+    static void setThreads(unsigned threads);
 };
 
 } // namespace tessaly

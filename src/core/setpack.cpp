@@ -19,45 +19,39 @@ uint32_t stride(const SetPack::Member& m, const SheetPacker::Options& o) {
     return m.design.buttonheight + 2 * o.extrude + o.padding;
 }
 
-uint32_t blockHeight(const SetPack::Member& m, const SheetPacker::Options& o) {
-    const auto n = static_cast<uint32_t>(m.pictures.size());
-    return n == 0 ? 0 : n * stride(m, o) - 2 * o.extrude - o.padding;
-}
-
-// An RGBA sheet, transparent where nothing is drawn.
-struct Canvas {
-    uint32_t width;
-    uint32_t height;
-    std::vector<uint8_t> rgba;
-
-    Canvas(uint32_t w, uint32_t h) : width(w), height(h), rgba(std::size_t(w) * h * 4, 0) {}
-
-    // The picture at (x, y), its edge pixels repeated `extrude` pixels outward.
-    void draw(const Picture& p, uint32_t x, uint32_t y, uint32_t extrude) {
-        const int64_t e = extrude;
-        for (int64_t dy = -e; dy < int64_t(p.height) + e; ++dy) {
-            const auto sy = static_cast<uint32_t>(std::clamp<int64_t>(dy, 0, p.height - 1));
-            // The frame's rectangle, extrusion included, lies inside the canvas: row and
-            // column are never negative.
-            const auto row = static_cast<std::size_t>(int64_t(y) + dy);
-            const auto column = static_cast<std::size_t>(int64_t(x) - e);
-            uint8_t* out = rgba.data() + (row * width + column) * 4;
-            for (int64_t dx = -e; dx < int64_t(p.width) + e; ++dx) {
-                const auto sx = static_cast<uint32_t>(std::clamp<int64_t>(dx, 0, p.width - 1));
-                const Rgb c = p.pixel(sx, sy);
-                out[0] = c.r;
-                out[1] = c.g;
-                out[2] = c.b;
-                out[3] = 255;
-                out += 4;
-            }
+// The picture at (x, y) of a sheet `width` pixels wide, its edge pixels repeated
+// `extrude` pixels outward.
+void draw(uint8_t* rgba, uint32_t width, const Picture& p, uint32_t x, uint32_t y,
+          uint32_t extrude) {
+    const int64_t e = extrude;
+    for (int64_t dy = -e; dy < int64_t(p.height) + e; ++dy) {
+        const auto sy = static_cast<uint32_t>(std::clamp<int64_t>(dy, 0, p.height - 1));
+        // The frame's rectangle, extrusion included, lies inside the canvas: row and
+        // column are never negative.
+        const auto row = static_cast<std::size_t>(int64_t(y) + dy);
+        const auto column = static_cast<std::size_t>(int64_t(x) - e);
+        uint8_t* out = rgba + (row * width + column) * 4;
+        for (int64_t dx = -e; dx < int64_t(p.width) + e; ++dx) {
+            const auto sx = static_cast<uint32_t>(std::clamp<int64_t>(dx, 0, p.width - 1));
+            const Rgb c = p.pixel(sx, sy);
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out[3] = 255;
+            out += 4;
         }
     }
-};
+}
 
 } // namespace
 
 SetPack::SetPack(TextRenderer& text, Rgb buttonFace) : set_(text, buttonFace) {}
+
+uint32_t SetPack::blockHeight(const Member& m, const Request& r) {
+    const SheetPacker::Options& o = r.layout;
+    const auto n = static_cast<uint32_t>(r.states.size());
+    return n == 0 ? 0 : n * stride(m, o) - 2 * o.extrude - o.padding;
+}
 
 std::string SetPack::statusText() {
     return "Buttons exported as a packed set";
@@ -76,10 +70,10 @@ SetPack::Member SetPack::render(const std::string& name, const ButtonDesign& des
     for (const auto state : r.states) {
         m.pictures.push_back(set_.render(design, state, r.hover));
     }
-    if (!SheetPacker::fits(design.buttonwidth, blockHeight(m, r.layout), r.layout)) {
+    if (!SheetPacker::fits(design.buttonwidth, blockHeight(m, r), r.layout)) {
         const uint32_t limit = SheetPacker::sideLimit(r.layout);
         throw Error("its states (" + std::to_string(design.buttonwidth) + " x " +
-                    std::to_string(blockHeight(m, r.layout)) + " pixels, and " +
+                    std::to_string(blockHeight(m, r)) + " pixels, and " +
                     std::to_string(r.layout.extrude) +
                     " extruded on each side) do not fit on a sheet of at most " +
                     std::to_string(limit) + " x " + std::to_string(limit) + " pixels");
@@ -87,38 +81,60 @@ SetPack::Member SetPack::render(const std::string& name, const ButtonDesign& des
     return m;
 }
 
+SheetPacker::Layout SetPack::place(const std::vector<Member>& members, const Request& r) {
+    std::vector<SheetPacker::Block> blocks;
+    blocks.reserve(members.size());
+    for (const Member& m : members) {
+        blocks.push_back({m.name, m.design.buttonwidth, blockHeight(m, r)});
+    }
+    return SheetPacker::place(blocks, r.layout);
+}
+
+void SetPack::draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& m,
+                   std::size_t index, const Request& r) {
+    const SheetPacker::Place& at = layout.places[index];
+    for (std::size_t k = 0; k < m.pictures.size(); ++k) {
+        tessaly::draw(rgba, layout.sheets[at.sheet].width, m.pictures[k], at.x,
+                      at.y + static_cast<uint32_t>(k) * stride(m, r.layout), r.layout.extrude);
+    }
+}
+
+std::string SetPack::encodeSheet(uint32_t width, uint32_t height, const uint8_t* rgba) {
+    return ExportError::guard(ExportError::Picture::Normal,
+                              [&] { return PngWriter::encodeRgba(width, height, rgba); });
+}
+
 SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const Request& r,
                                      const std::string& output) {
-    const SheetPacker::Options& o = r.layout;
-    std::vector<SheetPacker::Block> blocks;
-    for (const Member& m : members) {
-        blocks.push_back({m.name, m.design.buttonwidth, blockHeight(m, o)});
-    }
-    const SheetPacker::Layout layout = SheetPacker::place(blocks, o);
+    const SheetPacker::Layout layout = place(members, r);
     const std::size_t count = layout.sheets.size();
 
     SetExport::Prepared prepared;
     prepared.statusText = statusText();
-    std::vector<Canvas> canvases;
-    for (const auto& size : layout.sheets) {
-        canvases.emplace_back(size.width, size.height);
-    }
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const Member& m = members[i];
-        const SheetPacker::Place& at = layout.places[i];
-        for (std::size_t k = 0; k < m.pictures.size(); ++k) {
-            canvases[at.sheet].draw(m.pictures[k], at.x,
-                                    at.y + static_cast<uint32_t>(k) * stride(m, o), o.extrude);
-        }
-    }
     for (std::size_t s = 0; s < count; ++s) {
+        std::vector<uint8_t> rgba(std::size_t(layout.sheets[s].width) * layout.sheets[s].height *
+                                  4);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (layout.places[i].sheet == s) {
+                draw(rgba.data(), layout, members[i], i, r);
+            }
+        }
         prepared.files.push_back(
-            {sheetPath(output, s, count), ExportError::guard(ExportError::Picture::Normal, [&] {
-                 return PngWriter::encodeRgba(canvases[s].width, canvases[s].height,
-                                              canvases[s].rgba.data());
-             })});
+            {sheetPath(output, s, count),
+             encodeSheet(layout.sheets[s].width, layout.sheets[s].height, rgba.data())});
     }
+    for (SetExport::File& f : textFiles(members, layout, r, output)) {
+        prepared.files.push_back(std::move(f));
+    }
+    return prepared;
+}
 
+std::vector<SetExport::File> SetPack::textFiles(const std::vector<Member>& members,
+                                                const SheetPacker::Layout& layout, const Request& r,
+                                                const std::string& output) {
+    const SheetPacker::Options& o = r.layout;
+    const std::size_t count = layout.sheets.size();
+    std::vector<SetExport::File> files;
     if (r.css) {
         std::string css;
         for (std::size_t i = 0; i < members.size(); ++i) {
@@ -137,7 +153,7 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
             sheet.sheetHeight = layout.sheets[at.sheet].height;
             css += SetStyleSheet::sheet(sheet);
         }
-        prepared.files.push_back({SetExport::stem(output) + ".css", std::move(css)});
+        files.push_back({SetExport::stem(output) + ".css", std::move(css)});
     }
 
     if (r.atlas) {
@@ -169,10 +185,10 @@ SetExport::Prepared SetPack::prepare(const std::vector<Member>& members, const R
                     a.relatedMultiPacks.push_back(FileNames::name(atlasPath(other)));
                 }
             }
-            prepared.files.push_back({atlasPath(s), SetAtlas::json(a)});
+            files.push_back({atlasPath(s), SetAtlas::json(a)});
         }
     }
-    return prepared;
+    return files;
 }
 
 } // namespace tessaly

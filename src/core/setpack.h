@@ -50,6 +50,27 @@ public:
     static SetExport::Prepared prepare(const std::vector<Member>& members, const Request& request,
                                        const std::string& output);
 
+    /// The pieces of prepare(), for a caller that holds one sheet's pixels at a time:
+    /// place the members (whose pictures may have been dropped: a member always stands for
+    /// one picture per requested state), then for each sheet draw the members placed on it
+    /// (with their pictures) into its transparent RGBA pixels and encode it, then make the
+    /// CSS and atlas files. Members on one sheet may be drawn at once from several
+    /// threads: their frames, extrusion included, never overlap.
+    static SheetPacker::Layout place(const std::vector<Member>& members, const Request& request);
+    /// The height of a member's block: its states stacked (one per requested state).
+    static uint32_t blockHeight(const Member& member, const Request& request);
+    /// Draws members[index]'s pictures at its place on its sheet, `rgba` being that sheet's
+    /// pixels (layout.sheets[sheet].width wide).
+    static void draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& member,
+                     std::size_t index, const Request& request);
+    /// The PNG file of a sheet. Throws ExportError (Picture::Normal).
+    static std::string encodeSheet(uint32_t width, uint32_t height, const uint8_t* rgba);
+    /// The CSS file, then one atlas per sheet, as the request asks.
+    static std::vector<SetExport::File> textFiles(const std::vector<Member>& members,
+                                                  const SheetPacker::Layout& layout,
+                                                  const Request& request,
+                                                  const std::string& output);
+
     /// Sheet index (from 0) of count: OUTPUT itself for a single sheet, else OUTPUT minus
     /// its extension + "-N" (from 1) + the extension.
     static std::string sheetPath(const std::string& output, std::size_t index, std::size_t count);

@@ -30,6 +30,7 @@
 #include "core/setexport.h"
 #include "core/setpack.h"
 
+#include "core/exportdecode.h"
 #include "support/sampledesign.h"
 #include "support/testfiles.h"
 
@@ -1630,6 +1631,56 @@ TEST_F(CliTest, PackFilesEqualTheCorePack) {
         for (const auto& [file, bytes] : first) {
             EXPECT_EQ(readAll(path(file)), bytes) << "second run: " << file;
             fs::remove(path(file));
+        }
+    }
+}
+
+// Without --max-size a pack stays on one sheet up to 4096 pixels a side and goes on sheets
+// of at most 4096 beyond; --max-size 0 lifts the limit. The pixels are the same either
+// way, and the same on one thread as on several.
+TEST_F(CliTest, PackDefaultSizeLimit) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 17; ++i) { // a little more than 4096 x 4096 pixels in all
+        const std::string name = "big" + std::to_string(i) + ".tl2";
+        saveDesign(name, sampleDesign(1000, 1000));
+        names.push_back(name);
+    }
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {{"--states", "normal"}, {"ui-1.png", "ui-2.png"}},
+        {{"--states", "normal", "--jobs", "1"}, {"ui-1.png", "ui-2.png"}},
+        {{"--states", "normal", "--max-size", "0"}, {"ui.png"}},
+    };
+    std::map<std::string, std::string> first;
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--pack"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), names.begin(), names.end());
+        args.push_back("ui.png");
+        const Outcome o = run(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        std::set<std::string> expected = c.files;
+        expected.insert(names.begin(), names.end());
+        EXPECT_EQ(listing(), expected);
+        for (const std::string& f : c.files) {
+            uint32_t w = 0;
+            uint32_t h = 0;
+            std::vector<uint8_t> rgba;
+            ASSERT_TRUE(testing::decodePngRgba(readAll(path(f)), &w, &h, &rgba)) << f;
+            EXPECT_LE(std::max(w, h), c.files.size() > 1 ? 4096u : 8192u) << f;
+            if (c.files.size() > 1) {
+                // Equal on one thread and on several.
+                if (first.count(f)) {
+                    EXPECT_TRUE(first[f] == readAll(path(f))) << f;
+                }
+                first[f] = readAll(path(f));
+            } else {
+                EXPECT_GT(std::max(w, h), 4096u) << "one sheet of every design";
+            }
+            fs::remove(path(f));
         }
     }
 }
