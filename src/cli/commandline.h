@@ -49,8 +49,8 @@ struct CommandLine {
 
     /// --pack: every design's states on shared sheets (cl.set is Sheet, output the sheet).
     bool pack = false;
-    uint32_t padding = 0;    ///< --padding: transparent pixels between blocks
-    uint32_t extrude = 0;    ///< --extrude: edge pixels repeated outward
+    uint32_t padding = 0; ///< --padding: transparent pixels between blocks
+    uint32_t extrude = 0; ///< --extrude: edge pixels repeated outward
     /// --max-size: the longest sheet side; 0: one sheet of any size; not given: one sheet
     /// as long as it is at most kDefaultMaxSize on each side, else sheets of that size.
     std::optional<uint32_t> maxSize;
