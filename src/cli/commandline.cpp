@@ -376,6 +376,10 @@ const std::vector<Option>& options() {
         {"atlas", 0, "", "", "Button sets for web pages and games (PNG)",
          "also write OUTPUT.json: frames and 9-slice insets",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.atlas = true; }},
+        {"webp", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write a lossless WebP beside every PNG picture\n"
+         "(not the nine-patch ones), offered first by the CSS",
+         [](Parsing& p, const std::string&, const std::string&) { p.cl.webp = true; }},
         {"hover-colour", 0, "hover-color", "R,G,B", "Button sets for web pages and games (PNG)",
          "button colour of the hover look (default: each\n"
          "channel c becomes c + (255 - c) / 4)",
@@ -612,14 +616,15 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         }
     }
     if (cl.pack) {
-        for (const char* other : {"sheet", "nine-slice", "nine-patch", "scale", "output-dir"}) {
+        for (const char* other :
+             {"sheet", "nine-slice", "nine-patch", "scale", "output-dir", "webp"}) {
             if (p.given.count(other)) {
                 throw UsageError{std::string("--") + other + " cannot be combined with --pack"};
             }
         }
     }
     if (cl.set == Set::None) {
-        for (const char* setOnly : {"states", "css", "atlas", "hover-colour"}) {
+        for (const char* setOnly : {"states", "css", "atlas", "hover-colour", "webp"}) {
             if (p.given.count(setOnly)) {
                 throw UsageError{std::string("--") + setOnly + " needs --sheet or --nine-slice"};
             }

@@ -44,6 +44,7 @@ struct CommandLine {
     std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
     bool css = false;                                              ///< --css
     bool atlas = false;                                            ///< --atlas
+    bool webp = false;                                             ///< --webp
     bool ninePatch = false;                                        ///< --nine-patch (a 9-slice set)
     std::optional<Rgb> hoverColour;                                ///< --hover-colour
 

@@ -190,6 +190,7 @@ SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     r.ninePatch = cl.ninePatch;
     r.hover = cl.hoverColour;
     r.scale = cl.scale;
+    r.webp = cl.webp;
     return r;
 }
 

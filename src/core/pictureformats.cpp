@@ -6,6 +6,7 @@
 #include "core/bmpwriter.h"
 #include "core/jpegwriter.h"
 #include "core/pngwriter.h"
+#include "core/webpwriter.h"
 
 namespace tessaly {
 namespace {
@@ -22,6 +23,10 @@ std::string encodeBitmap(const Picture& picture, const Options&) {
 
 std::string encodePng(const Picture& picture, const Options&) {
     return PngWriter::encode(picture);
+}
+
+std::string encodeWebp(const Picture& picture, const Options&) {
+    return WebpWriter::encode(picture);
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -59,6 +64,14 @@ const std::vector<PictureFormats::Row>& PictureFormats::all() {
          "",
          true,
          encodePng},
+        {PictureFormat::Webp,
+         "webp",
+         {".webp"},
+         "WebP",
+         "WebP, lossless: the bitmap's pixels",
+         "",
+         true,
+         encodeWebp},
     };
     return rows;
 }

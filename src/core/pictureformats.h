@@ -18,6 +18,7 @@ enum class PictureFormat {
     Jpeg,
     Bitmap,
     Png,
+    Webp,
 };
 
 class PictureFormats {

@@ -13,6 +13,7 @@
 #include "core/pngwriter.h"
 #include "core/setatlas.h"
 #include "core/setstylesheet.h"
+#include "core/webpwriter.h"
 
 namespace tessaly {
 namespace {
@@ -119,7 +120,20 @@ std::vector<std::string> SetExport::paths(const Request& r, const std::string& o
             out.push_back(stem(hiDpiPath(output, r.scale)) + ".json");
         }
     }
+    if (r.webp) {
+        const std::size_t written = out.size();
+        for (std::size_t i = 0; i < written; ++i) {
+            const std::string& f = out[i];
+            if (FileNames::extension(f) == ".png" && !f.ends_with(".9.png")) {
+                out.push_back(webpPath(f));
+            }
+        }
+    }
     return out;
+}
+
+std::string SetExport::webpPath(const std::string& png) {
+    return stem(png) + ".webp";
 }
 
 std::string SetExport::statusText(Kind kind) {
@@ -157,11 +171,22 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     auto add = [&](std::string bytes) {
         prepared.files.push_back(File{names[next++], std::move(bytes), std::nullopt});
     };
+    // The pictures of the WebP twins, in the order of their PNGs; encoded at the end.
+    std::vector<Picture> webps;
     auto addPng = [&](Picture picture) {
+        if (r.webp) {
+            webps.push_back(picture);
+        }
         if (encoding == Encoding::Deferred) {
             prepared.files.push_back(File{names[next++], {}, std::move(picture)});
         } else {
             add(encodePng(picture));
+        }
+    };
+    // Encoded at once also when the PNGs are deferred: a batch's writer threads encode PNG.
+    auto addWebps = [&] {
+        for (const Picture& picture : webps) {
+            add(ExportError::guard(P::Normal, [&] { return WebpWriter::encode(picture); }));
         }
     };
     auto ninePatchPng = [](const Picture& picture, const NineSlice::Insets& insets) {
@@ -189,6 +214,11 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             s.width = w;
             s.height = h;
             s.states = r.states;
+            if (r.webp) {
+                s.webpImage = FileNames::name(webpPath(output));
+                s.webpHiDpiImage =
+                    writesHiDpi(r) ? FileNames::name(webpPath(hiDpiPath(output, r.scale))) : "";
+            }
             add(SetStyleSheet::sheet(s));
         }
         if (r.atlas) {
@@ -201,6 +231,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
                                                r.scale, true)));
             }
         }
+        addWebps();
         return prepared;
     }
 
@@ -240,7 +271,8 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             }
             n.states.push_back(SetStyleSheet::NineState{
                 state, FileNames::name(ninePath(output, state)), NineSlice::insets(design, state),
-                textColour(design, state)});
+                textColour(design, state),
+                r.webp ? FileNames::name(webpPath(ninePath(output, state))) : std::string()});
         }
         add(SetStyleSheet::nineSlice(n));
     }
@@ -250,6 +282,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         add(SetAtlas::json(
             columnAtlas(design, r.states, FileNames::name(stem(output)) + ".png", base, 1, false)));
     }
+    addWebps();
     return prepared;
 }
 

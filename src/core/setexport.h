@@ -34,6 +34,9 @@ public:
         /// Sheet only: 2 or more also writes OUTPUT minus its extension + "@Nx" + extension,
         /// the sheet of the design rendered at N times its size.
         uint32_t scale = 1;
+        /// Also a lossless WebP beside every PNG picture but the nine-patch ones (same name,
+        /// ".webp"), which the CSS offers first; written after the other files.
+        bool webp = false;
     };
 
     struct File {
@@ -67,7 +70,7 @@ public:
 
     /// The files a request writes for output, in the order written: a sheet OUTPUT, then
     /// the high-density twin, the CSS and the atlas; a 9-slice set OUTPUT-STATE.EXT per
-    /// state, then the CSS and the atlas.
+    /// state, then the CSS and the atlas; then the WebP twins, in the order of their PNGs.
     static std::vector<std::string> paths(const Request& request, const std::string& output);
     /// output without the extension of its file-name part (FileNames::extensionDot).
     static std::string stem(const std::string& output);
@@ -92,6 +95,8 @@ public:
     /// The PNG file of a set's picture, at PngWriter::Effort::Smallest. Throws ExportError
     /// (Picture::Normal).
     static std::string encodePng(const Picture& picture);
+    /// A PNG's path with ".webp" in place of its extension: the WebP beside it.
+    static std::string webpPath(const std::string& png);
 
 private:
     ButtonSet set_;

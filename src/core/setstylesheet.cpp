@@ -55,13 +55,43 @@ std::string stateList(const std::vector<ButtonSet::State>& states) {
     return list;
 }
 
-std::string borderImage(const NineSlice::Insets& in, const std::string& image) {
+// image-set() of WebP and PNG pictures at one or two densities: each density's WebP
+// first, so a browser that takes WebP loads it, and each given its type so one that
+// does not skips it. Pairs of (WebP, PNG) file names; the second pair is at scale.
+std::string typedImageSet(const std::string& webp, const std::string& png,
+                          const std::string& webpHi = {}, const std::string& pngHi = {},
+                          uint32_t scale = 1) {
+    const bool hi = !pngHi.empty();
+    auto option = [](const std::string& file, const std::string& density, const char* type) {
+        return SetStyleSheet::url(file) + density + " type(\"" + type + "\")";
+    };
+    std::string set = "image-set(" + option(webp, hi ? " 1x" : "", "image/webp") + ", " +
+                      option(png, hi ? " 1x" : "", "image/png");
+    if (hi) {
+        std::string d = " ";
+        d += std::to_string(scale);
+        d += 'x';
+        set += ", ";
+        set += option(webpHi, d, "image/webp");
+        set += ", ";
+        set += option(pngHi, d, "image/png");
+    }
+    return set + ")";
+}
+
+std::string borderImage(const NineSlice::Insets& in, const std::string& image,
+                        const std::string& webp = {}) {
     const std::string slices = std::to_string(in.top) + " " + std::to_string(in.right) + " " +
                                std::to_string(in.bottom) + " " + std::to_string(in.left);
     const std::string widths =
         px(in.top) + " " + px(in.right) + " " + px(in.bottom) + " " + px(in.left);
-    return "  border-image: " + SetStyleSheet::url(image) + " " + slices + " fill / " + widths +
-           " stretch;\n";
+    std::string css = "  border-image: " + SetStyleSheet::url(image) + " " + slices + " fill / " +
+                      widths + " stretch;\n";
+    if (!webp.empty()) {
+        // Browsers without typed image-set() keep the PNG above.
+        css += "  border-image-source: " + typedImageSet(webp, image) + ";\n";
+    }
+    return css;
 }
 
 // The mark as a ::after ring over the element: a 2 x 2 tile with its top-left and
@@ -168,6 +198,11 @@ std::string SetStyleSheet::sheet(const Sheet& s) {
         css += "  background-image: image-set(" + url(s.image) + " 1x, " + url(s.hiDpiImage) + " " +
                std::to_string(s.scale) + "x);\n";
     }
+    if (!s.webpImage.empty()) {
+        // Browsers without typed image-set() keep a line above.
+        css += "  background-image: " +
+               typedImageSet(s.webpImage, s.image, s.webpHiDpiImage, s.hiDpiImage, s.scale) + ";\n";
+    }
     css += "  background-repeat: no-repeat;\n";
     css += "  background-size: " + (packed ? px(s.sheetWidth) : px(s.width)) + " " +
            px(packed ? int64_t(s.sheetHeight) : int64_t(sheetHeight)) + ";\n";
@@ -218,7 +253,7 @@ std::string SetStyleSheet::nineSlice(const Nine& n) {
         css += "  border-style: solid;\n  border-color: transparent;\n";
         css += "  border-width: " + px(in.top) + " " + px(in.right) + " " + px(in.bottom) + " " +
                px(in.left) + ";\n";
-        css += borderImage(in, base->image);
+        css += borderImage(in, base->image, base->webpImage);
         css += "  color: " + rgb(base->textColour) + ";\n";
     }
     css += "  image-rendering: pixelated;\n}\n";
@@ -230,7 +265,7 @@ std::string SetStyleSheet::nineSlice(const Nine& n) {
             if (s.state != state || &s == base) {
                 continue;
             }
-            css += selectorOf(cls, state) + " {\n" + borderImage(s.insets, s.image);
+            css += selectorOf(cls, state) + " {\n" + borderImage(s.insets, s.image, s.webpImage);
             css += "  color: " + rgb(s.textColour) + ";\n";
             if (state == ButtonSet::State::Disabled) {
                 css += "  text-shadow: 1px 1px 0 rgb(255, 255, 255);\n";

@@ -29,12 +29,16 @@ public:
         std::vector<std::pair<uint32_t, uint32_t>> cells;
         uint32_t sheetWidth = 0; ///< of a packed sheet, in pixels
         uint32_t sheetHeight = 0;
+        /// The WebP twins of image and hiDpiImage, offered before them; empty: none.
+        std::string webpImage;
+        std::string webpHiDpiImage;
     };
     struct NineState {
         ButtonSet::State state;
         std::string image; ///< relative to the CSS file
         NineSlice::Insets insets;
         Rgb textColour; ///< colour of the page's caption in this state
+        std::string webpImage = {}; ///< the WebP twin of image, offered first; empty: none
     };
     /// The keyboard-focus mark a 9-slice button's :focus-visible draws over its look, since
     /// stretched dots would not stay dots: a one-pixel ring, every other pixel drawn.

@@ -36,6 +36,7 @@ TEST(PictureFormats, NamedByWordOrExtensionInAnyCase) {
         {"JPEG", &PictureFormats::of(PictureFormat::Jpeg)},
         {"Bmp", &PictureFormats::of(PictureFormat::Bitmap)},
         {"png", &PictureFormats::of(PictureFormat::Png)},
+        {"WebP", &PictureFormats::of(PictureFormat::Webp)},
         {"gif", nullptr},
         {"", nullptr},
         {".jpg", nullptr}, // a word, not an extension with its dot
@@ -62,6 +63,7 @@ TEST(PictureFormats, EncodersWriteTheirFormatWithTheGivenOptions) {
         {PictureFormat::Jpeg, "\xFF\xD8\xFF"},
         {PictureFormat::Bitmap, "BM"},
         {PictureFormat::Png, "\x89PNG\r\n\x1A\n"},
+        {PictureFormat::Webp, "RIFF"},
     };
     for (const auto& [format, start] : magic) {
         const std::string bytes = PictureFormats::of(format).encode(picture, Options{});

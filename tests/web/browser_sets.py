@@ -145,6 +145,17 @@ def main():
         run("--nine-slice", "--css", "--atlas", "--states", all_states, "b.tl2", "nine.png")
         run("--pressed", "wide.tl2", "wide.png")
         run("--sheet", "--states", "focus", "wide.tl2", "widefocus.png")
+        # The same sets with WebP beside the PNGs, which are then removed: the page can show
+        # only what the browser decoded from the WebP files its CSS offers first.
+        os.mkdir(os.path.join(work, "webp"))
+        run("--sheet", "--css", "--webp", "--scale", "2", "--states", all_states, "b.tl2",
+            "webp/set.png")
+        run("--nine-slice", "--css", "--webp", "--states", all_states, "b.tl2", "webp/nine.png")
+        for name in os.listdir(os.path.join(work, "webp")):
+            if name.endswith(".png"):
+                os.remove(os.path.join(work, "webp", name))
+        with open(os.path.join(work, "webp", "page.html"), "w") as f:
+            f.write(PAGE)
         run("widehover.tl2", "widehover.png")
         with open(os.path.join(work, "page.html"), "w") as f:
             f.write(PAGE)
@@ -178,6 +189,15 @@ def main():
                     compare("9-slice at 300x60, disabled", disabled, png("wide.png"))
                     compare("9-slice at 300x60, focus", keyboard_focus(driver, "sheet", "nine"),
                             png("widefocus.png"))
+                driver.get("file://" + os.path.join(work, "webp", "page.html"))
+                normal, hover, pressed = states(driver, "sheet", "rest")
+                tag = "WebP sheet at %dx" % scale
+                compare(tag + ", normal", normal, cell(sheet, 0, h))
+                compare(tag + ", pressed", pressed, cell(sheet, 2, h))
+                if scale == 1:
+                    normal, hover, pressed = states(driver, "nine", "rest")
+                    compare("WebP 9-slice at 300x60, normal", normal, png("wide.png"))
+                    compare("WebP 9-slice at 300x60, pressed", pressed, png("widepressed.png"))
             finally:
                 driver.quit()
     finally:
