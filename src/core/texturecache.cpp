@@ -1,6 +1,8 @@
 #include "core/texturecache.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -23,6 +25,15 @@ struct Entry {
     /// A texture with transparency over the latest backgrounds, the newest last; each made
     /// from `picture` as it is now.
     std::vector<std::pair<Rgb, std::shared_ptr<const Picture>>> faces;
+    uint64_t lastUse = 0; ///< the use counter's value at its latest use
+
+    std::size_t bytes() const {
+        std::size_t n = picture ? picture->colour.rgb.size() + picture->alpha.size() : 0;
+        for (const auto& face : faces) {
+            n += face.second->rgb.size();
+        }
+        return n;
+    }
 };
 
 std::mutex& cacheMutex() {
@@ -34,6 +45,77 @@ std::map<std::string, Entry>& entries() {
     static std::map<std::string, Entry> map;
     return map;
 }
+
+/// Counts the cache's uses, for least-recently-used order; guarded by cacheMutex.
+uint64_t& useCounter() {
+    static uint64_t counter = 0;
+    return counter;
+}
+
+/// Marks the entry used now. Call with cacheMutex held.
+void touch(Entry& entry) {
+    entry.lastUse = ++useCounter();
+}
+
+/// Drops the least recently used entries (never `keep`) until the cache holds at most
+/// kMaxCachedBytes. Pictures still in use elsewhere live on until their users drop them.
+/// Call with cacheMutex held.
+void trim(const std::string& keep) {
+    std::size_t total = 0;
+    for (const auto& [name, entry] : entries()) {
+        total += entry.bytes();
+    }
+    while (total > TextureCache::kMaxCachedBytes) {
+        auto oldest = entries().end();
+        for (auto it = entries().begin(); it != entries().end(); ++it) {
+            if (it->first != keep &&
+                (oldest == entries().end() || it->second.lastUse < oldest->second.lastUse)) {
+                oldest = it;
+            }
+        }
+        if (oldest == entries().end()) {
+            return; // the one kept is larger than the bound alone
+        }
+        total -= oldest->second.bytes();
+        entries().erase(oldest);
+    }
+}
+
+/// Held while a texture file is read and decoded: at most kDecodesAtOnce at a time, so
+/// that a batch rendering on every processor, each design with another large texture,
+/// does not hold a file and two copies of its pixels per processor at once.
+constexpr int kDecodesAtOnce = 2;
+class DecodeSlot {
+public:
+    DecodeSlot() {
+        std::unique_lock lock(mutex());
+        freed().wait(lock, [] { return busy() < kDecodesAtOnce; });
+        ++busy();
+    }
+    ~DecodeSlot() {
+        {
+            const std::lock_guard lock(mutex());
+            --busy();
+        }
+        freed().notify_one();
+    }
+    DecodeSlot(const DecodeSlot&) = delete;
+    DecodeSlot& operator=(const DecodeSlot&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& freed() {
+        static std::condition_variable c;
+        return c;
+    }
+    static int& busy() {
+        static int n = 0;
+        return n;
+    }
+};
 
 /// The whole file, at most kMaxFileBytes; InputFile refuses anything but a regular file.
 std::string readBounded(const std::string& path) {
@@ -87,6 +169,7 @@ std::shared_ptr<const Picture> TextureCache::face(const std::string& name, Rgb b
             entry.faces.erase(entry.faces.begin());
         }
         entry.faces.emplace_back(background, made);
+        trim(name);
     }
     return made;
 }
@@ -105,7 +188,10 @@ std::shared_ptr<const DecodedPicture> TextureCache::load(const std::string& name
             }
             entry = Entry{-1, -1, std::move(lightened), plain, {}};
         }
-        return entry.picture;
+        touch(entry);
+        std::shared_ptr<const DecodedPicture> picture = entry.picture;
+        trim(name);
+        return picture;
     }
     const std::string& path = name;
     struct stat info {};
@@ -119,17 +205,22 @@ std::shared_ptr<const DecodedPicture> TextureCache::load(const std::string& name
         const auto it = entries().find(path);
         if (it != entries().end() && it->second.picture &&
             (gone || (known && it->second.size == size && it->second.modifiedNs == modified))) {
+            touch(it->second);
             return it->second.picture;
         }
     }
     std::shared_ptr<const DecodedPicture> picture;
     try {
+        const DecodeSlot slot;
         picture = std::make_shared<const DecodedPicture>(PictureDecoder::decode(readBounded(path)));
     } catch (const Error& e) {
         throw Error(textureErrorText(path, e.text()), e.systemError());
     }
     const std::lock_guard<std::mutex> lock(cacheMutex());
-    entries()[path] = Entry{size, modified, picture, nullptr, {}};
+    Entry& entry = entries()[path];
+    entry = Entry{size, modified, picture, nullptr, {}};
+    touch(entry);
+    trim(path);
     return picture;
 }
 

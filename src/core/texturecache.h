@@ -20,6 +20,11 @@ class TextureCache {
 public:
     /// Largest texture file read, bytes.
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    /// The decoded pixels kept between uses, bytes: 256 MiB, five of the largest textures
+    /// (4096 x 4096, 48 MiB each). Past it the least recently used go first, so a batch
+    /// of any length with any textures stays within it; a texture still being drawn lives
+    /// on until its render is done.
+    static constexpr std::size_t kMaxCachedBytes = std::size_t{256} << 20;
     /// Backgrounds a texture with transparency keeps its face for (the latest ones).
     static constexpr std::size_t kFacesPerTexture = 4;
 
