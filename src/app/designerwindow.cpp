@@ -24,7 +24,6 @@
 #include <optional>
 #include <span>
 
-#include "app/captioncharsetcheck.h"
 #include "app/designercontrol.h"
 #include "app/dialogseam.h"
 #include "app/errorbox.h"
@@ -43,7 +42,7 @@
 #include "app/wholepixelscale.h"
 #include "core/buttonexporter.h"
 #include "core/buttonfile.h"
-#include "core/cp1252.h"
+#include "core/unicodetext.h"
 #include "core/designfields.h"
 #include "core/error.h"
 #include "core/errortext.h"
@@ -72,12 +71,12 @@ tessaly::Rgb toRgb(const QColor& c) {
                         static_cast<uint8_t>(c.blue())};
 }
 
-QString fromDesignText(const std::string& bytes) {
-    return QString::fromStdString(tessaly::cp1252ToUtf8(bytes));
+QString fromDesignText(const std::string& utf8) {
+    return QString::fromStdString(utf8);
 }
 
 std::string toDesignText(const QString& text) {
-    return tessaly::utf8ToCp1252(text.toStdString());
+    return text.toStdString();
 }
 
 /// One slider row: the slider, its read-out, the range it gets, how the read-out shows
@@ -182,7 +181,6 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
     // A button file dropped anywhere on the window, the caption box included, is opened.
     auto* drops = new FileDropFilter([this](const QString& path) { openFile(path); }, this);
     drops->watch(this);
-    captionCheck_ = new CaptionCharsetCheck(ui_.Edit8);
 
     ErrorBox::run(nullptr, [this] { FormCreate(); });
     // The history starts at the design start-up made; undo goes no further back.
@@ -742,11 +740,6 @@ void DesignerWindow::textenter() {
     clearStatus();
     st_.design.buttontext = toDesignText(ui_.Edit8->text());
     redrawcaption();
-    // Characters drawn as "?" are named at once, not left for the user to find.
-    if (const QString warning = CaptionCharsetCheck::warning(ui_.Edit8->text());
-        !warning.isEmpty()) {
-        status(warning);
-    }
 }
 
 void DesignerWindow::fontselect() {
@@ -765,7 +758,8 @@ void DesignerWindow::fontselect() {
         return;
     }
     if (FontDialog1.face != shownFace || shownFace == designFace) {
-        d.fontname = toDesignText(FontDialog1.face).substr(0, tessaly::kMaxFaceName);
+        d.fontname = std::string(
+            tessaly::firstCharacters(toDesignText(FontDialog1.face), tessaly::kMaxFaceName));
     }
     d.fontbold = FontDialog1.weight > 400 ? 1 : 0;
     d.fontitalic = FontDialog1.italic ? 1 : 0;
@@ -1309,6 +1303,14 @@ void DesignerWindow::createPanel() {
     });
     connect(panel_, &ExtendedPanel::fileCleared, this, [this](int row) {
         runHandler(DesignHistory::kOwnStep, [this, row] { clearExtendedFile(row); });
+    });
+    // Typing merges into one step while it lasts, as the caption box's.
+    connect(panel_, &ExtendedPanel::textChosen, this, [this](int row, const QString& text) {
+        runHandler(kPanelSource + row, [this, row, text] {
+            clearStatus();
+            st_.design.*DesignFields::all()[std::size_t(row)].text = text.toStdString();
+            drawbutton(0);
+        });
     });
     // The panel's controls come after the classic window's last tab stop.
     QWidget* previous = ui_.Shape1;

@@ -46,7 +46,6 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
-class CaptionCharsetCheck;
 class DialogSeam;
 class ExtendedPanel;
 class HintController;
@@ -268,7 +267,6 @@ private:
         int source;
     };
     QHash<const QObject*, KeyReleaseHandler> keyReleaseHandlers_;
-    CaptionCharsetCheck* captionCheck_ = nullptr; ///< owned by Edit8
     PreviewZoom* zoom_ = nullptr;                 ///< child window, made on first use
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;

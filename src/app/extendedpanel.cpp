@@ -126,6 +126,9 @@ ExtendedPanel::ExtendedPanel(QWidget* window, QAction* hideAction)
         case DesignFields::ControlKind::FileChooser:
             addFileChooser(field);
             break;
+        case DesignFields::ControlKind::TextBox:
+            addTextBox(field);
+            break;
         default:
             qFatal("design field %.*s: the Extended panel has no control of its kind",
                    int(row.name.size()), row.name.data());
@@ -247,6 +250,37 @@ void ExtendedPanel::addFileChooser(Field& field) {
     connect(none, &QPushButton::clicked, this, [this, index] { emit fileCleared(index); });
 }
 
+void ExtendedPanel::addTextBox(Field& field) {
+    const DesignFields::Row& row = DesignFields::all()[std::size_t(field.row)];
+    auto* box = new QLineEdit(this);
+    box->setObjectName(fromView(row.control.object));
+    box->setAccessibleName(heading(row));
+    box->setFixedHeight(21);
+    static_cast<QVBoxLayout*>(layout())->addWidget(box);
+    field.text = box;
+    const int index = field.row;
+    connect(box, &QLineEdit::textEdited, this, [this, box, index](const QString& text) {
+        checkText(index, box);
+        const DesignFields::Row& r = DesignFields::all()[std::size_t(index)];
+        const std::string value = text.toStdString();
+        if (value.empty() || r.accepts == nullptr || r.accepts(value)) {
+            emit textChosen(index, text);
+        }
+    });
+}
+
+void ExtendedPanel::checkText(int row, QLineEdit* box) {
+    const DesignFields::Row& r = DesignFields::all()[std::size_t(row)];
+    const std::string value = box->text().toStdString();
+    const bool takes = value.empty() || r.accepts == nullptr || r.accepts(value);
+    QPalette look = palette();
+    if (!takes) {
+        look.setColor(QPalette::Base, QColor(0xFF, 0xC8, 0xC8));
+    }
+    box->setPalette(look);
+    box->setToolTip(takes ? QString() : heading(r) + QStringLiteral(" takes ") + fromView(r.takes));
+}
+
 void ExtendedPanel::followChecked(QButtonGroup* group) {
     for (QAbstractButton* button : group->buttons()) {
         button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
@@ -276,6 +310,14 @@ void ExtendedPanel::showDesign(const tessaly::ButtonDesign& design) {
                 for (QAbstractButton* button : field.choices->buttons()) {
                     button->setEnabled(meaningful);
                 }
+            }
+        }
+        if (field.text != nullptr) {
+            const QString value = QString::fromStdString(design.*row.text);
+            if (field.text->text() != value) {
+                const QSignalBlocker quiet(field.text);
+                field.text->setText(value);
+                checkText(field.row, field.text);
             }
         }
         if (field.fileName != nullptr) {
@@ -314,6 +356,9 @@ QList<QWidget*> ExtendedPanel::tabStops() const {
         }
         if (field.choose != nullptr) {
             stops << field.choose << field.none;
+        }
+        if (field.text != nullptr) {
+            stops << field.text;
         }
     }
     stops << hide_;

@@ -10,6 +10,8 @@
 //                tab stop
 //   FileChooser  a button that asks for the file (the control's name), the chosen file's
 //                name ("<control>Name"), and a button for none ("<control>None")
+//   TextBox      a one-line text box (the control's name); a value the field does not
+//                take gives the box a warning look and a hint saying what it takes
 // A new extended field is a row of that table; a Choice shown as other than one line of
 // labelled buttons also gets a row of the grid table in extendedpanel.cpp.
 //
@@ -66,6 +68,8 @@ signals:
     void fileRequested(int row);
     /// The user chose no file for row.
     void fileCleared(int row);
+    /// The user typed text into the box of row; text is one the field takes (or empty).
+    void textChosen(int row, const QString& text);
 
 private:
     /// The controls made for one field; what the field's kind does not use stays null.
@@ -77,11 +81,15 @@ private:
         QPushButton* choose = nullptr;
         QLabel* fileName = nullptr;
         QPushButton* none = nullptr;
+        QLineEdit* text = nullptr;
     };
 
     void addSlider(Field& field, const QLabel* heading);
     void addChoice(Field& field);
     void addFileChooser(Field& field);
+    void addTextBox(Field& field);
+    /// Gives box the warning look when the field of row does not take its text.
+    void checkText(int row, QLineEdit* box);
     /// Of a choice's buttons only the checked one is a tab stop; the arrow keys reach
     /// the others.
     static void followChecked(QButtonGroup* group);

@@ -8,6 +8,7 @@
 
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
+#include "core/unicodetext.h"
 #include "core/designfields.h"
 #include "core/error.h"
 
@@ -80,23 +81,20 @@ Colour colourIn(const std::string& option, const std::string& text) {
     return {n[0], n[1], n[2]};
 }
 
-// Command-line text (UTF-8) as the design's Windows-1252 bytes, exactly.
+// Command-line text as the design holds it: UTF-8, any script, without the characters a
+// button file cannot hold (so that what is exported can also be saved and reopened).
 std::string designText(const std::string& option, const std::string& utf8) {
-    Utf8Char refused;
-    if (auto bytes = utf8ToCp1252Exact(utf8, &refused)) {
-        return *std::move(bytes);
-    }
-    const std::string character = utf8.substr(refused.offset, refused.length);
-    if (!refused.valid) {
+    if (const std::optional<Utf8Char> bad = firstMalformed(utf8)) {
         // The bytes as they are: the message's printing writes each as \xHH.
-        throw UsageError{option + " is not valid UTF-8 (the bytes " + character + ")"};
+        throw UsageError{option + " is not valid UTF-8 (the bytes " +
+                         utf8.substr(bad->offset, bad->length) + ")"};
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused.codePoint));
-    // A C1 control is named by its code only: the terminal would act on it.
-    const bool control = refused.codePoint >= 0x80 && refused.codePoint < 0xA0;
-    throw UsageError{option + ": the character " + (control ? "" : "'" + character + "' ") + "(" +
-                     text + ") has no Windows-1252 form, the character set of designs"};
+    if (utf8.find_first_of(std::string_view("\r\x1a", 2)) != std::string::npos) {
+        throw UsageError{option +
+                         " holds a carriage return or Ctrl-Z character, which a button file "
+                         "cannot hold"};
+    }
+    return utf8;
 }
 
 // With --css or --atlas a name that text holds (the class, url(), JSON strings) must be
@@ -219,6 +217,9 @@ void applyDesignFlag(Parsing& p, const std::string& name, const std::string& val
     }
     switch (row.type) {
     case DesignFields::Type::Text:
+        if (row.accepts != nullptr && !value.empty() && !row.accepts(value)) {
+            throw UsageError{name + " takes " + std::string(row.takes) + ", not '" + value + "'"};
+        }
         sets.push_back({&row, 0, designText(name, value)});
         return;
     case DesignFields::Type::Path:
@@ -774,6 +775,12 @@ top of each design. Long options may be abbreviated where that is unambiguous;
         text += helpLines(row.name + "  " + extensions, row.description);
     }
     text += R"(
+Captions: any script in UTF-8, shaped as a browser shapes it, in the faces
+installed on this system as fontconfig finds them (fc-list lists them). A
+character the chosen face lacks comes from the next installed face that has it,
+emoji from a colour face; one that no face has is drawn as a box and named on
+standard error.
+
 A single export prints nothing when it succeeds. Errors go to standard error in
 the designer's own words, followed by the system's reason where there is one,
 for example "missing.tl2: Datei nicht gefunden: No such file or directory".
@@ -786,6 +793,7 @@ Examples:
   tessaly-export ok.tl2 ok.jpg
   tessaly-export --pressed --quality 90 ok.tl2 web/ok.jpg
   tessaly-export --size 120x40 --caption 'Weiter »' --bold next.png
+  tessaly-export --caption '購入' --caption-language ja buy.png
   tessaly-export --format png --scale 2 -o icons designs/*.tl2
   tessaly-export --sheet --css --atlas --scale 2 ok.tl2 web/ok.png
       <link rel="stylesheet" href="ok.css">

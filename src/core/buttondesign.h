@@ -35,8 +35,16 @@ enum class TextureMode : uint8_t {
     Centre,
 };
 
-/// Text fields hold bytes in the Windows-1252 character set (the button file's 8-bit
-/// set); conversion to Unicode happens only at the edges (window text boxes, glyphs).
+/// Where the caption is placed across: classic estimates its width as its character cells
+/// times the average character width; measured takes the drawn text's real advance
+/// width. Either way it is centred on the button centre shifted by the offsets.
+enum class CaptionPlacement : uint8_t {
+    Classic,
+    Measured,
+};
+
+/// The caption and the face name hold UTF-8 (any text); the button file writes them in
+/// Windows-1252 when every character has a form there, as older versions did.
 struct ButtonDesign {
     uint32_t buttonwidth = 80;  ///< pixels; sliders give 10..200
     uint32_t buttonheight = 50; ///< pixels; sliders give 10..150
@@ -45,8 +53,8 @@ struct ButtonDesign {
     int32_t blue = 150;
     int32_t depth = 3;          ///< bevel depth in pixels, derived from the depth percentage
     int32_t light = 70;         ///< light strength in percent, 0..99 from the slider
-    std::string buttontext = "text"; ///< caption, Windows-1252; empty while the caption is off
-    std::string fontname = "Arial";  ///< caption face name, Windows-1252
+    std::string buttontext = "text"; ///< caption, UTF-8; empty while the caption is off
+    std::string fontname = "Arial";  ///< caption face name, UTF-8
     int32_t textwidth = 10;     ///< average character width of the caption font, pixels
     int32_t textheight = 36;    ///< character cell height of the caption font, pixels
     uint8_t textred = 0;        ///< caption colour
@@ -68,6 +76,10 @@ struct ButtonDesign {
     /// folder); the button file stores it relative to its own folder when it lies below.
     std::string texture;
     TextureMode texturemode = TextureMode::Tile;
+    /// The caption's language as a BCP 47 tag ("ja", "zh-Hans", "sr"); it chooses the
+    /// letter forms of shaping and font matching. Empty: none given.
+    std::string captionlanguage;
+    CaptionPlacement captionplacement = CaptionPlacement::Classic;
 
     /// The depth slider's position at start-up; the start-up depth derives from it.
     static constexpr int32_t kStartupDepthPercent = 30;
@@ -81,9 +93,11 @@ struct ButtonDesign {
     bool operator==(const ButtonDesign&) const = default;
 };
 
-/// Drawing uses at most this many caption bytes (an 80-byte buffer with its terminator).
+/// Drawing uses at most this many of the caption's characters as a reader sees them
+/// (grapheme clusters: an emoji with its modifiers is one); for a Windows-1252 caption
+/// the 79 bytes of an 80-byte buffer with its terminator.
 inline constexpr std::size_t kMaxDrawnCaption = 79;
-/// The logical font's face-name field holds at most this many bytes.
+/// The logical font's face-name field holds at most this many characters.
 inline constexpr std::size_t kMaxFaceName = 31;
 
 } // namespace tessaly

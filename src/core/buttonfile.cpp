@@ -14,6 +14,7 @@
 #include "core/errortext.h"
 #include "core/inputfile.h"
 #include "core/texturecache.h"
+#include "core/unicodetext.h"
 
 namespace tessaly {
 
@@ -299,7 +300,8 @@ using Type = DesignFields::Type;
 /// A classic line's field, read with the reading rules of its type.
 void readClassic(LineReader& in, const Row& row, ButtonDesign& design) {
     if (row.type == Type::Text) {
-        design.*row.text = in.readText();
+        // Every Windows-1252 byte has a Unicode form, so the line comes back byte for byte.
+        design.*row.text = cp1252ToUtf8(in.readText());
         in.skipLine();
         return;
     }
@@ -333,6 +335,9 @@ std::string takes(const Row& row) {
     }
     if (row.type == Type::Path) {
         return "the path of a picture file";
+    }
+    if (row.type == Type::Text) {
+        return std::string(row.takes);
     }
     return "a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
 }
@@ -372,6 +377,9 @@ void readExtended(const Row& row, int line, const std::string& value, ButtonDesi
         return;
     }
     case Type::Text:
+        if (row.accepts != nullptr && !row.accepts(value)) {
+            refuse();
+        }
         design.*row.text = value;
         return;
     default: {
@@ -390,6 +398,26 @@ struct ReadResult {
     bool captionOn = false;
     ButtonFile::ReadNotes notes;
 };
+
+/// An extended line with a classic text's whole UTF-8 form, checked and kept until the
+/// classic line can be compared with it.
+struct Utf8Line {
+    const Row* row;
+    std::string value;
+};
+
+/// The UTF-8 line's value, refused with its line when it is not valid UTF-8 or holds a
+/// NUL.
+std::string checkedUtf8(int line, const Row& row, std::string value) {
+    if (const std::optional<Utf8Char> bad = firstMalformed(value)) {
+        throw Error(malformedUtf8LineText(line, row.utf8Key, bad->offset + 1,
+                                          static_cast<unsigned char>(value[bad->offset])));
+    }
+    if (value.find('\0') != std::string::npos) {
+        throw Error(nulValueText(line, row.utf8Key, value));
+    }
+    return value;
+}
 
 /// The lines of data: each CR (with one LF after it) ends one, and bytes after the last
 /// line end make one more.
@@ -452,6 +480,7 @@ ReadResult readFields(LineReader& in, ButtonDesign& design,
     // memory for the read): counted once each at the end.
     std::vector<std::string_view> otherKeys;
     ButtonFile::ReadNotes& notes = result.notes;
+    std::vector<Utf8Line> utf8Lines;
     for (int line = DesignFields::kClassicLines + 1;; ++line) {
         const std::size_t start = in.position();
         const LineReader::KeyLine kind = in.takeKey(key);
@@ -462,8 +491,12 @@ ReadResult readFields(LineReader& in, ButtonDesign& design,
             notes.stoppedAt = stopText(in, start, line, restKnown);
             break;
         }
-        const std::string value = in.readText();
+        std::string value = in.readText();
         in.skipLine();
+        if (const Row* classic = DesignFields::ofUtf8Key(key)) {
+            utf8Lines.push_back({classic, checkedUtf8(line, *classic, std::move(value))});
+            continue;
+        }
         const Row* row = DesignFields::named(key);
         if (row == nullptr || !row->extended() || row->key != key) {
             // A field of a later version: what this version knows is drawn.
@@ -482,6 +515,17 @@ ReadResult readFields(LineReader& in, ButtonDesign& design,
             continue;
         }
         readExtended(*row, line, value, design, folder);
+    }
+    // The whole text stands only while its classic line is still its Windows-1252 form;
+    // a program that knows only the twenty lines may have changed that line since.
+    for (const Utf8Line& u : utf8Lines) {
+        std::string& text = design.*u.row->text;
+        if (utf8ToCp1252(u.value) == utf8ToCp1252(text)) {
+            text = u.value;
+        } else {
+            notes.dropped.push_back(
+                droppedUtf8LineText(u.row->line, u.row->utf8Key, u.row->label));
+        }
     }
     std::sort(otherKeys.begin(), otherKeys.end());
     notes.moreUnknownKeys = static_cast<std::size_t>(
@@ -561,6 +605,7 @@ std::vector<std::string> ButtonFile::ReadNotes::texts() const {
     if (!stoppedAt.empty()) {
         texts.push_back(stoppedAt);
     }
+    texts.insert(texts.end(), dropped.begin(), dropped.end());
     return texts;
 }
 
@@ -577,13 +622,34 @@ std::string ButtonFile::serialize(const ButtonDesign& design, bool captionOn,
             checkStorable(design.*row.text, row.label);
         }
     }
+    // A text with a character Windows-1252 lacks: its classic line holds what that set
+    // can show ("?" for each such character), and its UTF-8 line the whole text.
+    std::string utf8Lines;
     for (int n = 1; n <= DesignFields::kClassicLines; ++n) {
         if (n == DesignFields::kCaptionSwitchLine) {
             line(captionOn ? "1" : "0");
-        } else {
-            line(DesignFields::ofLine(n)->format(design));
+            continue;
         }
+        const Row& row = *DesignFields::ofLine(n);
+        if (row.type != Type::Text) {
+            line(row.format(design));
+            continue;
+        }
+        const std::string& text = design.*row.text;
+        if (const auto bytes = utf8ToCp1252Exact(text)) {
+            line(*bytes);
+            continue;
+        }
+        if (firstMalformed(text)) {
+            throw Error(unstorableUtf8Text(row.label));
+        }
+        line(utf8ToCp1252(text));
+        utf8Lines.append(row.utf8Key);
+        utf8Lines.push_back('=');
+        utf8Lines.append(text);
+        utf8Lines.append("\r\n");
     }
+    out.append(utf8Lines);
     // Extended fields only where they differ from the default: a design that uses none
     // of them is the classic twenty lines, which every reader opens.
     for (const Row& row : DesignFields::all()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The button file (*.tl2): one design and the caption switch as twenty text lines with
-// CR LF line ends, in the 8-bit character set of the design's texts, followed by one
+// CR LF line ends, in Windows-1252 (a caption or face name outside it also whole in UTF-8 on
+// its own extended line), followed by one
 // "key=value" line for each extended field that differs from its default (DesignFields).
 // A reader that knows only the twenty lines stops before them and shows the classic look.
 
@@ -50,10 +51,14 @@ public:
         /// The line that ended the extended lines before the end of the data, with how
         /// many lines after it were not read; empty when the data ended with the design.
         std::string stoppedAt;
+        /// A caption or face name whose UTF-8 line ("caption=", "font=") lost to its
+        /// classic line, which a program that knows only the twenty lines changed since:
+        /// one text for each.
+        std::vector<std::string> dropped;
         /// One message for each of the above that applies, unknown keys first; each begins
         /// with a lower-case word or "Line", for "FILE: " in front or a capital letter.
         std::vector<std::string> texts() const;
-        bool empty() const { return unknownKeys.empty() && stoppedAt.empty(); }
+        bool empty() const { return unknownKeys.empty() && stoppedAt.empty() && dropped.empty(); }
     };
 
     /// The twenty lines, each followed by CR LF, then "key=value" CR LF for every extended
@@ -84,6 +89,11 @@ public:
     /// their values. A key this version does not know is passed over and, when notes is given,
     /// named there. A relative texture path is taken as it stands. Returns the caption
     /// switch.
+    ///
+    /// Line 9 (the caption) and line 10 (the face name) are Windows-1252; a "caption=" or
+    /// "font=" line holds the whole text in UTF-8 (refused, naming the line, when it is not
+    /// valid UTF-8) and is taken when the classic line is its Windows-1252 form. When the
+    /// classic line is something else, the classic line is used and notes says so.
     static bool read(std::string_view bytes, ButtonDesign& design,
                      const CaptionSwitch& onCaptionSwitch = {}, ReadNotes* notes = nullptr);
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/bevelshader.h"
-#include "core/cp1252.h"
 #include "core/exactmath.h"
 #include "core/logfont.h"
 #include "core/surface.h"
 #include "core/textrenderer.h"
 #include "core/texturecache.h"
+#include "core/unicodetext.h"
 
 namespace tessaly {
 namespace {
@@ -450,9 +450,10 @@ void ButtonRenderer::drawtext(int mode) {
     font.weight = d.fontbold == 1 ? 700 : 400;
     font.italic = d.fontitalic == 1 ? 1 : 0;
     font.underline = d.fontunderline == 1 ? 1 : 0;
-    // The design holds Windows-1252; the text renderer takes UTF-8.
-    font.faceName = d.fontname.substr(0, kMaxFaceName);
-    font.faceName = cp1252ToUtf8(font.faceName.substr(0, font.faceName.find('\0')));
+    // The face-name field holds 31 characters, ending at a NUL.
+    font.faceName = std::string(firstCharacters(d.fontname, kMaxFaceName));
+    font.faceName = font.faceName.substr(0, font.faceName.find('\0'));
+    font.language = d.captionlanguage;
 
     Rgb foreground{d.textred, d.textgreen, d.textblue};
     Rgb background = Rgb::fromChannels(d.red, d.green, d.blue);
@@ -463,8 +464,9 @@ void ButtonRenderer::drawtext(int mode) {
             Rgb::fromChannels(halfChannel(d.red), halfChannel(d.green), halfChannel(d.blue));
     }
 
-    // The caption goes through an 80-byte buffer: at most 79 bytes, ending at a NUL.
-    std::string buffer = d.buttontext.substr(0, kMaxDrawnCaption);
+    // At most 79 characters as a reader sees them (for a Windows-1252 caption the 79
+    // bytes of an 80-byte buffer), ending at a NUL.
+    std::string buffer(firstClusters(d.buttontext, kMaxDrawnCaption));
     buffer = buffer.substr(0, buffer.find('\0'));
 
     const int64_t hx = captionOffset(d.texthorz, d.buttonwidth);
@@ -473,11 +475,12 @@ void ButtonRenderer::drawtext(int mode) {
     state_.facerect = faceRect(d);
     s.intersectClip(state_.facerect);
 
-    // Placement estimates the width from the whole caption's length.
-    const int64_t length = static_cast<int64_t>(d.buttontext.size());
-    const int64_t x = kCentreX + hx - (length * d.textwidth) / 2;
+    // Placement estimates the width from the whole caption's character cells (for a
+    // Windows-1252 caption its length).
+    const int64_t cells = captionCells(d.buttontext);
+    const int64_t x = kCentreX + hx - (cells * d.textwidth) / 2;
     const int64_t y = kCentreY + vy - d.textheight / 2;
-    text_.textOut(s, clampToInt32(x), clampToInt32(y), cp1252ToUtf8(buffer), font, foreground,
+    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground,
                   background);
 }
 

@@ -51,13 +51,19 @@ Row number(std::string_view name, Type type, int line, std::string_view key, std
                flag,
                &getMember<Member>,
                &setMember<Member>,
-               nullptr};
+               nullptr,
+               {},
+               nullptr,
+               {}};
 }
 
 /// A Text or Path row.
 Row text(std::string_view name, Type type, int line, std::string_view key, std::string_view label,
-         std::string ButtonDesign::*member, Control control, Flag flag) {
-    return Row{name, type, line, key, label, 0, 0, {}, control, flag, nullptr, nullptr, member};
+         std::string ButtonDesign::*member, Control control, Flag flag,
+         std::string_view utf8Key = {}, bool (*accepts)(std::string_view) = nullptr,
+         std::string_view takes = {}) {
+    return Row{name,    type,   line,    key,    label,   0,       0,   {},
+               control, flag,   nullptr, nullptr, member, utf8Key, accepts, takes};
 }
 
 Control slider(Mode mode, std::string_view object, std::string_view readout, int32_t minimum,
@@ -84,6 +90,10 @@ constexpr Word kTextureModes[] = {
     {"tile", "Tile"},
     {"stretch", "Stretch"},
     {"centre", "Centre"},
+};
+constexpr Word kCaptionPlacements[] = {
+    {"classic", "Classic"},
+    {"measured", "Measured"},
 };
 
 std::vector<Row> makeRows() {
@@ -159,13 +169,18 @@ std::vector<Row> makeRows() {
         text("buttontext", Type::Text, 9, "", "caption", &D::buttontext,
              other(Kind::TextBox, Mode::Both, "Edit8"),
              Flag{"caption", "", "TEXT", 0, ',', 0, 0,
-                  "caption text (UTF-8; every character must exist in\n"
-                  "Windows-1252); an empty TEXT removes the caption",
-                  ""}),
+                  "caption text in UTF-8, any script, shaped as a\n"
+                  "browser shapes it; an empty TEXT removes the caption",
+                  ""},
+             "caption"),
         text("fontname", Type::Text, 10, "", "font name", &D::fontname,
              other(Kind::FontDialog, Mode::Both, "Font"),
-             Flag{"font", "", "NAME", 0, ',', 0, 0, "caption font face, e.g. \"Liberation Sans\"",
-                  "a font name"}),
+             Flag{"font", "", "NAME", 0, ',', 0, 0,
+                  "caption font face, e.g. \"Liberation Sans\", any installed\n"
+                  "face (fontconfig); characters it lacks come from\n"
+                  "the next installed face that has them",
+                  "a font name"},
+             "font"),
         number<&D::textwidth>(
             "textwidth", Type::Integer, 11, "", "caption width", kAnyLow, kAnyHigh,
             slider(Mode::Text, "ScrollBar1", "Edit1", 2, 100, Readout::Number, true), captionSize),
@@ -243,6 +258,24 @@ std::vector<Row> makeRows() {
                                      "from the top-left pixel), stretch or centre",
                                      ""},
                                 kTextureModes),
+        text("captionlanguage", Type::Text, 0, "caption-language", "caption language",
+             &D::captionlanguage, other(Kind::TextBox, Mode::Extended, "CaptionLanguage"),
+             Flag{"caption-language", "", "TAG", 0, ',', 0, 0,
+                  "the caption's language as a BCP 47 tag (ja, zh-Hans,\n"
+                  "sr, ar): it picks the letter forms; an empty TAG\n"
+                  "gives none",
+                  ""},
+             {}, &DesignFields::isLanguageTag, "a language tag such as ja, zh-Hans or sr"),
+        number<&D::captionplacement>(
+            "captionplacement", Type::Choice, 0, "caption-placement", "caption placement", 0,
+            int32_t(std::size(kCaptionPlacements)) - 1,
+            other(Kind::Choice, Mode::Extended, "CaptionPlacement"),
+            Flag{"caption-placement", "", "HOW", 0, ',', 0, 0,
+                 "classic (default: the caption's character cells times\n"
+                 "the average width) or measured (its drawn width),\n"
+                 "centred on the same point",
+                 ""},
+            kCaptionPlacements),
     };
 }
 
@@ -302,6 +335,47 @@ const DesignFields::Row* DesignFields::named(std::string_view nameOrKey) {
         }
     }
     return nullptr;
+}
+
+const DesignFields::Row* DesignFields::ofUtf8Key(std::string_view key) {
+    for (const Row& row : all()) {
+        if (!row.utf8Key.empty() && row.utf8Key == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool DesignFields::isLanguageTag(std::string_view tag) {
+    constexpr std::size_t kMaxTag = 63;
+    if (tag.empty() || tag.size() > kMaxTag) {
+        return false;
+    }
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool first = true;
+    std::size_t start = 0;
+    while (start <= tag.size()) {
+        std::size_t end = tag.find('-', start);
+        if (end == std::string_view::npos) {
+            end = tag.size();
+        }
+        const std::string_view sub = tag.substr(start, end - start);
+        if (sub.empty() || sub.size() > 8) {
+            return false;
+        }
+        for (const char c : sub) {
+            if (!letter(c) && (first || !digit(c))) {
+                return false;
+            }
+        }
+        if (first && (sub.size() < 2 || sub.size() == 4)) {
+            return false;
+        }
+        first = false;
+        start = end + 1;
+    }
+    return true;
 }
 
 const DesignFields::Row* DesignFields::ofLine(int line) {

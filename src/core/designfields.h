@@ -23,7 +23,7 @@ public:
         Integer,  ///< int32_t, decimal
         Byte,     ///< uint8_t; the file's integer is taken modulo 256, written 0..255
         Flag,     ///< uint8_t 0 or 1; on exactly when the file's integer has low byte 1
-        Text,     ///< Windows-1252 bytes; a classic line is taken whole
+        Text,     ///< UTF-8 text; a classic line (Windows-1252) is taken whole
         Choice,   ///< an enumeration, written as one of its words
         Path,     ///< a file's path; in the file relative to the file's folder when below it
     };
@@ -115,6 +115,14 @@ public:
         void (*set)(ButtonDesign&, int64_t);
         /// Text and Path fields: the member.
         std::string ButtonDesign::*text;
+        /// A classic Text line's extended key ("caption"): the file writes that line, with
+        /// the whole text in UTF-8, when a character has no Windows-1252 form, and the
+        /// classic line then holds the Windows-1252 form with "?" for each such one.
+        std::string_view utf8Key;
+        /// An extended Text field's check of a value (nullptr: any text), and what the
+        /// field takes, for the messages that refuse one ("a language tag such as ja").
+        bool (*accepts)(std::string_view value);
+        std::string_view takes;
 
         bool extended() const { return line == 0; }
         bool numeric() const { return text == nullptr; }
@@ -138,6 +146,12 @@ public:
     static const Row* named(std::string_view nameOrKey);
     /// The row of a classic line; nullptr for the caption switch's line and beyond 20.
     static const Row* ofLine(int line);
+    /// The classic Text row whose UTF-8 extended line has key; nullptr when none has.
+    static const Row* ofUtf8Key(std::string_view key);
+
+    /// Whether tag is a well-formed BCP 47 language tag: a primary subtag of 2, 3 or 5 to
+    /// 8 letters, then subtags of 1 to 8 letters or digits, joined by "-", 63 bytes at most.
+    static bool isLanguageTag(std::string_view tag);
 };
 
 } // namespace tessaly

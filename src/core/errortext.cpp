@@ -1,6 +1,7 @@
 #include "core/errortext.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -216,6 +217,11 @@ std::string unstorableText(const char* what) {
            "the design was not saved";
 }
 
+std::string unstorableUtf8Text(std::string_view what) {
+    return "The " + std::string(what) + " is not valid UTF-8, which a button file cannot hold; "
+           "the design was not saved";
+}
+
 std::string badValueText(int line, std::string_view key, std::string_view value,
                          std::string_view takes) {
     constexpr std::size_t kShown = 40;
@@ -225,6 +231,21 @@ std::string badValueText(int line, std::string_view key, std::string_view value,
     }
     return "Line " + std::to_string(line) + ": " + std::string(key) + "=" + shown +
            " is not allowed; " + std::string(key) + " takes " + std::string(takes);
+}
+
+std::string malformedUtf8LineText(int line, std::string_view key, std::size_t position,
+                                  unsigned char byte) {
+    char where[64];
+    std::snprintf(where, sizeof where, " is not valid UTF-8 (byte 0x%02X at position %zu of the value)",
+                  byte, position);
+    return "Line " + std::to_string(line) + ": " + std::string(key) + "=" + where;
+}
+
+std::string droppedUtf8LineText(int classicLine, std::string_view key, std::string_view what) {
+    return "the extended " + std::string(what) + " was dropped: line " +
+           std::to_string(classicLine) + " no longer matches " + std::string(key) +
+           "= (a program that knows only Windows-1252 changed it), so line " +
+           std::to_string(classicLine) + " is used";
 }
 
 std::string unstorablePathText(std::string_view what, std::string_view path) {

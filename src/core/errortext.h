@@ -93,12 +93,26 @@ std::string unknownKeysText(const std::vector<std::string>& keys, std::size_t mo
 std::string nulValueText(int line, std::string_view key, std::string_view value);
 /// A text that a button file cannot hold (what: "caption", "font name").
 std::string unstorableText(const char* what);
+/// A text of the design that is not valid UTF-8, which a button file cannot hold.
+std::string unstorableUtf8Text(std::string_view what);
 
 /// An extended line of a button file whose value its field cannot take:
 /// "Line 21: light-position=sideways is not allowed; light-position takes top-left, ...".
 /// At most 40 bytes of the value are shown.
 std::string badValueText(int line, std::string_view key, std::string_view value,
                          std::string_view takes);
+
+/// An extended line of a button file that holds UTF-8 (caption=, font=) but whose value
+/// is not valid UTF-8: "Line 21: caption= is not valid UTF-8 (byte 0xC3 at position 4 of
+/// the value)", position counted from 1.
+std::string malformedUtf8LineText(int line, std::string_view key, std::size_t position,
+                                  unsigned char byte);
+
+/// A button file whose classic line no longer matches the extended line with the whole
+/// text (a program that knows only the twenty lines changed it): the classic line is
+/// used. what: "caption", "font name". Begins with a lower-case word, as the read's
+/// other notes do.
+std::string droppedUtf8LineText(int classicLine, std::string_view key, std::string_view what);
 
 /// A path a button file cannot hold: it has no Windows-1252 form.
 std::string unstorablePathText(std::string_view what, std::string_view path);

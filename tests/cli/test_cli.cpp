@@ -233,22 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CaptionColourOutOfRange", {"--caption-colour", "0,0,300", "a.jpg"}, "R,G,B"},
         UsageCase{"CaptionOffsetOutOfRange", {"--caption-offset", "100,0", "a.jpg"}, "-99 to 99"},
         UsageCase{"CaptionSizeOneNumber", {"--caption-size", "12", "a.jpg"}, "two numbers W,H"},
-        UsageCase{"CaptionWithoutWindows1252Form",
-                  {"--caption", "A\xC4\x80", "a.jpg"},
-                  "--caption: the character '\xC4\x80' (U+0100) has no Windows-1252 form"},
-        UsageCase{"CaptionEmoji", {"--caption", "ok \xF0\x9F\x98\x80", "a.jpg"}, "(U+1F600)"},
-        UsageCase{"CaptionC1ControlByCodeOnly",
-                  {"--caption", "\xC2\x80", "a.jpg"},
-                  "the character (U+0080) has no"},
+        // Any text is a caption, but not one a button file could not give back.
+        UsageCase{"CaptionCarriageReturn",
+                  {"--caption", "two\rlines", "a.jpg"},
+                  "--caption holds a carriage return or Ctrl-Z character"},
+        UsageCase{"CaptionCtrlZ", {"--caption", "end\x1a", "a.jpg"}, "carriage return or Ctrl-Z"},
+        UsageCase{"FontCtrlZ", {"--font", "Face\x1a", "a.jpg"}, "--font holds a carriage return"},
+        UsageCase{"CaptionLanguageNoTag",
+                  {"--caption-language", "zh_Hans", "a.jpg"},
+                  "--caption-language takes a language tag such as ja, zh-Hans or sr, not "
+                  "'zh_Hans'"},
+        UsageCase{"CaptionPlacementUnknown",
+                  {"--caption-placement", "centred", "a.jpg"},
+                  "--caption-placement takes classic or measured, not 'centred'"},
         UsageCase{"CaptionNotUtf8",
                   {"--caption",
                    "Gr\xF6\xDF"
                    "e",
                    "a.jpg"},
                   "--caption is not valid UTF-8 (the bytes \\xF6)"},
-        UsageCase{"FontWithoutWindows1252Form",
-                  {"--font", "\xE5\xAE\x8B\xE4\xBD\x93", "a.jpg"},
-                  "--font: the character '\xE5\xAE\x8B' (U+5B8B)"},
+        UsageCase{"FontNotUtf8", {"--font", "Sans\xE5\xAE", "a.jpg"}, "--font is not valid UTF-8"},
         UsageCase{"EmptyFont", {"--font", "", "a.jpg"}, "--font needs a font name"},
         UsageCase{"LightPositionUnknown",
                   {"--light-position", "north", "a.jpg"},
@@ -720,8 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            d.blue = 30;
                                            d.depth = 5;
                                            d.light = 40;
-                                           d.buttontext = "Gr\xFC\xDF"
-                                                          "e \x80"; // Windows-1252
+                                           d.buttontext = "Gr\u00fc\u00dfe \u20ac";
                                            d.fontname = "Liberation Serif";
                                            d.textwidth = 8;
                                            d.textheight = 20;
@@ -733,6 +736,21 @@ INSTANTIATE_TEST_SUITE_P(
                                            d.fontbold = 1;
                                            d.fontitalic = 1;
                                            d.fontunderline = 1;
+                                       })},
+                      // A caption outside Windows-1252 and its fields: the saved file
+                      // holds it in its UTF-8 line.
+                      FlagsCase{"AnyScriptWithItsLanguageAndPlacement",
+                                false,
+                                {"--caption", "\u041a\u0443\u043f\u0438\u0442\u044c \U0001F44D",
+                                 "--caption-language", "ru", "--caption-placement", "measured",
+                                 "--font", "Liberation Sans"},
+                                edited(startup(),
+                                       [](ButtonDesign& d) {
+                                           d.buttontext = "\u041a\u0443\u043f\u0438\u0442\u044c "
+                                                          "\U0001F44D";
+                                           d.captionlanguage = "ru";
+                                           d.captionplacement = CaptionPlacement::Measured;
+                                           d.fontname = "Liberation Sans";
                                        })},
                       FlagsCase{"OnTopOfAFileTheOtherFieldsStay",
                                 true,

@@ -471,17 +471,160 @@ TEST(ButtonFileWrite, RefusesTextsTheFileCannotHold) {
     }
 }
 
+// --- Texts outside Windows-1252 ----------------------------------------------------------
+
+/// A caption and a face name, and the lines the file holds for them: line 9, line 10 and
+/// what follows the twenty lines.
+struct TextCase {
+    const char* name;
+    std::string caption;
+    std::string face;
+    std::string line9;
+    std::string line10;
+    std::string after;
+};
+
+TEST(ButtonFileUnicodeText, WindowsFormOnTheClassicLineAndTheWholeTextAfter) {
+    const std::vector<TextCase> cases = {
+        // Every character in Windows-1252: the classic bytes and nothing more.
+        {"Windows1252", "Weiter \u00bb \u20ac", "Arial", "Weiter \xbb \x80", "Arial", ""},
+        {"Cyrillic", "\u041a\u0443\u043f\u0438\u0442\u044c", "Arial", "??????", "Arial",
+         "caption=\u041a\u0443\u043f\u0438\u0442\u044c\r\n"},
+        // One "?" per character, an emoji included; the characters that have a form stay.
+        {"Mixed", "OK \U0001F44D \u00e9\u0100", "Arial", "OK ? \xe9?", "Arial",
+         "caption=OK \U0001F44D \u00e9\u0100\r\n"},
+        {"Face", "text", "\u5fae\u8f6f\u96c5\u9ed1", "text", "????",
+         "font=\u5fae\u8f6f\u96c5\u9ed1\r\n"},
+        {"Both", "\u8cfc\u5165", "Noto \u0426", "??", "Noto ?",
+         "caption=\u8cfc\u5165\r\nfont=Noto \u0426\r\n"},
+    };
+    for (const TextCase& c : cases) {
+        ButtonDesign d = ButtonDesign::startup();
+        d.buttontext = c.caption;
+        d.fontname = c.face;
+        std::vector<std::string> lines = kStartupLines;
+        lines[8] = c.line9;
+        lines[9] = c.line10;
+        const std::string bytes = ButtonFile::serialize(d, true);
+        EXPECT_EQ(bytes, join(lines) + c.after) << c.name;
+        ButtonDesign back = previousDesign();
+        ButtonFile::ReadNotes notes;
+        notes.dropped = {"stale"};
+        EXPECT_TRUE(ButtonFile::read(bytes, back, {}, &notes)) << c.name;
+        EXPECT_EQ(back, d) << c.name;
+        EXPECT_TRUE(notes.empty()) << c.name;
+    }
+}
+
+TEST(ButtonFileUnicodeText, RefusesACaptionThatIsNotUtf8) {
+    ButtonDesign d;
+    d.buttontext = "a\xff";
+    EXPECT_THROW(ButtonFile::serialize(d, true), Error);
+}
+
+/// A file's lines 9 and 10, what follows line 20, and what the read gives.
+struct Utf8ReadCase {
+    const char* name;
+    std::string line9;
+    std::string line10;
+    std::string after;
+    std::string caption;
+    std::string face;
+    std::vector<std::string> dropped; ///< the texts the reader gives, or the error
+    bool fails = false;
+};
+
+TEST(ButtonFileUnicodeText, ClassicLineWinsWhenItNoLongerMatches) {
+    const std::string buy = "\u041a\u0443\u043f\u0438\u0442\u044c";
+    const std::vector<Utf8ReadCase> cases = {
+        {"Matches", "??????", "Arial", "caption=" + buy + "\r\n", buy, "Arial", {}},
+        // Windows-1252 bytes on the classic line come back as their characters.
+        {"ClassicBytes", "\xe4\x80\x81", "Arial", "", "\u00e4\u20ac\u0081", "Arial", {}},
+        {"CaptionEditedByAnOlderProgram", "Buy", "Arial", "caption=" + buy + "\r\n", "Buy",
+         "Arial",
+         {droppedUtf8LineText(9, "caption", "caption")}},
+        {"FaceEditedByAnOlderProgram", "text", "Arial", "font=\u5fae\u8f6f\r\n", "text", "Arial",
+         {droppedUtf8LineText(10, "font", "font name")}},
+        // The caption switched off by an older program empties line 9.
+        {"CaptionRemoved", "", "Arial", "caption=" + buy + "\r\n", "", "Arial",
+         {droppedUtf8LineText(9, "caption", "caption")}},
+        {"NotUtf8",
+         "??",
+         "Arial",
+         "light-position=top\r\ncaption=ab\xc3(\r\n",
+         "",
+         "",
+         {malformedUtf8LineText(22, "caption", 3, 0xC3)},
+         true},
+        {"Surrogate",
+         "?",
+         "Arial",
+         "font=\xed\xa0\x80\r\n",
+         "",
+         "",
+         {malformedUtf8LineText(21, "font", 1, 0xED)},
+         true},
+    };
+    for (const Utf8ReadCase& c : cases) {
+        std::vector<std::string> lines = kStartupLines;
+        lines[8] = c.line9;
+        lines[9] = c.line10;
+        ButtonDesign back = previousDesign();
+        ButtonFile::ReadNotes notes;
+        if (c.fails) {
+            try {
+                ButtonFile::read(join(lines) + c.after, back, {}, &notes);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::vector<std::string>{e.text()}, c.dropped) << c.name;
+            }
+            continue;
+        }
+        ButtonFile::read(join(lines) + c.after, back, {}, &notes);
+        EXPECT_EQ(back.buttontext, c.caption) << c.name;
+        EXPECT_EQ(back.fontname, c.face) << c.name;
+        EXPECT_EQ(notes.dropped, c.dropped) << c.name;
+        EXPECT_EQ(notes.texts(), c.dropped) << c.name;
+    }
+}
+
+TEST(ButtonFileUnicodeText, CaptionLanguageAndPlacement) {
+    ButtonDesign d = ButtonDesign::startup();
+    d.captionlanguage = "zh-Hans";
+    d.captionplacement = CaptionPlacement::Measured;
+    const std::string bytes = ButtonFile::serialize(d, true);
+    EXPECT_EQ(bytes, join(kStartupLines) + "caption-language=zh-Hans\r\ncaption-placement=measured\r\n");
+    ButtonDesign back = previousDesign();
+    ButtonFile::read(bytes, back);
+    EXPECT_EQ(back, d);
+    for (const std::string bad : {"zh_Hans", "-ja", "ja-", "x", "abcd", "ja-toolongsubtag"}) {
+        try {
+            ButtonFile::read(join(kStartupLines) + "caption-language=" + bad + "\r\n", back);
+            ADD_FAILURE() << bad << " was read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text(), badValueText(21, "caption-language", bad,
+                                             "a language tag such as ja, zh-Hans or sr"));
+        }
+    }
+}
+
 /// Every design the sliders and check boxes can make, sampled with a fixed seed, plus
 /// the corners of every range: save then open gives it back unchanged.
 std::vector<std::pair<ButtonDesign, bool>> sliderDesigns() {
     const std::vector<std::string> captions = {"",
                                                "text",
                                                " spaces around ",
-                                               std::string("\xe4\xf6\xfc\x80\xff", 5),
+                                               "\u00e4\u00f6\u00fc\u20ac\u00ff",
+                                               // No Windows-1252 form: a UTF-8 line too.
+                                               "\u041a\u0443\u043f\u0438\u0442\u044c",
+                                               "\u8cfc\u5165",
+                                               "\u0634\u0631\u0627\u0621",
+                                               "OK \U0001F44D",
                                                std::string(200, 'W'),
                                                "line\nfeed",
                                                std::string("nul\0byte", 8)};
-    const std::vector<std::string> faces = {"Arial", "", "Liberation Serif", std::string(60, 'x')};
+    const std::vector<std::string> faces = {"Arial", "", "Liberation Serif", std::string(60, 'x'),
+                                            "\u5fae\u8f6f\u96c5\u9ed1"};
     std::mt19937 random(20240601);
     auto in = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);

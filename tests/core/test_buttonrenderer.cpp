@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/buttonrenderer.h"
+
+#include "core/unicodetext.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
 #include "faketextrenderer.h"
@@ -127,14 +129,26 @@ TEST(Caption, FontRecordFromTheDesign) {
     EXPECT_EQ(f.text.calls.back().font.weight, 400);
 }
 
-TEST(Caption, Windows1252CaptionAndFaceReachTheTextRendererAsUtf8) {
+// The design's UTF-8 reaches the renderer as it is: the face's first 31 characters, the
+// caption's first 79 grapheme clusters, and the caption's language.
+TEST(Caption, CaptionFaceAndLanguageReachTheTextRenderer) {
     Fixture f;
-    f.design.fontname = "Caf\xE9 \x80";
-    f.design.buttontext = "\x80 5 \xE9\x81\x9F";
+    std::string face;
+    for (int i = 0; i < 40; ++i) {
+        face += "\u5fae";
+    }
+    f.design.fontname = face;
+    std::string caption;
+    for (int i = 0; i < 80; ++i) {
+        caption += "\U0001F44D\U0001F3FD"; // one cluster of two code points
+    }
+    f.design.buttontext = caption;
+    f.design.captionlanguage = "zh-Hans";
     f.renderer.drawbutton(0);
     ASSERT_EQ(f.text.calls.size(), 1u);
-    EXPECT_EQ(f.text.calls[0].font.faceName, "Caf\u00E9 \u20AC");
-    EXPECT_EQ(f.text.calls[0].text, "\u20AC 5 \u00E9\u0081\u0178");
+    EXPECT_EQ(f.text.calls[0].font.faceName, face.substr(0, 31 * 3));
+    EXPECT_EQ(f.text.calls[0].text, caption.substr(0, 79 * 8));
+    EXPECT_EQ(f.text.calls[0].font.language, "zh-Hans");
 }
 
 struct PlacementCase {
@@ -162,7 +176,7 @@ TEST_P(CaptionPlacement, CentredOnTheShiftedCentre) {
     ASSERT_EQ(f.text.calls.size(), 1u);
     EXPECT_EQ(f.text.calls[0].x, c.x);
     EXPECT_EQ(f.text.calls[0].y, c.y);
-    EXPECT_EQ(f.text.calls[0].text, c.text.substr(0, 79));
+    EXPECT_EQ(f.text.calls[0].text, std::string(firstClusters(c.text, 79)));
     EXPECT_EQ(f.text.calls[0].clip, ButtonRenderer::faceRect(f.design));
 }
 
@@ -177,7 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
         // odd product: (3 * 7) div 2 = 10; textheight 25 div 2 = 12; vy = Round(-24.75)
         PlacementCase{"OddSizes", 80, 50, 8, 0, -99, 7, 25, "abc", 230, 53},
         // the placement counts every character, drawing only the first 79
-        PlacementCase{"LongCaption", 80, 50, 8, 0, 0, 2, 10, std::string(100, 'x'), 140, 85}),
+        PlacementCase{"LongCaption", 80, 50, 8, 0, 0, 2, 10, std::string(100, 'x'), 140, 85},
+        // character cells: Cyrillic 6, two wide characters 4, "OK " and an emoji 5, a
+        // letter with a combining accent 1
+        PlacementCase{"Cyrillic", 80, 50, 8, 0, 0, 10, 36, "\u041a\u0443\u043f\u0438\u0442\u044c",
+                      210, 72},
+        PlacementCase{"Japanese", 80, 50, 8, 0, 0, 10, 36, "\u8cfc\u5165", 220, 72},
+        PlacementCase{"Emoji", 80, 50, 8, 0, 0, 10, 36, "OK \U0001F44D", 215, 72},
+        PlacementCase{"CombiningMark", 80, 50, 8, 0, 0, 10, 36, "e\u0301", 235, 72}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Caption, ColoursNormalAndPressed) {

@@ -206,15 +206,15 @@ void EditingTest::captionBox() {
     QTest::keyClick(ctl<QLineEdit>(f, "Edit8"), Qt::Key_B);
     QTest::sendKeyEvent(QTest::Click, ctl<QLineEdit>(f, "Edit8"), Qt::Key_Udiaeresis,
                         QStringLiteral("ü"), Qt::NoModifier);
-    // Each key release stores the whole box (in the design's 8-bit set) and redraws.
-    QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xFC"));
+    // Each key release stores the whole box (as UTF-8) and redraws.
+    QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xC3\xBC"));
     QCOMPARE(ctl<StatusBar>(f, "StatusBar1")->text(), QStringLiteral(" "));
     const auto reference = coreRender(f, f.state().design);
     QCOMPARE(firstDifference(f.surface(), *reference, kPreview), QString());
 
     // A change without a key release reaches the design at the next release, whatever key.
     ctl<QLineEdit>(f, "Edit8")->setText(QStringLiteral("pasted"));
-    QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xFC"));
+    QCOMPARE(QByteArray::fromStdString(f.state().design.buttontext), QByteArray("b\xC3\xBC"));
     QTest::keyClick(ctl<QLineEdit>(f, "Edit8"), Qt::Key_Shift);
     QCOMPARE(f.state().design.buttontext, std::string("pasted"));
 

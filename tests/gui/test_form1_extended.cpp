@@ -87,6 +87,7 @@ private slots:
     void builtFromTheFieldTable();
     void controlsEditTheDesign_data();
     void controlsEditTheDesign();
+    void captionLanguageBox();
     void undoAndBursts();
     void keyboard();
     void textureChooser_data();
@@ -205,6 +206,8 @@ void ExtendedTest::builtFromTheFieldTable() {
             QVERIFY(panel->findChild<QLineEdit*>(QString::fromLatin1(
                         row.control.readout.data(), qsizetype(row.control.readout.size()))) !=
                     nullptr);
+        } else if (row.control.kind == Kind::TextBox) {
+            QVERIFY2(panel->findChild<QLineEdit*>(object) != nullptr, qPrintable(object));
         } else {
             QCOMPARE(int(row.control.kind), int(Kind::FileChooser));
             QVERIFY2(panel->findChild<QPushButton*>(object) != nullptr, qPrintable(object));
@@ -212,7 +215,7 @@ void ExtendedTest::builtFromTheFieldTable() {
             QVERIFY(panel->findChild<QLabel*>(object + "Name") != nullptr);
         }
     }
-    QCOMPARE(fields, 5);
+    QCOMPARE(fields, 7);
     // Besides F4, the window's context menu (a right click beside the controls) offers it.
     QCOMPARE(f.contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(f.actions().contains(panelAction(f)));
@@ -276,6 +279,30 @@ void ExtendedTest::controlsEditTheDesign() {
 
 // A drag of the fade-out slider is one step; undo gives back the design, the panel's
 // controls and the pixels, redo the change.
+// The caption language box stores a tag as it is typed; a text that is no tag gives the
+// box its warning look, says what it takes, and leaves the design as it was.
+void ExtendedTest::captionLanguageBox() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    openPanel(f);
+    auto* box = ctl<QLineEdit>(f, "CaptionLanguage");
+    const QColor normal = box->palette().color(QPalette::Base);
+    box->setFocus();
+    QTest::keyClicks(box, "zh-Hans");
+    QCOMPARE(mismatches(f, {"captionlanguage=zh-Hans"}), QString());
+    QCOMPARE(box->palette().color(QPalette::Base), normal);
+    QTest::keyClick(box, Qt::Key_Minus); // "zh-Hans-": no tag while it ends in "-"
+    QCOMPARE(mismatches(f, {"captionlanguage=zh-Hans"}), QString());
+    QVERIFY(box->palette().color(QPalette::Base) != normal);
+    QVERIFY(box->toolTip().contains(QStringLiteral("takes a language tag")));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->palette().color(QPalette::Base), normal);
+    // Typing is one step of the editing history; undo empties the box again.
+    QCOMPARE(f.history().stack().count(), 1);
+    QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(mismatches(f, {"captionlanguage=", "CaptionLanguage="}), QString());
+}
+
 void ExtendedTest::undoAndBursts() {
     Started s = start();
     DesignerWindow& f = *s.form;
@@ -324,7 +351,10 @@ void ExtendedTest::keyboard() {
     QCOMPARE(QApplication::focusWidget(), ctl<QWidget>(f, "LightPosition-right"));
 
     // Without a texture its modes are greyed out and no tab stop.
-    const char* const order[] = {"Fadeout", "Profile-linear", "Texture", "ExtendedHide", "Load"};
+    const char* const order[] = {"Fadeout",         "Profile-linear",
+                                 "Texture",         "CaptionLanguage",
+                                 "CaptionPlacement-classic", "ExtendedHide",
+                                 "Load"};
     for (const char* name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/captioncharsetcheck.h"
 #include "app/hintcontroller.h"
 #include "app/optionslocation.h"
 #include "app/shapewidget.h"
@@ -82,8 +81,8 @@ private slots:
     void errorBoxesNameTheirFile();
     void setCompanionsAskOnce_data();
     void setCompanionsAskOnce();
-    void captionCharset_data();
-    void captionCharset();
+    void captionAnyText_data();
+    void captionAnyText();
     void configOptions();
     void startArguments_data();
     void startArguments();
@@ -335,38 +334,27 @@ void MendsTest::setCompanionsAskOnce() {
     }
 }
 
-// A character without a Windows-1252 form is drawn as "?": the box says so at once by
-// its look and its hint, and the status bar names the characters.
-void MendsTest::captionCharset_data() {
+// The caption box takes any text: the design holds it as typed, the box keeps its
+// normal look, and nothing in the status bar speaks of a character set.
+void MendsTest::captionAnyText_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("flagged");
-    QTest::newRow("plain") << "OK" << QString();
-    QTest::newRow("euro sign and umlaut have a form")
-        << QStringLiteral("5 \u20ac \u00fc") << QString();
-    QTest::newRow("question mark itself") << "?" << QString();
-    QTest::newRow("A macron, rouble sign, twice")
-        << QStringLiteral("\u0100\u20bd\u0100") << QStringLiteral("\u0100 \u20bd");
-    QTest::newRow("emoji") << QStringLiteral("go \U0001F600") << QStringLiteral("\U0001F600");
+    QTest::newRow("Windows-1252") << QStringLiteral("5 \u20ac \u00fc");
+    QTest::newRow("Cyrillic") << QStringLiteral("\u041a\u0443\u043f\u0438\u0442\u044c");
+    QTest::newRow("Japanese") << QStringLiteral("\u8cfc\u5165");
+    QTest::newRow("Arabic") << QStringLiteral("\u0634\u0631\u0627\u0621");
+    QTest::newRow("emoji") << QStringLiteral("OK \U0001F44D");
 }
 
-void MendsTest::captionCharset() {
+void MendsTest::captionAnyText() {
     QFETCH(QString, typed);
-    QFETCH(QString, flagged);
     Started s = start(optionsBytes(0, 1, 0, 0));
     DesignerWindow& f = *s.form;
     auto* box = ctl<QLineEdit>(f, "Edit8");
     const QColor normal = box->palette().color(QPalette::Base);
     apply(f, {"Edit8=" + typed});
-    const bool warns = !flagged.isEmpty();
-    QCOMPARE(box->palette().color(QPalette::Base) == CaptionCharsetCheck::warningColour(), warns);
-    QCOMPARE(valueOf(f, "status"),
-             warns ? QStringLiteral("Not in Windows-1252, drawn and saved as \"?\": ") + flagged
-                   : QStringLiteral(" "));
-    QCOMPARE(HintController::hint(box).contains(flagged.section(' ', 0, 0)), true);
-    // Back to text that fits: the normal look returns.
-    apply(f, {"Edit8=fits"});
+    QCOMPARE(QString::fromStdString(f.state().design.buttontext), typed);
     QCOMPARE(box->palette().color(QPalette::Base), normal);
-    QCOMPARE(valueOf(f, "status"), QStringLiteral(" "));
+    QCOMPARE(HintController::hint(box), QString());
 }
 
 // --config-options: the options file in $XDG_CONFIG_HOME/tessaly; none there is no

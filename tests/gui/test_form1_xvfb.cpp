@@ -380,7 +380,7 @@ void XvfbTest::opensADesignNamedInAnyBytes() {
     design.red = 200;
     design.green = 30;
     design.blue = 60;
-    design.buttontext = "caf\xe9";
+    design.buttontext = "caf\u00e9";
     for (const QByteArray& name : {QByteArray("caf\xe9.tl2"), QByteArray("caf\xc3\xa9.tl2")}) {
         const xcb_window_t window = startProgram(&design, name);
         QVERIFY2(window != 0, "the designer window did not appear");
