@@ -42,7 +42,6 @@
 #include "app/wholepixelscale.h"
 #include "core/buttonexporter.h"
 #include "core/buttonfile.h"
-#include "core/unicodetext.h"
 #include "core/designfields.h"
 #include "core/error.h"
 #include "core/errortext.h"
@@ -53,6 +52,7 @@
 #include "core/optionsfile.h"
 #include "core/setexport.h"
 #include "core/texturecache.h"
+#include "core/unicodetext.h"
 
 using tessaly::ButtonDesign;
 using tessaly::DesignFields;

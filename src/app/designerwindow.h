@@ -267,7 +267,7 @@ private:
         int source;
     };
     QHash<const QObject*, KeyReleaseHandler> keyReleaseHandlers_;
-    PreviewZoom* zoom_ = nullptr;                 ///< child window, made on first use
+    PreviewZoom* zoom_ = nullptr; ///< child window, made on first use
     QDialog* aboutwin_ = nullptr;
     QDialog* form2_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;

@@ -8,9 +8,9 @@
 
 #include "core/buttonfile.h"
 #include "core/cp1252.h"
-#include "core/unicodetext.h"
 #include "core/designfields.h"
 #include "core/error.h"
+#include "core/unicodetext.h"
 
 #include "core/filenames.h"
 

@@ -480,8 +480,7 @@ void ButtonRenderer::drawtext(int mode) {
     const int64_t cells = captionCells(d.buttontext);
     const int64_t x = kCentreX + hx - (cells * d.textwidth) / 2;
     const int64_t y = kCentreY + vy - d.textheight / 2;
-    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground,
-                  background);
+    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background);
 }
 
 void ButtonRenderer::redrawcaption() {

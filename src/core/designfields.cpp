@@ -62,8 +62,8 @@ Row text(std::string_view name, Type type, int line, std::string_view key, std::
          std::string ButtonDesign::*member, Control control, Flag flag,
          std::string_view utf8Key = {}, bool (*accepts)(std::string_view) = nullptr,
          std::string_view takes = {}) {
-    return Row{name,    type,   line,    key,    label,   0,       0,   {},
-               control, flag,   nullptr, nullptr, member, utf8Key, accepts, takes};
+    return Row{name,    type, line,    key,     label,  0,       0,       {},
+               control, flag, nullptr, nullptr, member, utf8Key, accepts, takes};
 }
 
 Control slider(Mode mode, std::string_view object, std::string_view readout, int32_t minimum,
@@ -266,16 +266,16 @@ std::vector<Row> makeRows() {
                   "gives none",
                   ""},
              {}, &DesignFields::isLanguageTag, "a language tag such as ja, zh-Hans or sr"),
-        number<&D::captionplacement>(
-            "captionplacement", Type::Choice, 0, "caption-placement", "caption placement", 0,
-            int32_t(std::size(kCaptionPlacements)) - 1,
-            other(Kind::Choice, Mode::Extended, "CaptionPlacement"),
-            Flag{"caption-placement", "", "HOW", 0, ',', 0, 0,
-                 "classic (default: the caption's character cells times\n"
-                 "the average width) or measured (its drawn width),\n"
-                 "centred on the same point",
-                 ""},
-            kCaptionPlacements),
+        number<&D::captionplacement>("captionplacement", Type::Choice, 0, "caption-placement",
+                                     "caption placement", 0,
+                                     int32_t(std::size(kCaptionPlacements)) - 1,
+                                     other(Kind::Choice, Mode::Extended, "CaptionPlacement"),
+                                     Flag{"caption-placement", "", "HOW", 0, ',', 0, 0,
+                                          "classic (default: the caption's character cells times\n"
+                                          "the average width) or measured (its drawn width),\n"
+                                          "centred on the same point",
+                                          ""},
+                                     kCaptionPlacements),
     };
 }
 

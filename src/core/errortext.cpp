@@ -218,7 +218,8 @@ std::string unstorableText(const char* what) {
 }
 
 std::string unstorableUtf8Text(std::string_view what) {
-    return "The " + std::string(what) + " is not valid UTF-8, which a button file cannot hold; "
+    return "The " + std::string(what) +
+           " is not valid UTF-8, which a button file cannot hold; "
            "the design was not saved";
 }
 
@@ -236,8 +237,8 @@ std::string badValueText(int line, std::string_view key, std::string_view value,
 std::string malformedUtf8LineText(int line, std::string_view key, std::size_t position,
                                   unsigned char byte) {
     char where[64];
-    std::snprintf(where, sizeof where, " is not valid UTF-8 (byte 0x%02X at position %zu of the value)",
-                  byte, position);
+    std::snprintf(where, sizeof where,
+                  " is not valid UTF-8 (byte 0x%02X at position %zu of the value)", byte, position);
     return "Line " + std::to_string(line) + ": " + std::string(key) + "=" + where;
 }
 

@@ -540,13 +540,27 @@ TEST(ButtonFileUnicodeText, ClassicLineWinsWhenItNoLongerMatches) {
         {"Matches", "??????", "Arial", "caption=" + buy + "\r\n", buy, "Arial", {}},
         // Windows-1252 bytes on the classic line come back as their characters.
         {"ClassicBytes", "\xe4\x80\x81", "Arial", "", "\u00e4\u20ac\u0081", "Arial", {}},
-        {"CaptionEditedByAnOlderProgram", "Buy", "Arial", "caption=" + buy + "\r\n", "Buy",
+        {"CaptionEditedByAnOlderProgram",
+         "Buy",
+         "Arial",
+         "caption=" + buy + "\r\n",
+         "Buy",
          "Arial",
          {droppedUtf8LineText(9, "caption", "caption")}},
-        {"FaceEditedByAnOlderProgram", "text", "Arial", "font=\u5fae\u8f6f\r\n", "text", "Arial",
+        {"FaceEditedByAnOlderProgram",
+         "text",
+         "Arial",
+         "font=\u5fae\u8f6f\r\n",
+         "text",
+         "Arial",
          {droppedUtf8LineText(10, "font", "font name")}},
         // The caption switched off by an older program empties line 9.
-        {"CaptionRemoved", "", "Arial", "caption=" + buy + "\r\n", "", "Arial",
+        {"CaptionRemoved",
+         "",
+         "Arial",
+         "caption=" + buy + "\r\n",
+         "",
+         "Arial",
          {droppedUtf8LineText(9, "caption", "caption")}},
         {"NotUtf8",
          "??",
@@ -593,7 +607,8 @@ TEST(ButtonFileUnicodeText, CaptionLanguageAndPlacement) {
     d.captionlanguage = "zh-Hans";
     d.captionplacement = CaptionPlacement::Measured;
     const std::string bytes = ButtonFile::serialize(d, true);
-    EXPECT_EQ(bytes, join(kStartupLines) + "caption-language=zh-Hans\r\ncaption-placement=measured\r\n");
+    EXPECT_EQ(bytes,
+              join(kStartupLines) + "caption-language=zh-Hans\r\ncaption-placement=measured\r\n");
     ButtonDesign back = previousDesign();
     ButtonFile::read(bytes, back);
     EXPECT_EQ(back, d);
@@ -611,18 +626,11 @@ TEST(ButtonFileUnicodeText, CaptionLanguageAndPlacement) {
 /// Every design the sliders and check boxes can make, sampled with a fixed seed, plus
 /// the corners of every range: save then open gives it back unchanged.
 std::vector<std::pair<ButtonDesign, bool>> sliderDesigns() {
-    const std::vector<std::string> captions = {"",
-                                               "text",
-                                               " spaces around ",
-                                               "\u00e4\u00f6\u00fc\u20ac\u00ff",
-                                               // No Windows-1252 form: a UTF-8 line too.
-                                               "\u041a\u0443\u043f\u0438\u0442\u044c",
-                                               "\u8cfc\u5165",
-                                               "\u0634\u0631\u0627\u0621",
-                                               "OK \U0001F44D",
-                                               std::string(200, 'W'),
-                                               "line\nfeed",
-                                               std::string("nul\0byte", 8)};
+    const std::vector<std::string> captions = {
+        "", "text", " spaces around ", "\u00e4\u00f6\u00fc\u20ac\u00ff",
+        // No Windows-1252 form: a UTF-8 line too.
+        "\u041a\u0443\u043f\u0438\u0442\u044c", "\u8cfc\u5165", "\u0634\u0631\u0627\u0621",
+        "OK \U0001F44D", std::string(200, 'W'), "line\nfeed", std::string("nul\0byte", 8)};
     const std::vector<std::string> faces = {"Arial", "", "Liberation Serif", std::string(60, 'x'),
                                             "\u5fae\u8f6f\u96c5\u9ed1"};
     std::mt19937 random(20240601);

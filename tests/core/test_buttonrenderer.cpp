@@ -6,9 +6,9 @@
 
 #include "core/buttonrenderer.h"
 
-#include "core/unicodetext.h"
 #include "core/renderstate.h"
 #include "core/surface.h"
+#include "core/unicodetext.h"
 #include "faketextrenderer.h"
 
 namespace tessaly {

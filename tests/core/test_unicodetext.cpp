@@ -77,14 +77,12 @@ TEST(UnicodeText, FirstMalformed) {
         std::optional<std::size_t> offset;
     };
     const std::vector<Case> cases = {
-        {"plain", std::nullopt},
-        {"\u041a\U0001F44D", std::nullopt},
-        {"ab\xff", 2},
-        {"a\xc3", 1},               // cut
-        {"\xc0\xaf", 0},            // overlong
-        {"x\xed\xa0\x80", 1},       // surrogate
-        {"\xf4\x90\x80\x80", 0},    // beyond U+10FFFF
-        {"ok\x80tail", 2},          // stray continuation byte
+        {"plain", std::nullopt}, {"\u041a\U0001F44D", std::nullopt},
+        {"ab\xff", 2},           {"a\xc3", 1}, // cut
+        {"\xc0\xaf", 0},                       // overlong
+        {"x\xed\xa0\x80", 1},                  // surrogate
+        {"\xf4\x90\x80\x80", 0},               // beyond U+10FFFF
+        {"ok\x80tail", 2},                     // stray continuation byte
     };
     for (const Case& c : cases) {
         const std::optional<Utf8Char> bad = firstMalformed(c.text);

@@ -351,9 +351,12 @@ void ExtendedTest::keyboard() {
     QCOMPARE(QApplication::focusWidget(), ctl<QWidget>(f, "LightPosition-right"));
 
     // Without a texture its modes are greyed out and no tab stop.
-    const char* const order[] = {"Fadeout",         "Profile-linear",
-                                 "Texture",         "CaptionLanguage",
-                                 "CaptionPlacement-classic", "ExtendedHide",
+    const char* const order[] = {"Fadeout",
+                                 "Profile-linear",
+                                 "Texture",
+                                 "CaptionLanguage",
+                                 "CaptionPlacement-classic",
+                                 "ExtendedHide",
                                  "Load"};
     for (const char* name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
