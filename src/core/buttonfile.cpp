@@ -523,8 +523,7 @@ ReadResult readFields(LineReader& in, ButtonDesign& design,
         if (utf8ToCp1252(u.value) == utf8ToCp1252(text)) {
             text = u.value;
         } else {
-            notes.dropped.push_back(
-                droppedUtf8LineText(u.row->line, u.row->utf8Key, u.row->label));
+            notes.dropped.push_back(droppedUtf8LineText(u.row->line, u.row->utf8Key, u.row->label));
         }
     }
     std::sort(otherKeys.begin(), otherKeys.end());
