@@ -1,5 +1,6 @@
 #include "core/setstylesheet.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessaly {
@@ -119,6 +120,14 @@ std::string focusRule(const std::string& cls, const SetStyleSheet::FocusMark& f,
     return css;
 }
 
+// Inside a forced-colors rule: the user's focus colour as the outline (the look's own mark
+// may be hidden), and a disabled button in the disabled text colour.
+std::string forcedFocusAndDisabled(const std::string& cls) {
+    return "  ." + cls + ":focus-visible {\n    outline: 2px solid Highlight;\n  }\n" + "  ." +
+           cls + ":disabled,\n  ." + cls + ".disabled {\n    color: GrayText;\n" +
+           "    border-color: GrayText;\n  }\n";
+}
+
 } // namespace
 
 std::string SetStyleSheet::identifier(const std::string& name) {
@@ -216,6 +225,16 @@ std::string SetStyleSheet::sheet(const Sheet& s) {
             }
         }
     }
+    // High-contrast modes keep pictures as they are, and a picture's baked caption cannot
+    // take the user's colours: the button becomes a system-coloured one with a border and
+    // its accessible name (aria-label) as its visible caption.
+    css += "@media (forced-colors: active) {\n";
+    css += "  ." + cls + " {\n    background-image: none;\n    background-color: ButtonFace;\n";
+    css +=
+        "    border: 1px solid ButtonText;\n    color: ButtonText;\n    overflow: hidden;\n  }\n";
+    css += "  ." + cls + ":empty::before {\n    content: attr(aria-label);\n  }\n";
+    css += forcedFocusAndDisabled(cls);
+    css += "}\n";
     return css;
 }
 
@@ -273,6 +292,33 @@ std::string SetStyleSheet::nineSlice(const Nine& n) {
             css += "}\n";
         }
     }
+    // High-contrast modes: the pictures give way to a system-coloured face and border (as
+    // wide as the layout border's first pixel, the rest padding, so the text stays where
+    // it was); the page's own text takes the user's colours.
+    css += "@media (forced-colors: active) {\n";
+    std::string every = "  ." + cls;
+    for (const auto& s : n.states) {
+        if (&s != base) {
+            every += ",\n  ";
+            for (const char c : selectorOf(cls, s.state)) {
+                every += c == '\n' ? ' ' : c;
+            }
+        }
+    }
+    css += every + " {\n    border-image: none;\n    background-color: ButtonFace;\n";
+    if (base != nullptr) {
+        const auto& in = base->insets;
+        auto less = [](int32_t v) { return px(std::max<int32_t>(v - 1, 0)); };
+        css += "    border: 1px solid ButtonText;\n";
+        css += "    padding: " + less(in.top) + " " + less(in.right) + " " + less(in.bottom) + " " +
+               less(in.left) + ";\n";
+    }
+    css += "    color: ButtonText;\n  }\n";
+    if (n.focus) {
+        css += "  ." + cls + ":focus-visible::after {\n    display: none;\n  }\n";
+    }
+    css += forcedFocusAndDisabled(cls);
+    css += "}\n";
     return css;
 }
 

@@ -781,7 +781,47 @@ TEST(SetStyleSheet, FocusVisibleShowsTheMark) {
                   "  top: -3px;\n  right: -4px;\n  bottom: -5px;\n  left: -2px;\n"),
               std::string::npos);
     n.focus.reset();
-    EXPECT_EQ(SetStyleSheet::nineSlice(n).find("focus"), std::string::npos);
+    EXPECT_EQ(SetStyleSheet::nineSlice(n).find("::after"), std::string::npos);
+}
+
+// High-contrast modes: the last rules of each sheet replace the pictures by a bordered,
+// system-coloured button, over every state's rule.
+TEST(SetStyleSheet, ForcedColoursKeepABorderAndAReadableCaption) {
+    SetStyleSheet::Sheet s;
+    s.className = "set";
+    s.image = "set.png";
+    s.width = 80;
+    s.height = 50;
+    s.states = {State::Normal, State::Disabled};
+    const std::string sheet = SetStyleSheet::sheet(s);
+    const std::size_t media = sheet.find("@media (forced-colors: active) {\n  .set {\n"
+                                         "    background-image: none;\n");
+    ASSERT_NE(media, std::string::npos) << sheet;
+    EXPECT_GT(media, sheet.find(".set:disabled,\n.set.disabled {"));
+    EXPECT_NE(sheet.find("    border: 1px solid ButtonText;\n    color: ButtonText;\n", media),
+              std::string::npos);
+    EXPECT_NE(sheet.find("  .set:empty::before {\n    content: attr(aria-label);\n  }\n", media),
+              std::string::npos);
+    EXPECT_NE(sheet.find("    color: GrayText;\n", media), std::string::npos);
+
+    SetStyleSheet::Nine n;
+    n.className = "nine";
+    n.width = 80;
+    n.height = 50;
+    n.states = {{State::Normal, "nine-normal.png", {8, 8, 8, 8}, {0, 0, 0}},
+                {State::Hover, "nine-hover.png", {8, 8, 8, 8}, {0, 0, 0}},
+                {State::Pressed, "nine-pressed.png", {8, 7, 6, 5}, {0, 0, 0}}};
+    const std::string nine = SetStyleSheet::nineSlice(n);
+    const std::size_t nineMedia = nine.find("@media (forced-colors: active) {\n  .nine,\n"
+                                            "  .nine:hover,\n  .nine:active {\n"
+                                            "    border-image: none;\n");
+    ASSERT_NE(nineMedia, std::string::npos) << nine;
+    EXPECT_GT(nineMedia, nine.find(".nine:active {\n  border-image"));
+    // A one-pixel border and the rest of the layout border as padding: the text stays put.
+    EXPECT_NE(
+        nine.find("    border: 1px solid ButtonText;\n    padding: 7px 7px 7px 7px;\n", nineMedia),
+        std::string::npos)
+        << nine;
 }
 
 TEST(SetAtlas, HashLayoutWithBordersOnlyWhereThePictureStretches) {

@@ -114,6 +114,43 @@ def keyboard_focus(driver, before_id, element_id):
     return shot
 
 
+def forced_colours(driver):
+    """In a high-contrast mode (forced colours, as DevTools emulates them) the sheet and the
+    9-slice button show a one-pixel border in the system's text colour around a face of
+    another colour, and the sheet's accessible name as its visible caption."""
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "forced-colors", "value": "active"}]})
+    try:
+        if not driver.execute_script("return matchMedia('(forced-colors: active)').matches"):
+            failures.append("forced colours: the emulation did not take")
+            return
+        for element_id, caption in (("sheet", True), ("nine", False)):
+            what = "forced colours, %s" % element_id
+            style = driver.execute_script(
+                "const s = getComputedStyle(document.getElementById(arguments[0]));"
+                "return [s.backgroundImage, s.borderImageSource, s.borderTopWidth,"
+                "        s.borderTopStyle];", element_id)
+            if style != ["none", "none", "1px", "solid"]:
+                failures.append("%s: background, border image, border: %s" % (what, style))
+                continue
+            width, height, rows = decode_png(
+                driver.find_element(By.ID, element_id).screenshot_as_png)
+            border = rows[0][0]
+            ring = [rows[y][x] for y in range(height) for x in range(width)
+                    if x in (0, width - 1) or y in (0, height - 1)]
+            face = rows[height // 2][2]
+            inside = set(rows[y][x] for y in range(2, height - 2) for x in range(2, width - 2))
+            if any(p != border for p in ring) or face == border:
+                failures.append("%s: no one-colour border around another face" % what)
+            elif caption and len(inside) < 2:
+                failures.append("%s: no caption drawn on the face" % what)
+            else:
+                print("ok   %s: border %s, face %s%s" % (
+                    what, border, face, ", caption drawn" if caption else ""))
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+
 PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8">
 <link rel="stylesheet" href="set.css"><link rel="stylesheet" href="nine.css">
@@ -189,6 +226,7 @@ def main():
                     compare("9-slice at 300x60, disabled", disabled, png("wide.png"))
                     compare("9-slice at 300x60, focus", keyboard_focus(driver, "sheet", "nine"),
                             png("widefocus.png"))
+                    forced_colours(driver)
                 driver.get("file://" + os.path.join(work, "webp", "page.html"))
                 normal, hover, pressed = states(driver, "sheet", "rest")
                 tag = "WebP sheet at %dx" % scale
