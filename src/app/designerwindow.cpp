@@ -999,6 +999,8 @@ void DesignerWindow::ExportClick() {
     tessaly::FileNames::refuseHiddenExportName(chosen);
     const tessaly::ExportChoices::Files files =
         tessaly::ExportChoices::files(*choice, chosen, st_.options.exportpressed);
+    // A picture written over the design's own texture would replace what it draws with.
+    tessaly::FileNames::refuseTextureOverwrite(st_.design.texture, files.all);
     using Kind = tessaly::ExportChoices::Kind;
     if (choice->kind == Kind::Sheet || choice->kind == Kind::NineSlice) {
         // The files tessaly-export --sheet (--nine-slice) --css --atlas writes.

@@ -223,6 +223,15 @@ std::string ExportRun::outputFor(const std::string& design, PictureFormat format
     return FileNames::batchOutputName(cl_.outputDir, design, ButtonExporter::extension(format));
 }
 
+std::string ExportRun::textureOf(const std::string& design) const {
+    ButtonDesign d;
+    if (!design.empty() && design != CommandLine::kStandardStream) {
+        d.texture = ButtonFile::texturePath(design);
+    }
+    cl_.edits.applyTo(d);
+    return d.texture;
+}
+
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     // Every file this run reads and every file it writes, by identity(): a written one
     // must be none of the others.
@@ -231,6 +240,7 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         std::string file;   // as the user will see it named
         bool written;
         bool pressed;
+        std::string what = {}; // a file read: what it is, when not the design itself
     };
     std::map<std::string, Use> uses;
     PathIdentity identity;
@@ -249,7 +259,8 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
             const std::string by = output.design != input.design ? picture(output) + ", "
                                    : output.pressed              ? "its own pressed picture "
                                                                  : "its own picture ";
-            throw UsageError{input.design + " would be overwritten by " + by + output.file};
+            throw UsageError{(input.what.empty() ? input.design : input.what) +
+                             " would be overwritten by " + by + output.file};
         }
         throw UsageError{
             (other.design == use.design && other.pressed == use.pressed
@@ -262,6 +273,24 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     for (const std::string& design : cl_.designs) {
         if (design != CommandLine::kStandardStream) {
             add({design, design, false, false});
+        }
+    }
+    // The textures the designs draw with (a texture flag's over the file's): a picture
+    // written over one would replace what it draws with, and the next run would draw
+    // with the export. A design read from standard input is checked once it is read.
+    const auto addTexture = [&](const std::string& design) {
+        const std::string texture = textureOf(design);
+        if (!texture.empty()) {
+            add({design.empty() ? startup : design, texture, false, false,
+                 "the texture " + texture + " of " + (design.empty() ? startup : design)});
+        }
+    };
+    if (cl_.designs.empty()) {
+        addTexture({});
+    }
+    for (const std::string& design : cl_.designs) {
+        if (design != CommandLine::kStandardStream) {
+            addTexture(design);
         }
     }
     if (!cl_.optionsFile.empty()) {
@@ -427,6 +456,22 @@ int ExportRun::exportOne(ButtonExporter& exporter, const Options& options, Pictu
     } catch (const Error& e) {
         report(designPath == CommandLine::kStandardStream ? "standard input" : designPath, {}, e);
         return kFailed;
+    }
+    if (designPath == CommandLine::kStandardStream && cl_.output != CommandLine::kStandardStream) {
+        // Its texture is known only now (the others' were checked before the run).
+        for (const auto& [file, pressed] : filesFor(cl_.output, options.exportpressed)) {
+            if (FileNames::sameExistingFile(design.texture, file)) {
+                std::fprintf(err_,
+                             "tessaly-export: %s\n"
+                             "Try 'tessaly-export --help' for more information.\n",
+                             TerminalText::escaped(
+                                 "the texture " + design.texture +
+                                 " of standard input would be overwritten by " +
+                                 (pressed ? "its own pressed picture " : "its own picture ") + file)
+                                 .c_str());
+                return kUsage;
+            }
+        }
     }
     if (!sets_ && cl_.output == CommandLine::kStandardStream) {
         const std::string where = "standard output";
@@ -771,6 +816,13 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     }
     if (!cl_.optionsFile.empty()) {
         inputs.emplace(identity(cl_.optionsFile), "the options file " + cl_.optionsFile);
+    }
+    // Every design was read (the pack is not written otherwise): members[i] is designs[i].
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string& texture = members[i].design.texture;
+        if (!texture.empty()) {
+            inputs.emplace(identity(texture), "the texture " + texture + " of " + cl_.designs[i]);
+        }
     }
     for (const std::string& path : paths) {
         const auto it = inputs.find(identity(path));

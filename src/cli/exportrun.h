@@ -74,6 +74,9 @@ private:
     std::string outputFor(const std::string& design, PictureFormat format) const;
     /// Throws UsageError naming both inputs when two pictures of this run would go to one
     /// file, or a picture over a design or the options file.
+    /// The texture the design at path draws with once the command line's flags are
+    /// applied ("" for the start-up design); empty when none, or the file cannot be read.
+    std::string textureOf(const std::string& design) const;
     void refuseCollisions(PictureFormat format, bool withPressed) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
     /// Writes the files that add puts into a batch of its own (no writer threads), with the

@@ -211,6 +211,11 @@ std::string nulValueText(int line, std::string_view key, std::string_view value)
            " is not allowed; a value cannot hold a NUL character";
 }
 
+std::string textureOverwriteText(const std::string& texture, const std::string& output) {
+    return "The export would overwrite the design's texture " + texture + " with " + output +
+           "; nothing was written";
+}
+
 std::string unstorableText(const char* what) {
     return std::string("The ") + what +
            " contains a carriage return or Ctrl-Z character, which a button file cannot hold; "

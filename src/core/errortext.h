@@ -137,6 +137,10 @@ std::string pictureNotReadText(std::string_view what);
 std::string pictureTooLargeText(uint64_t width, uint64_t height, uint32_t maxSide);
 /// A JPEG whose scans would keep the decoder busy far longer than any real picture does.
 std::string jpegTooManyScansText(uint32_t maxScans, uint32_t maxPassesPerBlock);
+/// An export whose output is the design's own texture, which it would replace with the
+/// picture: "The export would overwrite the design's texture wood.png with wood.png;
+/// nothing was written".
+std::string textureOverwriteText(const std::string& texture, const std::string& output);
 /// An export name whose file-name part starts with a dot (or is empty), which the
 /// window refuses instead of writing a hidden file without a name.
 std::string dotExportNameText(const std::string& name);

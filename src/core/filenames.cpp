@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 #include <utility>
 
 #include "core/error.h"
@@ -130,6 +131,23 @@ std::string FileNames::batchOutputName(const std::string& dir, const std::string
     std::string name = stem(design);
     name.append(extension);
     return join(dir, name);
+}
+
+bool FileNames::sameExistingFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
+           ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+void FileNames::refuseTextureOverwrite(const std::string& texture,
+                                       const std::vector<std::string>& outputs) {
+    for (const std::string& output : outputs) {
+        if (sameExistingFile(texture, output)) {
+            throw Error(textureOverwriteText(texture, output));
+        }
+    }
 }
 
 } // namespace tessaly

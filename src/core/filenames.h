@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -55,6 +56,13 @@ public:
     /// is empty: cut at its first dot it would be nothing, and the export would write a
     /// hidden ".png" and "pressed.png". Throws Error with dotExportNameText.
     static void refuseHiddenExportName(std::string_view fileName);
+    /// Whether a and b are one existing file (the same device and inode), however each is
+    /// spelled: through links, with "." or "..", relative or absolute.
+    static bool sameExistingFile(const std::string& a, const std::string& b);
+    /// Throws Error (textureOverwriteText) when one of outputs is the texture's file: the
+    /// export would replace the picture it draws with.
+    static void refuseTextureOverwrite(const std::string& texture,
+                                       const std::vector<std::string>& outputs);
     /// The window's pressed file: exportName without its extension (which it always
     /// ends in), then "pressed" and the extension: "C:\pics\ok.bmp" gives
     /// "C:\pics\okpressed.bmp".

@@ -27,6 +27,7 @@
 #include "core/designfields.h"
 #include "core/exactmath.h"
 #include "core/fonttextrenderer.h"
+#include "core/pngwriter.h"
 #include "core/setexport.h"
 #include "core/setpack.h"
 
@@ -888,6 +889,7 @@ struct RefusalCase {
 
 class CliRefused : public CliTest, public ::testing::WithParamInterface<RefusalCase> {
 protected:
+    std::map<std::string, std::string> textures_; ///< texture file -> its bytes
     void SetUp() override {
         CliTest::SetUp();
         for (const char* folder : {"a", "b", "out"}) {
@@ -898,6 +900,25 @@ protected:
         }
         writeRaw(path("x.opt"), std::string("\x01\x00\x00\x00\r\n", 6));
         fs::create_symlink("loop", path("loop"));
+        // Designs drawn with textures: beside them, in another folder, through a link.
+        Picture picture(3, 2);
+        picture.rgb[0] = 200;
+        fs::create_directory(path("tex"));
+        for (const char* file : {"wood.png", "tex/woodpressed.png", "tex/ui.json"}) {
+            writeRaw(path(file), PngWriter::encode(picture));
+        }
+        fs::create_symlink("wood.png", path("alias.png"));
+        const auto textured = [&](const char* design, const char* texture) {
+            ButtonDesign d = sampleDesign(20, 10);
+            d.texture = path(texture);
+            saveDesign(design, d);
+        };
+        textured("wood.tl2", "wood.png");
+        textured("tex/t.tl2", "tex/woodpressed.png");
+        textured("tex/ui.tl2", "tex/ui.json");
+        for (const char* file : {"wood.png", "tex/woodpressed.png", "tex/ui.json"}) {
+            textures_[file] = readAll(path(file));
+        }
     }
     std::set<std::string> everything() const {
         std::set<std::string> names;
@@ -918,6 +939,9 @@ TEST_P(CliRefused, ExitWithMessageAndWriteNothing) {
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(readAll(path("out/k.bmp")), design) << "a design is never overwritten";
+    for (const char* file : {"wood.png", "tex/woodpressed.png", "tex/ui.json"}) {
+        EXPECT_EQ(readAll(path(file)), textures_.at(file)) << "a texture is never overwritten";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -957,6 +981,57 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "the options file x.opt would be overwritten by the picture of the start-up "
                     "design, x.opt"},
+        // A picture over the design's own texture would replace what it draws with, in
+        // every form of export; files compare by identity, not by name.
+        RefusalCase{"TextureInTheOutputFolder",
+                    {"-o", ".", "--format", "png", "wood.tl2"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by its own picture "
+                    "./wood.png"},
+        RefusalCase{"TextureAsOutput",
+                    {"wood.tl2", "wood.png"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by its own picture "
+                    "wood.png"},
+        RefusalCase{"TextureThroughALink",
+                    {"wood.tl2", "alias.png"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by its own picture "
+                    "alias.png"},
+        RefusalCase{"TextureAsSheet",
+                    {"--sheet", "wood.tl2", "./wood.png"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by its own picture "
+                    "./wood.png"},
+        RefusalCase{"TextureAsNineSliceAtlasSheet",
+                    {"--nine-slice", "--atlas", "wood.tl2", "wood.png"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by its own picture "
+                    "wood.png"},
+        RefusalCase{"TextureAsPack",
+                    {"--pack", "x.tl2", "wood.tl2", "wood.png"},
+                    2,
+                    "the texture wood.png of wood.tl2 would be overwritten by the pack's wood.png"},
+        RefusalCase{"TextureAsPackAtlas",
+                    {"--pack", "--atlas", "tex/ui.tl2", "tex/ui.png"},
+                    2,
+                    "the texture tex/ui.json of tex/ui.tl2 would be overwritten by the pack's "
+                    "tex/ui.json"},
+        RefusalCase{"TextureAsPressedPicture",
+                    {"--pressed", "--format", "png", "tex/t.tl2", "tex/wood.png"},
+                    2,
+                    "the texture tex/woodpressed.png of tex/t.tl2 would be overwritten by its own "
+                    "pressed picture tex/woodpressed.png"},
+        RefusalCase{"TextureOfAnotherDesignInTheBatch",
+                    {"-o", "tex", "--format", "png", "--pressed", "wood.tl2", "tex/t.tl2"},
+                    2,
+                    "the texture tex/woodpressed.png of tex/t.tl2 would be overwritten by the "
+                    "pressed picture of wood.tl2, tex/woodpressed.png"},
+        RefusalCase{"TextureFlagAsOutput",
+                    {"--texture", "wood.png", "--format", "png", "x.tl2", "wood.png"},
+                    2,
+                    "the texture wood.png of x.tl2 would be overwritten by its own picture "
+                    "wood.png"},
         RefusalCase{"OutputFolderIsASymlinkLoop",
                     {"-o", "loop", "x.tl2"},
                     2,

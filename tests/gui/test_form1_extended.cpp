@@ -98,6 +98,9 @@ private slots:
     void unknownKeysInTheStatusBar();
     void texturePathAfterSaveAs();
     void exportEqualsCommandLine();
+    void exportOverTheTextureIsRefused_data();
+    void exportOverTheTextureIsRefused();
+    void texturePathKeptAsReadOnSave();
 };
 
 void ExtendedTest::initTestCase() {
@@ -614,6 +617,70 @@ void ExtendedTest::exportEqualsCommandLine() {
         QVERIFY2(!bytes.isEmpty(), name);
         QVERIFY2(bytes == s.folder->read(other), name);
     }
+}
+
+// An export whose picture (or pressed picture, or set file) is the design's own texture
+// would replace what it draws with: refused, naming both, and nothing is written.
+void ExtendedTest::exportOverTheTextureIsRefused_data() {
+    QTest::addColumn<QString>("texture");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("pressed");
+    QTest::newRow("PNG picture") << "t.png"
+                                 << "t.png" << 3 << 0;
+    QTest::newRow("bitmap, its extension added") << "t.bmp"
+                                                 << "t" << 2 << 0;
+    QTest::newRow("pressed picture") << "tpressed.png"
+                                     << "t.png" << 3 << 1;
+    QTest::newRow("sprite sheet") << "t.png"
+                                  << "t" << 5 << 0;
+    QTest::newRow("9-slice set's normal picture") << "t-normal.png"
+                                                  << "t.png" << 6 << 0;
+}
+
+void ExtendedTest::exportOverTheTextureIsRefused() {
+    QFETCH(QString, texture);
+    QFETCH(QString, chosen);
+    QFETCH(int, filter);
+    QFETCH(int, pressed);
+    Started s = start(optionsBytes(pressed, 1, 0, 0));
+    DesignerWindow& f = *s.form;
+    openPanel(f);
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(QColor(40, 200, 90));
+    QVERIFY(picture.save(s.folder->file(texture), texture.endsWith(".bmp") ? "BMP" : "PNG"));
+    const QByteArray before = s.folder->read(texture);
+    chooseTexture(s, s.folder->file(texture));
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    s.dialogs->fileAnswers.push_back({s.folder->file(chosen), filter});
+    ctl<QPushButton>(f, "Export")->click();
+    QCOMPARE(s.errors->texts.size(), 1);
+    QVERIFY2(s.errors->texts.front().contains("The export would overwrite the design's texture " +
+                                              s.folder->file(texture) + " with "),
+             qPrintable(s.errors->texts.front()));
+    QCOMPARE(s.folder->read(texture), before);
+    QCOMPARE(QDir(s.folder->file(".")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
+             QDir(s.folder->file(".")).entryList({"*.opt"}, QDir::Files).size() + 1);
+}
+
+// Saved again, a texture path keeps the form it was read in: through a symbolic link and
+// up again it names another folder's picture than the one the link's name suggests.
+void ExtendedTest::texturePathKeptAsReadOnSave() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    writeTexture(*s.folder, "elsewhere/t.png");
+    writeTexture(*s.folder, "t.png", 7, 2);
+    QDir().mkpath(s.folder->file("elsewhere/deep"));
+    QVERIFY(QFile::link(s.folder->file("elsewhere/deep"), s.folder->file("link")));
+    s.folder->write("in.tl2", kClassic + "texture=link/../t.png\r\n");
+    f.openFile(s.folder->file("in.tl2"));
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    openPanel(f);
+    apply(f, {"Fadeout=45"});
+    s.dialogs->fileAnswers.push_back({s.folder->file("out.tl2")});
+    ctl<QPushButton>(f, "Save")->click();
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    QCOMPARE(s.folder->read("out.tl2"), kClassic + "fadeout=45\r\ntexture=link/../t.png\r\n");
 }
 
 QTEST_MAIN(ExtendedTest)
