@@ -29,6 +29,8 @@ packages=(
   chromium chromium-driver python3-selenium
   # install checks: the MIME package against shared-mime-info's document type
   shared-mime-info libxml2-utils
+  # the Godot 3 themes loaded by Godot itself (headless)
+  godot3-server
 )
 # the atlas test's game engines come from the npm registry: Debian's npm where none is there
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -50,8 +52,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# PixiJS and Phaser for the atlas test, at the pinned versions, outside the source tree
-# (quiet when already there). A failure here does not stop the setup: the test tries
+# PixiJS, Phaser and the atlas readers (the Spine runtime, a Godot resource parser) for
+# the atlas tests, at the pinned versions, outside the source tree (quiet when already
+# there). A failure here does not stop the setup: the test tries
 # again and skips only where the registry cannot be reached.
 bash "$(dirname "$0")/../tests/web/install-engines.sh" ||
   echo "setup: the game engines of the atlas test are not installed yet" >&2

@@ -102,7 +102,7 @@ std::string designText(const std::string& option, const std::string& utf8) {
 // the refusal ("the output name", "the design name"), from the batch design it came from.
 void requireUtf8Name(const CommandLine& cl, const std::string& from, const std::string& what,
                      const std::string& path) {
-    if (!cl.css && !cl.atlas) {
+    if (!cl.css && !cl.atlas && cl.texts.empty()) {
         return;
     }
     const std::string name = path.substr(FileNames::nameStart(path));
@@ -111,11 +111,24 @@ void requireUtf8Name(const CommandLine& cl, const std::string& from, const std::
         if (!c.valid) {
             const char* options = cl.css && cl.atlas ? "--css and --atlas write"
                                   : cl.css           ? "--css writes"
-                                                     : "--atlas writes";
+                                  : cl.atlas         ? "--atlas writes"
+                                                     : "--gdx-atlas or --godot writes";
             throw UsageError{from + what + " '" + path + "' is not valid UTF-8, and " + options +
                              " it into UTF-8 text"};
         }
         i += c.length;
+    }
+    // The text atlas is read line by line: a name is a line of its own, a line with a colon
+    // a field, and the readers trim spaces at either end.
+    const bool gdx =
+        std::find(cl.texts.begin(), cl.texts.end(), SetAtlas::Text::GdxAtlas) != cl.texts.end();
+    const bool padded = !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    if (gdx && (padded || std::any_of(name.begin(), name.end(), [](char c) {
+                    return c == ':' || static_cast<unsigned char>(c) < 0x20;
+                }))) {
+        throw UsageError{from + what + " '" + path +
+                         "' cannot name a region of the --gdx-atlas text atlas (it holds a "
+                         "colon, a control character or a space at an end)"};
     }
 }
 
@@ -377,6 +390,27 @@ const std::vector<Option>& options() {
         {"atlas", 0, "", "", "Button sets for web pages and games (PNG)",
          "also write OUTPUT.json: frames and 9-slice insets",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.atlas = true; }},
+        {"gdx-atlas", 0, "", "", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.atlas, the libGDX/Spine text atlas\n"
+         "(split and pad from the 9-slice insets)",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.texts.push_back(SetAtlas::Text::GdxAtlas);
+         }},
+        {"godot", 0, "", "[3|4]", "Button sets for web pages and games (PNG)",
+         "also write OUTPUT.tres, a Godot theme giving Button a\n"
+         "StyleBoxTexture per state (Godot 4; --godot 3: Godot 3)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (p.given.count("godot")) {
+                 throw UsageError{n + " may be given only once"};
+             }
+             if (v.empty() || v == "4") {
+                 p.cl.texts.push_back(SetAtlas::Text::GodotTheme4);
+             } else if (v == "3") {
+                 p.cl.texts.push_back(SetAtlas::Text::GodotTheme3);
+             } else {
+                 throw UsageError{n + " takes the Godot version 3 or 4, not '" + v + "'"};
+             }
+         }},
         {"webp", 0, "", "", "Button sets for web pages and games (PNG)",
          "also write a lossless WebP beside every PNG picture\n"
          "(not the nine-patch ones), offered first by the CSS",
@@ -539,7 +573,17 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     auto take = [&](const Option& option, const std::string& name,
                     const std::optional<std::string>& inlineValue, std::size_t& i) {
         std::string value;
-        if (!option.value.empty()) {
+        if (!option.value.empty() && option.value.front() == '[') {
+            // An optional value: given with "=", or the next argument when it is a number
+            // (a file name is not taken for it).
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size() && !args[i + 1].empty() &&
+                       std::all_of(args[i + 1].begin(), args[i + 1].end(),
+                                   [](unsigned char c) { return std::isdigit(c); })) {
+                value = args[++i];
+            }
+        } else if (!option.value.empty()) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size()) {
@@ -623,9 +667,16 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                 throw UsageError{std::string("--") + other + " cannot be combined with --pack"};
             }
         }
+        for (const SetAtlas::Text text : cl.texts) {
+            if (!SetAtlas::textFormat(text).packs) {
+                throw UsageError{"--godot cannot be combined with --pack: a theme gives Button "
+                                 "the looks of one design"};
+            }
+        }
     }
     if (cl.set == Set::None) {
-        for (const char* setOnly : {"states", "css", "atlas", "hover-colour", "webp"}) {
+        for (const char* setOnly :
+             {"states", "css", "atlas", "gdx-atlas", "godot", "hover-colour", "webp"}) {
             if (p.given.count(setOnly)) {
                 throw UsageError{std::string("--") + setOnly + " needs --sheet or --nine-slice"};
             }

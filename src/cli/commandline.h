@@ -12,6 +12,7 @@
 #include "core/buttonset.h"
 #include "core/pictureformats.h"
 #include "core/rgb.h"
+#include "core/setatlas.h"
 
 namespace tessaly::cli {
 
@@ -46,7 +47,8 @@ struct CommandLine {
     bool atlas = false;                                            ///< --atlas
     bool webp = false;                                             ///< --webp
     bool ninePatch = false;                                        ///< --nine-patch (a 9-slice set)
-    std::optional<Rgb> hoverColour;                                ///< --hover-colour
+    std::vector<SetAtlas::Text> texts; ///< --gdx-atlas, --godot: engine texts, in given order
+    std::optional<Rgb> hoverColour;    ///< --hover-colour
 
     /// --pack: every design's states on shared sheets (cl.set is Sheet, output the sheet).
     bool pack = false;

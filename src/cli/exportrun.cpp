@@ -187,6 +187,7 @@ SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     r.states = cl.states;
     r.css = cl.css;
     r.atlas = cl.atlas;
+    r.texts = cl.texts;
     r.ninePatch = cl.ninePatch;
     r.hover = cl.hoverColour;
     r.scale = cl.scale;
@@ -674,6 +675,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     request.states = cl_.states;
     request.css = cl_.css;
     request.atlas = cl_.atlas;
+    request.texts = cl_.texts;
     request.hover = cl_.hoverColour;
     request.layout = {cl_.padding, cl_.extrude, cl_.maxSize.value_or(0), cl_.powerOfTwo};
 

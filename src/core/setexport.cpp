@@ -35,6 +35,15 @@ bool writesHiDpi(const SetExport::Request& r) {
     return r.kind == SetExport::Kind::Sheet && r.scale >= 2;
 }
 
+bool wants(const SetExport::Request& r, SetAtlas::Text text) {
+    return std::find(r.texts.begin(), r.texts.end(), text) != r.texts.end();
+}
+
+// A 9-slice set stacks its pictures into one sheet for whatever describes frames in one.
+bool writesStacked(const SetExport::Request& r) {
+    return r.kind == SetExport::Kind::NineSlice && (r.atlas || !r.texts.empty());
+}
+
 // The pictures stacked top to bottom, all of one size: a 9-slice set's sheet.
 Picture stacked(const std::vector<Picture>& pictures) {
     const uint32_t w = pictures.empty() ? 0 : pictures.front().width;
@@ -61,9 +70,10 @@ SetAtlas::Atlas columnAtlas(const ButtonDesign& design, const std::vector<Button
     a.scale = scale;
     for (std::size_t i = 0; i < states.size(); ++i) {
         const auto state = states[i];
-        a.frames.push_back(SetAtlas::Frame{
-            name + "-" + std::string(ButtonSet::name(state)), 0, static_cast<uint32_t>(i * h), w, h,
-            NineSlice::insets(design, state), NineSlice::exactness(design, state, withCaption)});
+        a.frames.push_back(
+            SetAtlas::Frame{name + "-" + std::string(ButtonSet::name(state)), 0,
+                            static_cast<uint32_t>(i * h), w, h, NineSlice::insets(design, state),
+                            NineSlice::exactness(design, state, withCaption), state});
     }
     return a;
 }
@@ -111,13 +121,18 @@ std::vector<std::string> SetExport::paths(const Request& r, const std::string& o
     if (r.css) {
         out.push_back(stem(output) + ".css");
     }
+    if (writesStacked(r)) {
+        out.push_back(stem(output) + ".png");
+    }
     if (r.atlas) {
-        if (r.kind == Kind::NineSlice) {
-            out.push_back(stem(output) + ".png");
-        }
         out.push_back(stem(output) + ".json");
         if (writesHiDpi(r)) {
             out.push_back(stem(hiDpiPath(output, r.scale)) + ".json");
+        }
+    }
+    for (const SetAtlas::TextFormat& row : SetAtlas::textFormats()) {
+        if (wants(r, row.text)) {
+            out.push_back(stem(output) + row.extension);
         }
     }
     if (r.webp) {
@@ -198,6 +213,13 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
     const uint32_t w = design.buttonwidth;
     const uint32_t h = design.buttonheight;
     const std::string base = FileNames::name(stem(output));
+    auto addTexts = [&](const SetAtlas::Atlas& atlas) {
+        for (const SetAtlas::TextFormat& row : SetAtlas::textFormats()) {
+            if (wants(r, row.text)) {
+                add(row.write({atlas}));
+            }
+        }
+    };
 
     if (r.kind == Kind::Sheet) {
         addPng(set_.sheet(design, r.states, r.hover));
@@ -221,9 +243,10 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
             }
             add(SetStyleSheet::sheet(s));
         }
+        const SetAtlas::Atlas atlas =
+            columnAtlas(design, r.states, FileNames::name(output), base, 1, true);
         if (r.atlas) {
-            add(SetAtlas::json(
-                columnAtlas(design, r.states, FileNames::name(output), base, 1, true)));
+            add(SetAtlas::json(atlas));
             if (writesHiDpi(r)) {
                 // The twin's own atlas, which engines pick by its "@Nx" name and its scale.
                 add(SetAtlas::json(columnAtlas(hiDpi, r.states,
@@ -231,6 +254,7 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
                                                r.scale, true)));
             }
         }
+        addTexts(atlas);
         addWebps();
         return prepared;
     }
@@ -276,11 +300,15 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         }
         add(SetStyleSheet::nineSlice(n));
     }
-    if (r.atlas) {
+    if (writesStacked(r)) {
         // Engines load one texture per atlas: the state pictures again, as one sheet.
         addPng(stacked(pictures));
-        add(SetAtlas::json(
-            columnAtlas(design, r.states, FileNames::name(stem(output)) + ".png", base, 1, false)));
+        const SetAtlas::Atlas atlas =
+            columnAtlas(design, r.states, FileNames::name(stem(output)) + ".png", base, 1, false);
+        if (r.atlas) {
+            add(SetAtlas::json(atlas));
+        }
+        addTexts(atlas);
     }
     addWebps();
     return prepared;

@@ -14,6 +14,7 @@
 #include "core/buttonset.h"
 #include "core/picture.h"
 #include "core/rgb.h"
+#include "core/setatlas.h"
 
 namespace tessaly {
 
@@ -26,8 +27,11 @@ public:
     struct Request {
         Kind kind = Kind::Sheet;
         std::vector<ButtonSet::State> states = ButtonSet::allStates();
-        bool css = false;         ///< OUTPUT minus its extension + ".css"
-        bool atlas = false;       ///< OUTPUT minus its extension + ".json"
+        bool css = false;   ///< OUTPUT minus its extension + ".css"
+        bool atlas = false; ///< OUTPUT minus its extension + ".json"
+        /// Engine texts (SetAtlas::textFormats()), each OUTPUT minus its extension + the
+        /// row's extension, describing the 1x sheet; at most one of each extension.
+        std::vector<SetAtlas::Text> texts;
         /// 9-slice only: also OUTPUT-STATE.9.png per state, the nine-patch form.
         bool ninePatch = false;
         std::optional<Rgb> hover; ///< the hover look's button colour; default lightened
@@ -69,8 +73,10 @@ public:
     };
 
     /// The files a request writes for output, in the order written: a sheet OUTPUT, then
-    /// the high-density twin, the CSS and the atlas; a 9-slice set OUTPUT-STATE.EXT per
-    /// state, then the CSS and the atlas; then the WebP twins, in the order of their PNGs.
+    /// the high-density twin, the CSS, the atlas and the engine texts; a 9-slice set
+    /// OUTPUT-STATE.EXT per state, then the CSS, the stacked sheet (with an atlas or an
+    /// engine text), the atlas and the engine texts; then the WebP twins, in the order of
+    /// their PNGs.
     static std::vector<std::string> paths(const Request& request, const std::string& output);
     /// output without the extension of its file-name part (FileNames::extensionDot).
     static std::string stem(const std::string& output);

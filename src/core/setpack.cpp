@@ -156,12 +156,13 @@ std::vector<SetExport::File> SetPack::textFiles(const std::vector<Member>& membe
         files.push_back({SetExport::stem(output) + ".css", std::move(css)});
     }
 
-    if (r.atlas) {
+    if (r.atlas || !r.texts.empty()) {
         auto atlasPath = [&](std::size_t s) {
             return SetExport::stem(sheetPath(output, s, count)) + ".json";
         };
+        std::vector<SetAtlas::Atlas> atlases(count);
         for (std::size_t s = 0; s < count; ++s) {
-            SetAtlas::Atlas a;
+            SetAtlas::Atlas& a = atlases[s];
             a.image = FileNames::name(sheetPath(output, s, count));
             a.width = layout.sheets[s].width;
             a.height = layout.sheets[s].height;
@@ -177,7 +178,7 @@ std::vector<SetExport::File> SetPack::textFiles(const std::vector<Member>& membe
                         m.name + "-" + std::string(ButtonSet::name(state)), at.x,
                         at.y + static_cast<uint32_t>(k) * stride(m, o), m.design.buttonwidth,
                         m.design.buttonheight, NineSlice::insets(m.design, state),
-                        NineSlice::exactness(m.design, state, true)});
+                        NineSlice::exactness(m.design, state, true), state});
                 }
             }
             for (std::size_t other = 0; other < count; ++other) {
@@ -185,7 +186,14 @@ std::vector<SetExport::File> SetPack::textFiles(const std::vector<Member>& membe
                     a.relatedMultiPacks.push_back(FileNames::name(atlasPath(other)));
                 }
             }
-            files.push_back({atlasPath(s), SetAtlas::json(a)});
+            if (r.atlas) {
+                files.push_back({atlasPath(s), SetAtlas::json(a)});
+            }
+        }
+        for (const SetAtlas::TextFormat& row : SetAtlas::textFormats()) {
+            if (std::find(r.texts.begin(), r.texts.end(), row.text) != r.texts.end()) {
+                files.push_back({SetExport::stem(output) + row.extension, row.write(atlases)});
+            }
         }
     }
     return files;

@@ -24,6 +24,9 @@ public:
         std::vector<ButtonSet::State> states = ButtonSet::allStates();
         bool css = false;   ///< OUTPUT minus its extension + ".css", a class per design
         bool atlas = false; ///< an atlas per sheet, named like the sheet with ".json"
+        /// Engine texts that can describe a pack (SetAtlas::TextFormat::packs), each one
+        /// file OUTPUT minus its extension + the row's extension, for every sheet.
+        std::vector<SetAtlas::Text> texts;
         std::optional<Rgb> hover;
         SheetPacker::Options layout;
     };
@@ -45,8 +48,8 @@ public:
     Member render(const std::string& name, const ButtonDesign& design, const Request& request);
 
     /// Places the members (in the order given; ties broken by name) and encodes every
-    /// file: the sheets, then the CSS, then the atlases. Throws ExportError (Picture::
-    /// Normal) when a sheet cannot be encoded.
+    /// file: the sheets, then the CSS, then the atlases, then the engine texts. Throws
+    /// ExportError (Picture:: Normal) when a sheet cannot be encoded.
     static SetExport::Prepared prepare(const std::vector<Member>& members, const Request& request,
                                        const std::string& output);
 
@@ -65,7 +68,7 @@ public:
                      std::size_t index, const Request& request);
     /// The PNG file of a sheet. Throws ExportError (Picture::Normal).
     static std::string encodeSheet(uint32_t width, uint32_t height, const uint8_t* rgba);
-    /// The CSS file, then one atlas per sheet, as the request asks.
+    /// The CSS file, then one atlas per sheet, then the engine texts, as the request asks.
     static std::vector<SetExport::File> textFiles(const std::vector<Member>& members,
                                                   const SheetPacker::Layout& layout,
                                                   const Request& request,

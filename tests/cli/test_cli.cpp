@@ -1355,6 +1355,11 @@ SetExport::Request setRequest(SetExport::Kind kind, std::vector<ButtonSet::State
     return r;
 }
 
+SetExport::Request withTexts(SetExport::Request r, std::vector<SetAtlas::Text> texts) {
+    r.texts = std::move(texts);
+    return r;
+}
+
 class CliSets : public CliTest, public ::testing::WithParamInterface<SetCase> {};
 
 // Every file the command line writes is the core's set of the same design and request.
@@ -1442,7 +1447,24 @@ INSTANTIATE_TEST_SUITE_P(
             {"--nine-slice", "--states=normal,pressed", "DESIGN"},
             true,
             setRequest(SetExport::Kind::NineSlice, {S::Normal, S::Pressed}, false, false, {}, 1),
-            {"set-normal.png", "set-pressed.png"}}),
+            {"set-normal.png", "set-pressed.png"}},
+        // The engine texts: a 9-slice set stacks its pictures for them even without --atlas;
+        // "--godot 3" takes the number, "--godot DESIGN" leaves the file name alone.
+        SetCase{"NineSliceEngineTexts",
+                {"--nine-slice", "--godot", "3", "--gdx-atlas", "DESIGN"},
+                true,
+                withTexts(setRequest(SetExport::Kind::NineSlice, ButtonSet::allStates(), false,
+                                     false, {}, 1),
+                          {SetAtlas::Text::GdxAtlas, SetAtlas::Text::GodotTheme3}),
+                {"set-normal.png", "set-hover.png", "set-pressed.png", "set-disabled.png",
+                 "set.png", "set.atlas", "set.tres"}},
+        SetCase{"SheetGodot4",
+                {"--sheet", "--atlas", "--godot", "DESIGN"},
+                true,
+                withTexts(setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, true,
+                                     {}, 1),
+                          {SetAtlas::Text::GodotTheme4}),
+                {"set.png", "set.json", "set.tres"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
@@ -1672,6 +1694,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PackWithNinePatch",
                   {"--pack", "--nine-patch", "a.tl2", "a.png"},
                   "--nine-patch cannot be combined with --pack"},
+        UsageCase{"PackWithGodot",
+                  {"--pack", "--godot", "a.tl2", "a.png"},
+                  "--godot cannot be combined with --pack: a theme gives Button the looks of "
+                  "one design"},
+        UsageCase{"GodotWithoutSet", {"--godot", "a.png"}, "--godot needs --sheet or --nine-slice"},
+        UsageCase{"GdxAtlasWithoutSet",
+                  {"--gdx-atlas", "a.png"},
+                  "--gdx-atlas needs --sheet or --nine-slice"},
+        UsageCase{"GodotVersionUnknown",
+                  {"--sheet", "--godot=2", "a.png"},
+                  "--godot takes the Godot version 3 or 4, not '2'"},
+        UsageCase{"GodotTwice",
+                  {"--sheet", "--godot", "--godot", "3", "a.png"},
+                  "--godot may be given only once"},
+        // A region of the text atlas is a line of its own; a colon makes it a field.
+        UsageCase{"GdxAtlasNameWithColon",
+                  {"--pack", "--gdx-atlas", "a:b.tl2", "ui.png"},
+                  "the design name 'a:b.tl2' cannot name a region of the --gdx-atlas text atlas"},
+        UsageCase{"GodotOutputNotUtf8",
+                  {"--sheet", "--godot", "caf\xE9.png"},
+                  "the output name 'caf\\xE9.png' is not valid UTF-8, and --gdx-atlas or --godot "
+                  "writes it"},
         UsageCase{"PackPressed",
                   {"--pack", "--pressed", "a.tl2", "a.png"},
                   "--pressed cannot be combined with --pack"}),

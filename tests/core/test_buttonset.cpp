@@ -859,9 +859,40 @@ TEST(SetAtlas, HashLayoutWithBordersOnlyWhereThePictureStretches) {
     "image": "set.png",
     "format": "RGBA8888",
     "size": {"w": 80, "h": 100},
-    "scale": "1"
+    "scale": "1",
+    "slices": [
+      {"name": "set-pressed", "color": "#0000ffff", "keys": [{"frame": 1, "bounds": {"x": 0, "y": 0, "w": 80, "h": 50}, "center": {"x": 8, "y": 8, "w": 66, "h": 36}}]}
+    ]
   }
 }
+)");
+    // The same frames as the libGDX/Spine text atlas, one page per sheet.
+    SetAtlas::Atlas second;
+    second.image = "set-2.png";
+    second.width = 16;
+    second.height = 8;
+    second.frames = {{"b-normal", 2, 3, 10, 5, {1, 1, 1, 1}, NineSlice::Exactness::Any}};
+    EXPECT_EQ(SetAtlas::gdxAtlas({a, second}), R"(set.png
+size: 80, 100
+format: RGBA8888
+filter: Nearest, Nearest
+repeat: none
+set-normal
+bounds: 0, 0, 80, 50
+set-pressed
+bounds: 0, 50, 80, 50
+split: 8, 6, 8, 6
+pad: 8, 6, 8, 6
+
+set-2.png
+size: 16, 8
+format: RGBA8888
+filter: Nearest, Nearest
+repeat: none
+b-normal
+bounds: 2, 3, 10, 5
+split: 1, 1, 1, 1
+pad: 1, 1, 1, 1
 )");
     a.image = "n\"\x01.png";
     a.scale = 2;
@@ -874,7 +905,7 @@ TEST(SetAtlas, HashLayoutWithBordersOnlyWhereThePictureStretches) {
               std::string::npos)
         << other;
     EXPECT_NE(other.find("    \"scale\": \"2\",\n    \"related_multi_packs\": [\"ui-2.json\", "
-                         "\"ui-3.json\"]\n  }\n}\n"),
+                         "\"ui-3.json\"],\n    \"slices\": [\n      {\"name\": \"a\\\\b\""),
               std::string::npos)
         << other;
 }

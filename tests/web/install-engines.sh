@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the game engines of the atlas test (tests/web/package.json, at the versions
-# its lock file pins) with `npm ci` into a folder outside the source tree:
+# Installs the game engines and atlas readers of the atlas tests (tests/web/package.json,
+# at the versions its lock file pins) with `npm ci` into a folder outside the source tree:
 #   $TESSALY_WEB_ENGINES, else ${XDG_CACHE_HOME:-$HOME/.cache}/tessaly/web-engines
 # (engines_test.py looks in the same place). Does nothing and prints nothing when that
 # folder already holds this lock file's install.
@@ -10,6 +10,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dest=${TESSALY_WEB_ENGINES:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaly/web-engines}
 
+# Two tests may install at once (ctest runs them in parallel): one installs, the other
+# waits for it and then finds the install there.
+mkdir -p "$(dirname "$dest")"
+exec 9>"$dest.lock"
+flock 9
 if cmp -s "$here/package-lock.json" "$dest/package-lock.json" && [ -f "$dest/.installed" ]; then
   exit 0
 fi
