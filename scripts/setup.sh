@@ -11,8 +11,13 @@ packages=(
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev libwebp-dev
   # grapheme clusters, widths and names of caption characters
   libunistring-dev
-  # fonts the caption and the window rely on
-  fontconfig fonts-liberation fonts-dejavu-core
+  # captions in every script: shaping and the bidirectional algorithm, and their command
+  # lines, which the caption tests take as oracles (hb-subset makes the test font subsets)
+  libharfbuzz-dev libfribidi-dev libharfbuzz-bin libfribidi-bin
+  # fonts the caption and the window rely on; the Noto faces and Noto Color Emoji are what
+  # fallback draws other scripts and emoji with
+  fontconfig fonts-liberation fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  fonts-noto-color-emoji
   # the designer window
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins libqt6svg6
   # tests and benchmarks

@@ -2,9 +2,11 @@
 // CaptionReference (tests/support/captionscene.h) from one font file and writes it as PNG.
 //
 //   tessaly-caption-reference <font-file> <out.png>
+//   tessaly-caption-reference --scripts <test-data-folder> <out.png>
 //
-// Run through scripts/make-caption-reference, which passes the shipped test font and
-// writes tests/data/caption-reference.png.
+// The second form draws the picture of other scripts (tests/support/scriptscene.h) from
+// the font subsets of the test data folder. Run through scripts/make-caption-reference,
+// which writes tests/data/caption-reference.png and tests/data/caption-scripts.png.
 
 #include <cstdio>
 #include <exception>
@@ -14,21 +16,31 @@
 #include "core/fonttextrenderer.h"
 #include "core/pngwriter.h"
 #include "support/captionscene.h"
+#include "support/scriptscene.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <font-file> <out.png>\n", argv[0]);
+    const bool scripts = argc == 4 && std::string(argv[1]) == "--scripts";
+    if (argc != 3 && !scripts) {
+        std::fprintf(stderr,
+                     "usage: %s <font-file> <out.png>\n       %s --scripts <data> <out.png>\n",
+                     argv[0], argv[0]);
         return 2;
     }
+    const char* target = argv[argc - 1];
     try {
-        tessaly::FontTextRenderer renderer({argv[1]});
-        const std::string png =
-            tessaly::PngWriter::encode(tessaly::testing::drawCaptionScene(renderer));
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        std::string png;
+        if (scripts) {
+            tessaly::FontTextRenderer renderer(tessaly::testing::scriptSceneFonts(argv[2]));
+            png = tessaly::PngWriter::encode(tessaly::testing::drawScriptScene(renderer));
+        } else {
+            tessaly::FontTextRenderer renderer({argv[1]});
+            png = tessaly::PngWriter::encode(tessaly::testing::drawCaptionScene(renderer));
+        }
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out << png;
         out.close();
         if (!out) {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], target);
             return 1;
         }
     } catch (const std::exception& e) {

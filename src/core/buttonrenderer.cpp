@@ -480,7 +480,10 @@ void ButtonRenderer::drawtext(int mode) {
     const int64_t cells = captionCells(d.buttontext);
     const int64_t x = kCentreX + hx - (cells * d.textwidth) / 2;
     const int64_t y = kCentreY + vy - d.textheight / 2;
-    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background);
+    // Colour glyphs (emoji) darken with the caption colour in the pressed look.
+    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background,
+                  TextRenderer::Box::Opaque,
+                  mode == 1 ? TextRenderer::Tone::Pressed : TextRenderer::Tone::Normal);
 }
 
 void ButtonRenderer::redrawcaption() {

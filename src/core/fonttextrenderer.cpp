@@ -10,12 +10,15 @@
 #include FT_TRUETYPE_TABLES_H
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -33,6 +36,7 @@
 #include "core/fontmatchcache.h"
 #include "core/languagetag.h"
 #include "core/surface.h"
+#include "core/textitemiser.h"
 
 namespace tessaly {
 
@@ -65,6 +69,26 @@ struct FcStrListDeleter {
 };
 using FcStrListPtr = std::unique_ptr<FcStrList, FcStrListDeleter>;
 
+struct HbFaceDeleter {
+    void operator()(hb_face_t* face) const { hb_face_destroy(face); }
+};
+using HbFacePtr = std::unique_ptr<hb_face_t, HbFaceDeleter>;
+
+struct HbFontDeleter {
+    void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
+using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDeleter>;
+
+struct HbBufferDeleter {
+    void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+};
+using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDeleter>;
+
+struct FcCharSetDeleter {
+    void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
+};
+using FcCharSetPtr = std::unique_ptr<FcCharSet, FcCharSetDeleter>;
+
 struct FcFontSetDeleter {
     void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
 };
@@ -88,6 +112,11 @@ constexpr std::size_t kMaxSizedFonts = 64;
 // Coverage levels: 0 (background) to kFullLevel (text colour), the 17 levels of
 // Windows' 4-bit gray glyphs.
 constexpr int kFullLevel = 16;
+// Shaped captions kept: the designer draws the same caption at every slider step.
+constexpr std::size_t kMaxLayouts = 32;
+// Glyph ids below this are found by index, the rest through a map (CJK faces have tens of
+// thousands of glyphs, of which a caption uses a few).
+constexpr uint32_t kDirectGlyphs = 1024;
 
 int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -176,6 +205,11 @@ private:
 struct Face {
     MappedFontFile file; ///< before face: the face reads it until it is done
     FtFacePtr face;
+    HbFacePtr shaping;       ///< HarfBuzz's view of the same file and face
+    bool colour = false;     ///< has colour glyphs (bitmap strikes or COLR layers)
+    bool strikes = false;    ///< bitmap strikes only (Noto Color Emoji): scaled to the size
+    FT_Long strikePpem = 0;  ///< with strikes: pixels per em of the strike drawn from
+    FT_Long unitsPerEm = 0;  ///< from the head table (FreeType gives none for strikes)
     FT_Long currentPpem = 0; ///< the size last set on face; FT_Set_Pixel_Sizes is not free
     FT_Long cellUnits = 0;   ///< ascent + descent the cell height is matched against
     FT_Long ascentUnits = 0;
@@ -201,12 +235,15 @@ struct Match {
 struct Glyph {
     bool loaded = false;
     bool kept = false;   ///< levels holds the whole glyph; otherwise it is drawn per use
+    bool colour = false; ///< argb holds premultiplied colour pixels instead of levels
     int64_t advance = 0; ///< pixels
+    FT_Pos hinted = 0;   ///< the hinted advance before stretch and bold, 26.6 pixels
     int64_t left = 0;    ///< column of the coverage's first column, relative to the pen
     int64_t top = 0;     ///< rows above the baseline of the coverage's first row
     int64_t width = 0;
     int64_t rows = 0;
     std::vector<uint8_t> levels;
+    std::vector<uint32_t> argb; ///< colour glyphs: premultiplied 0xAARRGGBB, rows top-down
 };
 
 struct SizeKey {
@@ -231,8 +268,8 @@ struct SizeKeyHash {
     }
 };
 
-/// A logical font at its size: metrics, transform and the glyphs drawn so far, indexed by
-/// Windows-1252 byte.
+/// A face at a logical font's size: metrics, transform, HarfBuzz font and the glyphs
+/// drawn so far, by glyph id.
 struct SizedFont {
     Match match;
     FontTextRenderer::Metrics metrics;
@@ -242,9 +279,40 @@ struct SizedFont {
     FT_Matrix matrix{1 << 16, 0, 0, 1 << 16};
     FT_Int32 loadFlags = 0;
     uint64_t lastUse = 0;
-    /// Made on first use: most captions use a handful of the 256 (and the exporter's
+    HbFontPtr shaping;             ///< scale: ppem in 26.6 on both axes, unhinted
+    long double widthRatio = 1.0L; ///< the average width's horizontal stretch
+    /// Made on first use: most captions use a handful of glyphs (and the exporter's
     /// start-up pays for every page of memory it touches).
-    std::array<std::unique_ptr<Glyph>, 256> glyphs;
+    std::array<std::unique_ptr<Glyph>, kDirectGlyphs> glyphs;
+    std::unordered_map<uint32_t, std::unique_ptr<Glyph>> moreGlyphs;
+};
+
+/// One glyph of a shaped caption, in visual order.
+struct PlacedGlyph {
+    SizedFont* font = nullptr;
+    uint32_t id = 0;
+    uint32_t cluster = 0;         ///< the first code point it shows
+    int64_t x = 0;                ///< pen position, pixels from the caption's left
+    int64_t dx = 0;               ///< offset from the pen, pixels right
+    int64_t dy = 0;               ///< offset from the pen, pixels up
+    hb_glyph_position_t shaped{}; ///< HarfBuzz's position, 26.6 pixels unstretched
+};
+
+/// A shaped caption: its glyphs, advance width and the characters no face had.
+struct Layout {
+    std::vector<PlacedGlyph> glyphs;
+    int64_t advance = 0;
+    std::vector<char32_t> missing;
+};
+
+/// A face fallback can take characters from, in fontconfig's order for the request.
+struct FallbackFace {
+    std::string file;
+    int32_t index = 0;
+    FcCharSetPtr charset; ///< null: ask the opened face
+    bool colour = false;
+    bool tried = false; ///< opened (or found unusable) already
+    Match match;        ///< face null when unusable
 };
 
 void readFaceMetrics(Face& f) {
@@ -267,9 +335,9 @@ void readFaceMetrics(Face& f) {
     }
     f.cellUnits = f.ascentUnits + f.descentUnits;
     if (f.cellUnits <= 0) {
-        f.ascentUnits = face->units_per_EM;
+        f.ascentUnits = f.unitsPerEm;
         f.descentUnits = 0;
-        f.cellUnits = face->units_per_EM;
+        f.cellUnits = f.unitsPerEm;
     }
 
     f.avgWidthUnits = os2 != nullptr ? os2->xAvgCharWidth : 0;
@@ -335,6 +403,36 @@ void blendCoverage(Surface& surface, const PixelBox& area, const uint8_t* levels
     surface.markDirty(toRect(area));
 }
 
+/// Composites premultiplied colour pixels (0xAARRGGBB) over the surface, rounding to
+/// nearest in integers. halve: the pressed look, each colour channel Round(c x 0.5) (half
+/// to even) before compositing, as the caption colour is darkened.
+void blendColour(Surface& surface, const PixelBox& area, const uint32_t* argb, int64_t stride,
+                 bool halve) {
+    const auto half = [](uint32_t c) { return (c >> 1) + ((c & 1) != 0 && ((c >> 1) & 1) != 0); };
+    for (int64_t y = area.top; y < area.bottom; ++y) {
+        const uint32_t* src = argb + (y - area.top) * stride;
+        uint32_t* dst = surface.at(static_cast<int32_t>(area.left), static_cast<int32_t>(y));
+        for (int64_t x = 0; x < area.right - area.left; ++x) {
+            const uint32_t s = src[x];
+            const uint32_t a = s >> 24;
+            if (a == 0) {
+                continue;
+            }
+            const uint32_t d = dst[x];
+            auto channel = [&](int shift) {
+                uint32_t c = (s >> shift) & 0xFF;
+                if (halve) {
+                    c = half(c);
+                }
+                const uint32_t bg = (d >> shift) & 0xFF;
+                return std::min<uint32_t>(255, c + (bg * (255 - a) + 127) / 255) << shift;
+            };
+            dst[x] = 0xFF000000u | channel(16) | channel(8) | channel(0);
+        }
+    }
+    surface.markDirty(toRect(area));
+}
+
 } // namespace
 
 // ---- the renderer -----------------------------------------------------------------
@@ -358,20 +456,33 @@ struct FontTextRenderer::Impl {
     SizedFont* lastSized = nullptr;
     uint64_t useClock = 0;
     CacheStats stats;
+    /// Fallback faces per request (face-name field, language, bold, italic).
+    std::map<std::tuple<std::string, std::string, bool, bool>, std::vector<FallbackFace>> fallbacks;
+    /// Shaped captions by text and logical font; cleared whenever a sized font goes.
+    std::unordered_map<std::string, Layout> layouts;
+    HbBufferPtr buffer{hb_buffer_create()};
 
     FcConfig* fontConfig();
     std::vector<std::string> watchedPaths(FcConfig* cfg) const;
-    Face* openFace(const std::string& file, int32_t index);
+    Face* openFace(const std::string& file, int32_t index, bool colourStrikes = false);
     const Match& match(const LogFont& font);
     const Match& finishMatch(const std::tuple<std::string, std::string, bool, bool>& key, Match m,
                              bool bold, bool italic);
     SizedFont& sizedFont(const LogFont& font);
-    FT_GlyphSlot loadOutline(SizedFont& sf, uint8_t byte);
-    const Glyph& glyph(SizedFont& sf, uint8_t byte);
+    SizedFont& sizedFor(SizeKey key, const Match& m, const LogFont& font);
+    std::vector<FallbackFace>& fallbackFaces(const LogFont& font);
+    SizedFont* fallbackFor(const LogFont& font, FallbackFace& f);
+    const Layout& layout(std::string_view utf8, const LogFont& font);
+    void shapeRun(Layout& out, SizedFont& sf, const std::u32string& text, const TextRun& run,
+                  const LogFont& font, bool classic);
+    bool setSize(SizedFont& sf);
+    FT_GlyphSlot loadOutline(SizedFont& sf, uint32_t id);
+    Glyph& glyph(SizedFont& sf, uint32_t id);
+    void loadColour(SizedFont& sf, Glyph& g, uint32_t id);
     std::vector<uint8_t> rasterise(const SizedFont& sf, FT_Outline& outline,
                                    const PixelBox& region);
-    void drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX, int64_t baseline,
-                   const PixelBox& visible, Rgb colour);
+    void drawGlyph(Surface& surface, SizedFont& sf, uint32_t id, int64_t penX, int64_t baseline,
+                   const PixelBox& visible, Rgb colour, bool halveColours);
 };
 
 FcConfig* FontTextRenderer::Impl::fontConfig() {
@@ -439,10 +550,10 @@ std::vector<std::string> FontTextRenderer::Impl::watchedPaths(FcConfig* cfg) con
     return paths;
 }
 
-Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index) {
+Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index, bool colourStrikes) {
     const auto key = std::make_pair(file, index);
     if (auto it = faces.find(key); it != faces.end()) {
-        return it->second.get();
+        return !it->second->strikes || colourStrikes ? it->second.get() : nullptr;
     }
     auto f = std::make_unique<Face>();
     if (!f->file.open(file)) {
@@ -454,10 +565,30 @@ Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index) {
     }
     ++stats.faceLoads;
     f->face.reset(raw);
-    // Outlines only: the logical font semantics need scalable glyphs and win metrics.
-    if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) {
+    f->unitsPerEm = raw->units_per_EM;
+    if (f->unitsPerEm == 0) {
+        const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(raw, FT_SFNT_HEAD));
+        f->unitsPerEm = head != nullptr ? head->Units_Per_EM : 0;
+    }
+    if (f->unitsPerEm == 0) {
         return nullptr;
     }
+    f->colour = FT_HAS_COLOR(raw);
+    // Outlines: the logical font semantics need scalable glyphs and win metrics. Colour
+    // bitmap strikes only where asked (fallback for emoji); they are scaled to the size.
+    if (!FT_IS_SCALABLE(raw)) {
+        if (!colourStrikes || !f->colour || raw->num_fixed_sizes <= 0 ||
+            FT_Select_Size(raw, 0) != 0 || (raw->available_sizes[0].y_ppem + 32) / 64 == 0) {
+            return nullptr;
+        }
+        f->strikes = true;
+        f->strikePpem = (raw->available_sizes[0].y_ppem + 32) / 64;
+    }
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->file.data()),
+                                     static_cast<unsigned>(f->file.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    f->shaping.reset(hb_face_create(blob, static_cast<unsigned>(index)));
+    hb_blob_destroy(blob);
     readFaceMetrics(*f);
     Face* result = f.get();
     faces.emplace(key, std::move(f));
@@ -571,12 +702,19 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
                 isBold(font),
                 font.italic != 0};
     auto it = sized.find(key);
+    SizedFont& sf = it != sized.end() ? *it->second : sizedFor(std::move(key), match(font), font);
+    lastFont = font;
+    lastSized = &sf;
+    return sf;
+}
+
+SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const LogFont& font) {
+    auto it = sized.find(key);
     if (it == sized.end()) {
-        const Match& m = match(font);
         auto sf = std::make_unique<SizedFont>();
         sf->match = m;
         const Face& f = *m.face;
-        const FT_Long upem = f.face->units_per_EM;
+        const FT_Long upem = f.unitsPerEm;
 
         // Pixels per em: a positive height is the cell (win ascent + descent), taken as
         // the largest ppem whose cell does not exceed it; negative is the em itself.
@@ -629,6 +767,7 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
             long double ratio = static_cast<long double>(aveWidth) / mt.aveCharWidth;
             ratio = std::min(ratio, kMaxPixelsPerEmX / ppem);
             if (ratio != 1.0L) {
+                sf->widthRatio = ratio;
                 FT_Matrix scale{static_cast<FT_Fixed>(ratio * 65536.0L), 0, 0, 1 << 16};
                 FT_Matrix_Multiply(&scale, &matrix);
                 sf->transform = true;
@@ -640,6 +779,9 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
             sf->transform = true;
         }
         sf->matrix = matrix;
+        sf->shaping.reset(hb_font_create(f.shaping.get()));
+        hb_font_set_scale(sf->shaping.get(), static_cast<int>(ppem * 64),
+                          static_cast<int>(ppem * 64));
         ++stats.sizedFonts;
 
         if (sized.size() >= kMaxSizedFonts) {
@@ -650,29 +792,39 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
                 lastSized = nullptr;
             }
             sized.erase(oldest);
+            layouts.clear(); // they point at the sized fonts
         }
         it = sized.emplace(std::move(key), std::move(sf)).first;
     }
-    lastFont = font;
-    lastSized = it->second.get();
-    lastSized->lastUse = ++useClock;
-    return *lastSized;
+    it->second->lastUse = ++useClock;
+    return *it->second;
 }
 
-FT_GlyphSlot FontTextRenderer::Impl::loadOutline(SizedFont& sf, uint8_t byte) {
+bool FontTextRenderer::Impl::setSize(SizedFont& sf) {
     Face& f = *sf.match.face;
-    FT_Face face = f.face.get();
+    if (f.strikes) {
+        return true; // the one strike chosen when the face was opened
+    }
     const FT_Long ppem = sf.metrics.ppem;
     if (f.currentPpem != ppem) {
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
-            return nullptr;
+        if (FT_Set_Pixel_Sizes(f.face.get(), 0, static_cast<FT_UInt>(ppem)) != 0) {
+            return false;
         }
         f.currentPpem = ppem;
     }
+    return true;
+}
+
+FT_GlyphSlot FontTextRenderer::Impl::loadOutline(SizedFont& sf, uint32_t id) {
+    Face& f = *sf.match.face;
+    FT_Face face = f.face.get();
+    if (f.strikes || !setSize(sf)) {
+        return nullptr;
+    }
+    const FT_Long ppem = sf.metrics.ppem;
     ++stats.glyphLoads;
-    const FT_UInt index = FT_Get_Char_Index(face, cp1252ToUnicode(byte));
-    if (FT_Load_Glyph(face, index, sf.loadFlags) != 0 &&
-        (index == 0 || FT_Load_Glyph(face, 0, sf.loadFlags) != 0)) {
+    if (FT_Load_Glyph(face, id, sf.loadFlags) != 0 &&
+        (id == 0 || FT_Load_Glyph(face, 0, sf.loadFlags) != 0)) {
         return nullptr;
     }
     FT_GlyphSlot slot = face->glyph;
@@ -686,6 +838,70 @@ FT_GlyphSlot FontTextRenderer::Impl::loadOutline(SizedFont& sf, uint8_t byte) {
         FT_Outline_Transform(&slot->outline, &sf.matrix);
     }
     return slot;
+}
+
+void FontTextRenderer::Impl::loadColour(SizedFont& sf, Glyph& g, uint32_t id) {
+    Face& f = *sf.match.face;
+    FT_Face face = f.face.get();
+    if (!setSize(sf)) {
+        return;
+    }
+    ++stats.glyphLoads;
+    if (FT_Load_Glyph(face, id, FT_LOAD_COLOR) != 0) {
+        return;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        return;
+    }
+    const FT_Bitmap& bm = slot->bitmap;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || bm.pixel_mode != FT_PIXEL_MODE_BGRA ||
+        bm.width == 0 || bm.rows == 0) {
+        return;
+    }
+    // A strike is scaled to the size (vertically by ppem / strike ppem, horizontally by
+    // that and the average width's stretch), each target pixel the mean of the strike
+    // pixels it covers; a scalable colour face is rendered at the size already.
+    const long double scaleY =
+        f.strikes ? static_cast<long double>(sf.metrics.ppem) / f.strikePpem : 1.0L;
+    const long double scaleX = scaleY * sf.widthRatio;
+    const auto scaled = [](long double v) { return static_cast<int64_t>(std::nearbyint(v)); };
+    const int64_t width = std::max<int64_t>(1, scaled(bm.width * scaleX));
+    const int64_t rows = std::max<int64_t>(1, scaled(bm.rows * scaleY));
+    if (width * rows > kMaxKeptGlyphPixels) {
+        return; // an absurd size: the colour glyph is left out
+    }
+    g.colour = true;
+    g.kept = true;
+    g.left = scaled(slot->bitmap_left * scaleX);
+    g.top = scaled(slot->bitmap_top * scaleY);
+    g.width = width;
+    g.rows = rows;
+    g.argb.assign(static_cast<std::size_t>(width * rows), 0);
+    const int64_t srcW = bm.width;
+    const int64_t srcH = bm.rows;
+    for (int64_t y = 0; y < rows; ++y) {
+        const int64_t y0 = y * srcH / rows;
+        const int64_t y1 = std::max(y0 + 1, (y + 1) * srcH / rows);
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t x0 = x * srcW / width;
+            const int64_t x1 = std::max(x0 + 1, (x + 1) * srcW / width);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int64_t sy = y0; sy < y1; ++sy) {
+                const uint8_t* row = bm.buffer + sy * bm.pitch;
+                for (int64_t sx = x0; sx < x1; ++sx) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += row[sx * 4 + c]; // B, G, R, A
+                    }
+                }
+            }
+            const uint64_t n = static_cast<uint64_t>((y1 - y0) * (x1 - x0));
+            auto mean = [&](int c) { return static_cast<uint32_t>((sum[c] + n / 2) / n); };
+            g.argb[static_cast<std::size_t>(y * width + x)] =
+                (mean(3) << 24) | (mean(2) << 16) | (mean(1) << 8) | mean(0);
+        }
+    }
 }
 
 std::vector<uint8_t> FontTextRenderer::Impl::rasterise(const SizedFont& sf, FT_Outline& outline,
@@ -733,8 +949,8 @@ std::vector<uint8_t> FontTextRenderer::Impl::rasterise(const SizedFont& sf, FT_O
     return levels;
 }
 
-const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
-    std::unique_ptr<Glyph>& stored = sf.glyphs[byte];
+Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint32_t id) {
+    std::unique_ptr<Glyph>& stored = id < kDirectGlyphs ? sf.glyphs[id] : sf.moreGlyphs[id];
     if (!stored) {
         stored = std::make_unique<Glyph>();
     }
@@ -743,10 +959,28 @@ const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
         return g;
     }
     g.loaded = true;
-    FT_GlyphSlot slot = loadOutline(sf, byte);
+    if (sf.match.face->colour) {
+        loadColour(sf, g, id);
+        if (g.colour || sf.match.face->strikes) {
+            // Colour glyphs advance as shaped (HarfBuzz's unhinted advance), with the
+            // stretch and bold rules below.
+            g.hinted = hb_font_get_glyph_h_advance(sf.shaping.get(), id);
+            FT_Vector advance{g.hinted, 0};
+            if (sf.transform) {
+                FT_Vector_Transform(&advance, &sf.matrix);
+            }
+            if (sf.match.fakeBold) {
+                advance.x += 1 << 6;
+            }
+            g.advance = ((advance.x + 63) & -64) >> 6;
+            return g;
+        }
+    }
+    FT_GlyphSlot slot = loadOutline(sf, id);
     if (slot == nullptr) {
         return g; // nothing to draw, no advance
     }
+    g.hinted = slot->metrics.horiAdvance;
     // Advance: the hinted advance through the transform, one more pixel for a synthetic
     // bold, rounded up to whole pixels.
     FT_Vector advance{slot->metrics.horiAdvance, 0};
@@ -777,9 +1011,10 @@ const Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint8_t byte) {
     return g;
 }
 
-void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t byte, int64_t penX,
-                                       int64_t baseline, const PixelBox& visible, Rgb colour) {
-    const Glyph& g = glyph(sf, byte);
+void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint32_t id, int64_t penX,
+                                       int64_t baseline, const PixelBox& visible, Rgb colour,
+                                       bool halveColours) {
+    const Glyph& g = glyph(sf, id);
     if (g.width == 0) {
         return;
     }
@@ -789,6 +1024,12 @@ void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t 
     if (area.empty()) {
         return;
     }
+    if (g.colour) {
+        const uint32_t* start =
+            g.argb.data() + (area.top - placed.top) * g.width + (area.left - placed.left);
+        blendColour(surface, area, start, g.width, halveColours);
+        return;
+    }
     if (g.kept) {
         const uint8_t* start =
             g.levels.data() + (area.top - placed.top) * g.width + (area.left - placed.left);
@@ -796,7 +1037,7 @@ void FontTextRenderer::Impl::drawGlyph(Surface& surface, SizedFont& sf, uint8_t 
         return;
     }
     // Too large to keep: rasterise just the visible part, in glyph coordinates.
-    FT_GlyphSlot slot = loadOutline(sf, byte);
+    FT_GlyphSlot slot = loadOutline(sf, id);
     if (slot == nullptr) {
         return;
     }
@@ -822,19 +1063,19 @@ FontTextRenderer::FontTextRenderer(std::vector<std::string> fontFiles) : FontTex
 FontTextRenderer::~FontTextRenderer() = default;
 
 void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::string_view utf8,
-                               const LogFont& font, Rgb foreground, Rgb background, Box box) {
+                               const LogFont& font, Rgb foreground, Rgb background, Box box,
+                               Tone tone) {
     if (utf8.empty()) {
         return;
     }
-    const std::string text = utf8ToCp1252(utf8);
     Impl& d = *impl_;
     SizedFont& sf = d.sizedFont(font);
-    const Metrics& mt = sf.metrics;
+    const Metrics mt = sf.metrics;
+    const int32_t strikeoutPosition = sf.strikeoutPosition;
+    const int32_t strikeoutSize = sf.strikeoutSize;
+    const Layout& shaped = d.layout(utf8, font);
 
-    int64_t width = 0;
-    for (char c : text) {
-        width += d.glyph(sf, static_cast<uint8_t>(c)).advance;
-    }
+    const int64_t width = shaped.advance;
     const int64_t left = x;
     const int64_t top = y;
     const int64_t baseline = top + mt.ascent;
@@ -846,18 +1087,17 @@ void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::stri
     }
 
     // Glyphs stay inside the cell rows (as Windows clips to the win ascent and descent)
-    // but may overhang the box sideways (italic), within the clip.
+    // but may overhang the box sideways (italic), within the clip. Fallback faces share
+    // the chosen face's baseline and cell.
     const Rect clip = surface.clip().intersected(surface.bounds());
     const PixelBox clipBox{clip.left, clip.top, clip.right, clip.bottom};
     const PixelBox visible =
         clipBox.intersected(PixelBox{std::numeric_limits<int64_t>::min() / 4, top,
                                      std::numeric_limits<int64_t>::max() / 4, bottom});
     if (!visible.empty()) {
-        int64_t pen = left;
-        for (char c : text) {
-            const uint8_t byte = static_cast<uint8_t>(c);
-            d.drawGlyph(surface, sf, byte, pen, baseline, visible, foreground);
-            pen += d.glyph(sf, byte).advance;
+        for (const PlacedGlyph& g : shaped.glyphs) {
+            d.drawGlyph(surface, *g.font, g.id, left + g.x + g.dx, baseline - g.dy, visible,
+                        foreground, tone == Tone::Pressed);
         }
     }
 
@@ -871,7 +1111,286 @@ void FontTextRenderer::textOut(Surface& surface, int32_t x, int32_t y, std::stri
         line(mt.underlinePosition, mt.underlineThickness);
     }
     if (font.strikeOut != 0) {
-        line(sf.strikeoutPosition, sf.strikeoutSize);
+        line(strikeoutPosition, strikeoutSize);
+    }
+}
+
+namespace {
+
+/// Whether every character of text has a Windows-1252 form: such a caption is drawn as
+/// Windows' classic text output draws it (no kerning, no ligatures).
+bool classicText(const std::u32string& text) {
+    for (const char32_t c : text) {
+        if (cp1252ToUnicode(unicodeToCp1252(c)) != c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool controlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+bool hasChar(FT_Face face, char32_t c) {
+    return FT_Get_Char_Index(face, c) != 0;
+}
+
+} // namespace
+
+std::vector<FallbackFace>& FontTextRenderer::Impl::fallbackFaces(const LogFont& font) {
+    const std::string name = faceNameField(font.faceName);
+    const std::string language = fontconfigLanguage(font.language);
+    const auto key = std::make_tuple(name, language, isBold(font), font.italic != 0);
+    if (auto it = fallbacks.find(key); it != fallbacks.end()) {
+        return it->second;
+    }
+    std::vector<FallbackFace> list;
+    if (fontFilesOnly) {
+        // The given files in their order: an explicit fallback list.
+        for (const std::string& file : fontFiles) {
+            FallbackFace f;
+            f.file = file;
+            list.push_back(std::move(f));
+        }
+    } else {
+        // fontconfig's ranking of every face for the same request.
+        FcConfig* cfg = fontConfig();
+        FcPatternPtr pattern(FcPatternCreate());
+        if (!pattern) {
+            throw Error(kFontChoiceOutOfMemory);
+        }
+        if (!name.empty()) {
+            FcPatternAddString(pattern.get(), FC_FAMILY,
+                               reinterpret_cast<const FcChar8*>(name.c_str()));
+        }
+        if (!language.empty()) {
+            FcPatternAddString(pattern.get(), FC_LANG,
+                               reinterpret_cast<const FcChar8*>(language.c_str()));
+        }
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                            isBold(font) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT,
+                            font.italic != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(cfg, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        ++stats.fontMatches;
+        FcResult result = FcResultNoMatch;
+        FcFontSetPtr set(FcFontSort(cfg, pattern.get(), FcFalse, nullptr, &result));
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* p = set->fonts[i];
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) {
+                continue;
+            }
+            FallbackFace f;
+            f.file = reinterpret_cast<const char*>(file);
+            int index = 0;
+            FcPatternGetInteger(p, FC_INDEX, 0, &index);
+            f.index = index;
+            FcCharSet* charset = nullptr;
+            if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) == FcResultMatch) {
+                f.charset.reset(FcCharSetCopy(charset));
+            }
+            FcBool colour = FcFalse;
+            f.colour = FcPatternGetBool(p, FC_COLOR, 0, &colour) == FcResultMatch && colour;
+            list.push_back(std::move(f));
+        }
+    }
+    return fallbacks.emplace(key, std::move(list)).first->second;
+}
+
+SizedFont* FontTextRenderer::Impl::fallbackFor(const LogFont& font, FallbackFace& f) {
+    if (!f.tried) {
+        f.tried = true;
+        f.match.face = openFace(f.file, f.index, true);
+        if (f.match.face != nullptr) {
+            f.match.file = f.file;
+            f.match.index = f.index;
+            f.colour = f.match.face->colour;
+            const FT_Long style = f.match.face->face->style_flags;
+            f.match.fakeBold = isBold(font) && (style & FT_STYLE_FLAG_BOLD) == 0;
+            f.match.fakeItalic =
+                font.italic != 0 && (style & FT_STYLE_FLAG_ITALIC) == 0 && !f.match.face->strikes;
+        }
+    }
+    if (f.match.face == nullptr) {
+        return nullptr;
+    }
+    // Sized by the same rules as the chosen face, from this face's own tables; the key's
+    // name (a NUL first) can be no face-name field.
+    SizeKey key{std::string(1, '\0') + f.file + "#" + std::to_string(f.index),
+                std::string(),
+                font.height,
+                font.width,
+                isBold(font),
+                font.italic != 0};
+    return &sizedFor(std::move(key), f.match, font);
+}
+
+const Layout& FontTextRenderer::Impl::layout(std::string_view utf8, const LogFont& font) {
+    std::string key(utf8);
+    key += '\0';
+    key += faceNameField(font.faceName);
+    key += '\0';
+    key += font.language;
+    key += '\0';
+    key += std::to_string(font.height) + ',' + std::to_string(font.width) + ',' +
+           (isBold(font) ? 'b' : '-') + (font.italic != 0 ? 'i' : '-');
+    if (auto it = layouts.find(key); it != layouts.end()) {
+        return it->second;
+    }
+
+    SizedFont* primary = &sizedFont(font);
+    const std::u32string text = decodeCaption(utf8);
+    const bool classic = classicText(text);
+
+    // The face of each character: the chosen face when it has it, else the first face of
+    // the fallback list that has it (for emoji presentation the colour faces first), else
+    // the chosen face's missing-glyph box. Marks, joiners and selectors stay with the
+    // character they belong to.
+    Layout out;
+    std::vector<SizedFont*> used{primary};
+    std::vector<int32_t> faceOf(text.size(), 0);
+    FT_Face primaryFace = primary->match.face->face.get();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i + 1;
+        while (end < text.size() && extendsCluster(text[end])) {
+            ++end;
+        }
+        const char32_t base = text[i];
+        auto has = [&](FT_Face face, bool all) {
+            if (!hasChar(face, base) && !defaultIgnorable(base)) {
+                return false;
+            }
+            for (std::size_t k = i + 1; all && k < end; ++k) {
+                if (!defaultIgnorable(text[k]) && !hasChar(face, text[k])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        int32_t chosen = 0;
+        const bool emoji = (emojiPresentation(base) && !(end > i + 1 && text[i + 1] == 0xFE0E)) ||
+                           (end > i + 1 && text[i + 1] == 0xFE0F);
+        const bool own = has(primaryFace, true) || controlCharacter(base) ||
+                         (defaultIgnorable(base) && end == i + 1);
+        if (!own || (emoji && !primary->match.face->colour)) {
+            std::vector<FallbackFace>& list = fallbackFaces(font);
+            SizedFont* found = nullptr;
+            for (int pass = 0; pass < 3 && found == nullptr; ++pass) {
+                // pass 0: colour faces with everything (emoji only); 1: any face with
+                // everything; 2: any face with the base character.
+                if (pass == 0 && !emoji) {
+                    continue;
+                }
+                if (pass == 1 && own) {
+                    break;
+                }
+                for (FallbackFace& f : list) {
+                    if (pass == 0 && !f.colour) {
+                        continue;
+                    }
+                    if (f.charset && !FcCharSetHasChar(f.charset.get(), base)) {
+                        continue;
+                    }
+                    SizedFont* sf = fallbackFor(font, f);
+                    if (sf != nullptr && (pass != 0 || sf->match.face->colour) &&
+                        has(sf->match.face->face.get(), pass < 2)) {
+                        found = sf;
+                        break;
+                    }
+                }
+            }
+            if (found != nullptr) {
+                auto it = std::find(used.begin(), used.end(), found);
+                chosen = static_cast<int32_t>(it - used.begin());
+                if (it == used.end()) {
+                    used.push_back(found);
+                }
+            }
+        }
+        FT_Face face = used[static_cast<std::size_t>(chosen)]->match.face->face.get();
+        for (std::size_t k = i; k < end; ++k) {
+            faceOf[k] = chosen;
+            if (!defaultIgnorable(text[k]) && !hasChar(face, text[k]) &&
+                std::find(out.missing.begin(), out.missing.end(), text[k]) == out.missing.end()) {
+                out.missing.push_back(text[k]);
+            }
+        }
+        i = end;
+    }
+
+    const std::vector<TextRun> runs = itemise(bidiLevels(text), resolvedScripts(text), faceOf);
+    for (const std::size_t r : visualOrder(runs)) {
+        shapeRun(out, *used[static_cast<std::size_t>(runs[r].face)], text, runs[r], font, classic);
+    }
+    if (layouts.size() >= kMaxLayouts) {
+        layouts.clear();
+    }
+    return layouts.emplace(std::move(key), std::move(out)).first->second;
+}
+
+void FontTextRenderer::Impl::shapeRun(Layout& out, SizedFont& sf, const std::u32string& text,
+                                      const TextRun& run, const LogFont& font, bool classic) {
+    hb_buffer_t* buf = buffer.get();
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(run.start),
+                        static_cast<int>(run.end - run.start));
+    hb_buffer_set_direction(buf, run.rightToLeft() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, static_cast<hb_script_t>(run.script));
+    if (!font.language.empty()) {
+        hb_buffer_set_language(
+            buf,
+            hb_language_from_string(font.language.c_str(), static_cast<int>(font.language.size())));
+    }
+    // Classic captions: Windows' classic text output applies no kerning and no ligatures,
+    // and draws every character it is given (a soft hyphen too).
+    static const hb_feature_t kClassicFeatures[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    if (classic) {
+        hb_buffer_set_flags(buf, HB_BUFFER_FLAG_PRESERVE_DEFAULT_IGNORABLES);
+    }
+    hb_shape(sf.shaping.get(), buf, classic ? kClassicFeatures : nullptr, classic ? 2 : 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        Glyph& g = glyph(sf, info[i].codepoint);
+        PlacedGlyph placed;
+        placed.font = &sf;
+        placed.id = info[i].codepoint;
+        placed.cluster = info[i].cluster;
+        placed.shaped = pos[i];
+        placed.x = out.advance;
+        // Offsets: stretched like the glyphs, to whole pixels.
+        placed.dx = static_cast<int64_t>(std::nearbyint(pos[i].x_offset * sf.widthRatio / 64.0L));
+        placed.dy = static_cast<int64_t>(std::nearbyint(pos[i].y_offset / 64.0L));
+        // The advance: the glyph's own (hinted, stretched, bold, rounded up) unless the
+        // shaping changed it (kerning, marks, cursive joins); then the change is added to
+        // the hinted advance and the same rules apply.
+        const hb_position_t nominal = hb_font_get_glyph_h_advance(sf.shaping.get(), placed.id);
+        int64_t advance = g.advance;
+        if (pos[i].x_advance != nominal) {
+            if (pos[i].x_advance == 0) {
+                advance = 0;
+            } else {
+                FT_Vector v{g.hinted + (pos[i].x_advance - nominal), 0};
+                if (sf.transform) {
+                    FT_Vector_Transform(&v, &sf.matrix);
+                }
+                if (sf.match.fakeBold) {
+                    v.x += 1 << 6;
+                }
+                advance = ((v.x + 63) & -64) >> 6;
+            }
+        }
+        out.advance += advance;
+        out.glyphs.push_back(placed);
     }
 }
 
@@ -891,22 +1410,33 @@ FontTextRenderer::Metrics FontTextRenderer::metrics(const LogFont& font) {
 }
 
 TextRenderer::Measure FontTextRenderer::measure(std::string_view utf8, const LogFont& font) {
-    SizedFont& sf = impl_->sizedFont(font);
-    Measure result;
-    for (const char c : utf8ToCp1252(utf8)) {
-        result.advance += impl_->glyph(sf, static_cast<uint8_t>(c)).advance;
+    if (utf8.empty()) {
+        return {};
     }
-    FT_Face face = sf.match.face->face.get();
-    for (std::size_t i = 0; i < utf8.size();) {
-        const Utf8Char c = decodeUtf8(utf8, i);
-        i += c.length;
-        const char32_t cp = c.valid ? c.codePoint : U'\uFFFD';
-        if (FT_Get_Char_Index(face, cp) == 0 &&
-            std::find(result.missing.begin(), result.missing.end(), cp) == result.missing.end()) {
-            result.missing.push_back(cp);
-        }
+    const Layout& shaped = impl_->layout(utf8, font);
+    return Measure{shaped.advance, shaped.missing};
+}
+
+std::vector<FontTextRenderer::ShapedGlyph> FontTextRenderer::shape(std::string_view utf8,
+                                                                   const LogFont& font) {
+    std::vector<ShapedGlyph> glyphs;
+    if (utf8.empty()) {
+        return glyphs;
     }
-    return result;
+    for (const PlacedGlyph& g : impl_->layout(utf8, font).glyphs) {
+        ShapedGlyph out;
+        out.file = g.font->match.file;
+        out.id = g.id;
+        out.cluster = g.cluster;
+        out.xAdvance = g.shaped.x_advance;
+        out.xOffset = g.shaped.x_offset;
+        out.yOffset = g.shaped.y_offset;
+        out.x = g.x + g.dx;
+        out.y = g.dy;
+        out.ppem = g.font->metrics.ppem;
+        glyphs.push_back(std::move(out));
+    }
+    return glyphs;
 }
 
 FontTextRenderer::CacheStats FontTextRenderer::cacheStats() const {

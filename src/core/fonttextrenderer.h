@@ -1,6 +1,33 @@
 #pragma once
 // The caption's text output: a logical font drawn the way Windows' TextOut draws it, with
-// FreeType rasterising the glyphs and fontconfig choosing the face.
+// FreeType rasterising the glyphs and fontconfig choosing the face, and any script shaped
+// by HarfBuzz.
+//
+// Shaping: the caption is split into runs by the Unicode bidirectional algorithm
+// (FriBidi; the paragraph takes the direction of its first strong character), by script
+// and by face, each run is shaped by HarfBuzz and the runs are shown in visual order.
+// HarfBuzz and FriBidi are called directly rather than through libraqm: fallback gives
+// each run a face of its own that is sized, hinted and loaded (colour bitmap strikes,
+// synthetic styles) by rules of its own, which libraqm 0.7 cannot express (one set of
+// load flags for all faces, and its range offsets changed meaning between versions),
+// while the itemisation it would add is a hundred lines (textitemiser.h).
+// - A caption whose characters all exist in Windows-1252 (a classic caption) is shaped
+//   with kerning and ligatures off and its soft hyphens drawn, as Windows' classic text
+//   output draws it, so it gives exactly the pixels of the glyph-by-glyph drawing.
+// - Advances: each glyph's hinted advance (FreeType, the load flags of the size), through
+//   the average-width stretch, one pixel more for synthetic bold, rounded up to whole
+//   pixels; where the shaping changes an advance (kerning, marks, cursive joins) that
+//   change is added to the hinted advance first. Offsets are HarfBuzz's, stretched and
+//   rounded to whole pixels. HarfBuzz positions with its own unhinted metrics at ppem.
+// - Fallback: a character the chosen face lacks comes from the first face of fontconfig's
+//   sorted list for the same request (family, weight, slant, language) that has it, with
+//   its marks and joiners; emoji presentation (U+FE0F, or a character shown as emoji by
+//   default) takes colour faces first. Every face is sized by the rules below from its
+//   own tables, and draws on the chosen face's baseline within its cell. Control
+//   characters never fall back. A character no face has draws the chosen face's
+//   missing-glyph box and is reported by measure.
+// - Colour glyphs (bitmap strikes, COLR layers) are drawn in their colours: a strike
+//   scaled by the size's ppem over the strike's, stretched like the outlines.
 //
 // Logical font semantics:
 // - faceName (first 31 characters, UTF-8) is matched by fontconfig together with the
@@ -36,7 +63,8 @@ public:
     /// Throws Error when FreeType cannot be initialised.
     FontTextRenderer();
     /// Uses only the given font files, without any substitution rules: every face name
-    /// falls back to the best of these files. For reproducible output and tests.
+    /// matches the best of these files, and fallback takes characters from them in the
+    /// order given. For reproducible output and tests.
     explicit FontTextRenderer(std::vector<std::string> fontFiles);
     ~FontTextRenderer() override;
     FontTextRenderer(const FontTextRenderer&) = delete;
@@ -44,7 +72,8 @@ public:
 
     /// See TextRenderer. Throws Error when no usable scalable font exists at all.
     void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text, const LogFont& font,
-                 Rgb foreground, Rgb background, Box box = Box::Opaque) override;
+                 Rgb foreground, Rgb background, Box box = Box::Opaque,
+                 Tone tone = Tone::Normal) override;
     /// See TextRenderer. Throws Error when no usable scalable font exists at all.
     Measure measure(std::string_view text, const LogFont& font) override;
 
@@ -71,6 +100,22 @@ public:
         bool antialiased = false;       ///< gray coverage (true) or bilevel glyphs (false)
     };
     Metrics metrics(const LogFont& font);
+
+    /// One glyph of a shaped caption, in visual order (left to right).
+    struct ShapedGlyph {
+        std::string file;     ///< the font file of its face
+        uint32_t id = 0;      ///< glyph id in that face
+        uint32_t cluster = 0; ///< the first code point it shows (index into the text's)
+        /// HarfBuzz's position, 26.6 pixels at the face's ppem, before stretch.
+        int32_t xAdvance = 0;
+        int32_t xOffset = 0;
+        int32_t yOffset = 0;
+        int64_t x = 0;    ///< where its origin is drawn: pixels right of the caption's left
+        int64_t y = 0;    ///< and pixels above the baseline
+        int32_t ppem = 0; ///< of its face at this logical font
+    };
+    /// How text is shaped and placed (what textOut draws), for tests and diagnostics.
+    std::vector<ShapedGlyph> shape(std::string_view text, const LogFont& font);
 
     /// Counters of the expensive operations behind the caches.
     struct CacheStats {

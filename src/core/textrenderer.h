@@ -24,14 +24,21 @@ public:
         None,   ///< no box: the glyphs go straight over what the surface holds (a texture)
     };
 
+    /// The colours of colour glyphs (emoji), which foreground does not paint.
+    enum class Tone {
+        Normal,  ///< as the font has them
+        Pressed, ///< darkened as the pressed look darkens the caption colour: each
+                 ///< channel Round(channel x 0.5), half to even
+    };
+
     /// Draws text (UTF-8; a malformed sequence counts as U+FFFD) with the top-left corner
     /// of its first character cell at (x, y), in pixels of the surface: first the box (see
-    /// Box), then the glyphs (and underline) in foreground. Colour glyphs (emoji) keep
-    /// their own colours. Everything is confined to the surface's clip. An empty text
+    /// Box), then the glyphs (and underline) in foreground; colour glyphs keep their own
+    /// colours (see Tone). Everything is confined to the surface's clip. An empty text
     /// draws nothing at all. The renderer keeps nothing of text or surface.
     virtual void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text,
-                         const LogFont& font, Rgb foreground, Rgb background,
-                         Box box = Box::Opaque) = 0;
+                         const LogFont& font, Rgb foreground, Rgb background, Box box = Box::Opaque,
+                         Tone tone = Tone::Normal) = 0;
 
     /// What textOut would draw for text, without drawing it.
     struct Measure {

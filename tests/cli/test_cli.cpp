@@ -1156,7 +1156,8 @@ TEST_F(CliTest, OutOfMemoryIsReportedNeverAnAbort) {
     // 4000 x 4000 pixels: a 64 MB surface for each design.
     const std::vector<std::string> args{"--scale", "4",   "--size", "1000x1000",
                                         "-o",      "out", "d.tl2",  "e.tl2"};
-    for (const long limitKiB : {12000L, 16000L, 20000L, 24000L, 64000L}) {
+    // From 16000 KiB: below, a dynamically linked exporter cannot map its libraries.
+    for (const long limitKiB : {16000L, 20000L, 24000L, 32000L, 64000L}) {
         RunSetup setup;
         setup.addressSpaceKiB = limitKiB;
         const Outcome o = run(args, setup);

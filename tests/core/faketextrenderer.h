@@ -20,6 +20,7 @@ struct TextCall {
     Rgb background;
     Rect clip;
     TextRenderer::Box box = TextRenderer::Box::Opaque;
+    TextRenderer::Tone tone = TextRenderer::Tone::Normal;
 };
 
 /// The code points of UTF-8 text (a malformed sequence counts as one).
@@ -34,9 +35,10 @@ inline int32_t codePoints(std::string_view text) {
 class FakeTextRenderer : public TextRenderer {
 public:
     void textOut(Surface& surface, int32_t x, int32_t y, std::string_view text, const LogFont& font,
-                 Rgb foreground, Rgb background, Box box = Box::Opaque) override {
-        calls.push_back(
-            TextCall{x, y, std::string(text), font, foreground, background, surface.clip(), box});
+                 Rgb foreground, Rgb background, Box box = Box::Opaque,
+                 Tone tone = Tone::Normal) override {
+        calls.push_back(TextCall{x, y, std::string(text), font, foreground, background,
+                                 surface.clip(), box, tone});
         if (text.empty()) {
             return;
         }

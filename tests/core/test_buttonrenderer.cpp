@@ -223,6 +223,8 @@ TEST(Caption, ColoursNormalAndPressed) {
         EXPECT_EQ(f.text.calls[1].foreground, c.pressedText);
         EXPECT_EQ(f.text.calls[1].background, (Rgb{150, 75, 75})); // Round(300 * 0.5) = 150
         // The pressed caption keeps the normal place and clip.
+        EXPECT_EQ(f.text.calls[0].tone, TextRenderer::Tone::Normal);
+        EXPECT_EQ(f.text.calls[1].tone, TextRenderer::Tone::Pressed);
         EXPECT_EQ(f.text.calls[1].x, f.text.calls[0].x);
         EXPECT_EQ(f.text.calls[1].clip, f.text.calls[0].clip);
     }

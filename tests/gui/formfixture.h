@@ -228,10 +228,10 @@ class CountingText : public tessaly::TextRenderer {
 public:
     void textOut(tessaly::Surface& surface, int32_t x, int32_t y, std::string_view text,
                  const tessaly::LogFont& font, tessaly::Rgb foreground, tessaly::Rgb background,
-                 Box box = Box::Opaque) override {
+                 Box box = Box::Opaque, Tone tone = Tone::Normal) override {
         ++calls;
         lastFont = font;
-        real.textOut(surface, x, y, text, font, foreground, background, box);
+        real.textOut(surface, x, y, text, font, foreground, background, box, tone);
     }
     Measure measure(std::string_view text, const tessaly::LogFont& font) override {
         return real.measure(text, font);
