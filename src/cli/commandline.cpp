@@ -185,6 +185,9 @@ struct Option {
     std::string_view help;     ///< lines separated by '\n'
     /// Stores the option; name is the option as the messages spell it ("--quality").
     void (*apply)(Parsing& p, const std::string& name, const std::string& value);
+    /// The value may be left out: it is then taken only as "--name=value" (getopt_long's
+    /// optional argument), and without one the option is applied with an empty value.
+    bool optionalValue = false;
 };
 
 // --- The design flags, one for each flag of the design field table -------------------------
@@ -458,6 +461,40 @@ const std::vector<Option>& options() {
              }
              p.cl.maxSize = uint32_t(size);
          }},
+        // One design in every language
+        {"captions", 0, "", "TABLE", "One design in every language",
+         "one picture or set per row of TABLE, named after the\n"
+         "row: -o DIR gives DIR/NAME.EXT, OUTPUT gives\n"
+         "OUTPUT-NAME.EXT, --pack frames NAME-STATE. TABLE is a\n"
+         "UTF-8 CSV file with a column name and one per language\n"
+         "(name,en,de,ja), or a JSON object {\"NAME\": \"caption\"}",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (v.empty()) {
+                 throw UsageError{n + " needs a caption table"};
+             }
+             p.cl.captionsFile = v;
+         }},
+        {"language", 0, "", "CODE", "One design in every language",
+         "the column of --captions (default: the first after\n"
+         "name); it is also the caption's language",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (v.empty()) {
+                 throw UsageError{n + " needs a language, a column of the table"};
+             }
+             p.cl.language = v;
+         }},
+        {"fit", 0, "", "PAD", "One design in every language",
+         "widen the button to its caption's width plus twice\n"
+         "(depth + PAD) pixels where it is narrower; the height\n"
+         "stays (PAD 0-200; without =PAD one average character\n"
+         "width of the caption font)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             p.cl.fit = true;
+             if (!v.empty()) {
+                 p.cl.fitPad = int32_t(integerIn(n, v, 0, 200));
+             }
+         },
+         true},
         // Other
         {"output-dir", 'o', "", "DIR", "Other", "export many designs into the existing folder DIR",
          [](Parsing& p, const std::string& n, const std::string& v) {
@@ -586,6 +623,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         } else if (!option.value.empty()) {
             if (inlineValue) {
                 value = *inlineValue;
+            } else if (option.optionalValue) {
+                // Left out: the next argument is an operand, as getopt_long takes it.
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
@@ -700,6 +739,32 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (std::find(operands.begin(), operands.end(), std::string()) != operands.end()) {
         throw UsageError{"an empty argument is no file name (is a shell variable unset?)"};
     }
+    const bool captions = !cl.captionsFile.empty();
+    if (captions) {
+        if (p.given.count("caption")) {
+            throw UsageError{"give either --caption or --captions, not both"};
+        }
+        // The names come from the table's rows, so standard input may hold the design.
+        const bool withOutput = cl.outputDir.empty();
+        if (operands.size() > (withOutput ? 2u : 1u)) {
+            throw UsageError{std::string("--captions makes one design in every language: give "
+                                         "one design file") +
+                             (withOutput ? " and then the output" : "")};
+        }
+        if (cl.pack && operands.size() < 2) {
+            throw UsageError{"--pack --captions needs the design file and then the output"};
+        }
+        if (withOutput && !operands.empty() && operands.back() == kStandardStream) {
+            throw UsageError{"--captions writes a picture or set per row, named OUTPUT-NAME: "
+                             "standard output (-) cannot hold them"};
+        }
+    } else {
+        for (const char* tableOnly : {"language", "fit"}) {
+            if (p.given.count(tableOnly)) {
+                throw UsageError{std::string("--") + tableOnly + " needs --captions"};
+            }
+        }
+    }
 
     if (cl.pack) {
         // DESIGN.tl2... OUTPUT.png: every operand but the last is a design.
@@ -708,7 +773,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         }
         cl.output = operands.back();
         cl.designs.assign(operands.begin(), operands.end() - 1);
-        if (std::find(cl.designs.begin(), cl.designs.end(), kStandardStream) != cl.designs.end()) {
+        if (!captions &&
+            std::find(cl.designs.begin(), cl.designs.end(), kStandardStream) != cl.designs.end()) {
             throw UsageError{"standard input (-) has no name to call a packed design by"};
         }
         if (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png) {
@@ -726,11 +792,12 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         if (operands.empty()) {
             throw UsageError{"-o needs at least one design file to export"};
         }
-        if (std::find(operands.begin(), operands.end(), kStandardStream) != operands.end()) {
+        if (!captions &&
+            std::find(operands.begin(), operands.end(), kStandardStream) != operands.end()) {
             throw UsageError{"standard input (-) holds one design: it cannot be used with -o"};
         }
         cl.designs = operands;
-        if (cl.set != Set::None) {
+        if (cl.set != Set::None && !captions) { // a table's outputs are named by its rows
             for (const std::string& design : cl.designs) {
                 refuseSetOutputName(cl, design,
                                     FileNames::batchOutputName(
@@ -783,6 +850,7 @@ std::string CommandLine::helpText() {
        tessaly-export [OPTIONS] -o DIR DESIGN.tl2...
        tessaly-export --sheet|--nine-slice [OPTIONS] [DESIGN.tl2] OUTPUT.png
        tessaly-export --pack [OPTIONS] DESIGN.tl2... OUTPUT.png
+       tessaly-export --captions TABLE [OPTIONS] DESIGN.tl2 OUTPUT|-o DIR
 
 Export Tessaly button designs as pictures, with exactly the pixels the designer's
 Export writes.
@@ -806,8 +874,9 @@ top of each design. Long options may be abbreviated where that is unambiguous;
         left += "--";
         left += o.longName;
         if (!o.value.empty()) {
-            left += " ";
+            left += o.optionalValue ? "[=" : " ";
             left += o.value;
+            left += o.optionalValue ? "]" : "";
         }
         std::string help(o.help);
         if (!o.alias.empty()) {
@@ -849,6 +918,8 @@ Examples:
   tessaly-export --sheet --css --atlas --scale 2 ok.tl2 web/ok.png
       <link rel="stylesheet" href="ok.css">
       <button class="ok" type="button" aria-label="OK"></button>
+  tessaly-export --pack --css --atlas --captions ui.csv --language de --fit \
+      button.tl2 web/ui-de.png
   tessaly-export --nine-slice --css ok.tl2 web/wide.png
       <link rel="stylesheet" href="wide.css">
       <button class="wide" type="button" style="width: 300px">Any text</button>

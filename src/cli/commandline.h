@@ -62,6 +62,16 @@ struct CommandLine {
     static constexpr uint32_t kDefaultMaxSize = 4096;
     bool powerOfTwo = false; ///< --power-of-two
 
+    /// --captions TABLE: one design made once per row of the table, each picture or set
+    /// named after its row (-o DIR: DIR/NAME.EXT; else OUTPUT-NAME.EXT; --pack: frames
+    /// NAME-STATE). Empty: none.
+    std::string captionsFile;
+    std::string language; ///< --language: the table's column; empty: its first
+    /// --fit[=PAD]: each button widened to its caption's measured width plus twice
+    /// (depth + PAD) pixels when it is narrower.
+    bool fit = false;
+    std::optional<int32_t> fitPad; ///< PAD; empty: the caption's average character width
+
     /// "-" as a design or the output: standard input or standard output.
     static constexpr const char* kStandardStream = "-";
 

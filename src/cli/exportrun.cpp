@@ -297,6 +297,15 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     if (!cl_.optionsFile.empty()) {
         add({"the options file " + cl_.optionsFile, cl_.optionsFile, false, false});
     }
+    if (!rows_.empty()) {
+        add({"the caption table " + cl_.captionsFile, cl_.captionsFile, false, false});
+        for (const CaptionRow& row : rows_) {
+            for (const auto& [file, pressed] : filesFor(rowOutput(row, format), withPressed)) {
+                add({row.label, file, true, pressed});
+            }
+        }
+        return;
+    }
     if (cl_.outputDir.empty()) {
         if (cl_.output != CommandLine::kStandardStream) {
             const std::string design = cl_.designs.empty() ? startup : cl_.designs.front();
@@ -367,7 +376,7 @@ std::string ExportRun::interruptedText(int signal) const {
             : signal == SIGHUP  ? "SIGHUP"
                                 : std::to_string(signal);
     line += " after " + std::to_string(finished_.load()) + " of " +
-            std::to_string(std::max<std::size_t>(cl_.designs.size(), 1)) +
+            std::to_string(std::max<std::size_t>({cl_.designs.size(), rows_.size(), 1})) +
             " designs; the files in progress were removed\n";
     return line;
 }
@@ -414,6 +423,11 @@ int ExportRun::run() {
                                  : batch || cl_.output == CommandLine::kStandardStream
                                      ? PictureFormat::Jpeg
                                      : *CommandLine::formatOfName(cl_.output);
+    if (!cl_.captionsFile.empty()) {
+        if (const int status = readCaptions(usage); status != kOk) {
+            return status;
+        }
+    }
     try {
         // A pack's file names are known once its designs are placed: checked there.
         if (!cl_.pack) {
@@ -440,10 +454,11 @@ int ExportRun::run() {
         sets_ = std::make_unique<SetExport>(*fonts, cl_.faceColour);
     }
 
-    showProgress_ =
-        !cl_.quiet && batch && cl_.designs.size() > kProgressAbove && ::isatty(::fileno(err_)) == 1;
+    showProgress_ = !cl_.quiet && (batch || !rows_.empty()) &&
+                    std::max(cl_.designs.size(), rows_.size()) > kProgressAbove &&
+                    ::isatty(::fileno(err_)) == 1;
 
-    if (!batch) {
+    if (!batch && rows_.empty()) {
         return exportOne(exporter, options, format);
     }
     return exportMany(options, format);
@@ -557,9 +572,21 @@ std::size_t ExportRun::jobs() const {
     return cl_.jobs != 0 ? cl_.jobs : WriterPool::availableProcessors();
 }
 
+ButtonDesign ExportRun::itemDesign(Worker& worker, std::size_t index, std::string* warning) const {
+    return rows_.empty() ? baseDesign(cl_.designs[index], warning)
+                         : rowDesign(rows_[index], *worker.fonts);
+}
+
+std::string ExportRun::itemOutput(std::size_t index, PictureFormat format) const {
+    return rows_.empty() ? outputFor(cl_.designs[index], format) : rowOutput(rows_[index], format);
+}
+
+std::string ExportRun::itemLabel(std::size_t index) const {
+    return rows_.empty() ? cl_.designs[index] : rows_[index].label;
+}
+
 ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
                                              const Options& options, PictureFormat format) const {
-    const std::string& designPath = cl_.designs[index];
     Prepared result;
     try {
         if (!worker.fonts) {
@@ -569,14 +596,15 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
                 worker.sets = std::make_unique<SetExport>(*worker.fonts, cl_.faceColour);
             }
         }
-        const std::string output = outputFor(designPath, format);
+        const std::string output = itemOutput(index, format);
         try {
             if (worker.sets) {
                 result.set =
-                    prepareSet(*worker.sets, baseDesign(designPath, &result.warning), output);
+                    prepareSet(*worker.sets, itemDesign(worker, index, &result.warning), output);
                 result.done = setDoneText(*result.set);
             } else {
-                const ButtonDesign design = designFor(designPath, &result.warning);
+                const ButtonDesign design =
+                    SetExport::scaled(itemDesign(worker, index, &result.warning), cl_.scale);
                 const std::string pressed = pressedFile(output, options.exportpressed);
                 result.pictures =
                     worker.exporter->prepareFiles(design, options, format, output, pressed);
@@ -610,7 +638,7 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
         InterruptGuard::Watch::Thread);
-    const std::size_t total = cl_.designs.size();
+    const std::size_t total = rows_.empty() ? cl_.designs.size() : rows_.size();
     const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
     ExportBatch files(temporaries_, threads, finished_);
     struct Label {
@@ -644,17 +672,17 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
                 return prepareDesign(workers[thread], i, options, format);
             },
             [&](std::size_t i, Prepared result) {
-                const std::string& designPath = cl_.designs[i];
-                progress(i + 1, total, designPath);
+                const std::string label = itemLabel(i);
+                progress(i + 1, total, rows_.empty() ? label : rows_[i].name);
                 if (!result.warning.empty()) {
                     tell(result.warning);
                 }
-                labels.push_back({designPath, std::move(result.done)});
+                labels.push_back({label, std::move(result.done)});
                 if (result.failed) {
                     files.addOutcome(std::move(*result.failed));
                 } else if (result.set) {
                     // One entry for the whole set, replaced as a unit.
-                    files.add(std::move(*result.set), outputFor(designPath, format));
+                    files.add(std::move(*result.set), itemOutput(i, format));
                 } else {
                     files.add(std::move(*result.pictures));
                 }
@@ -680,8 +708,9 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     request.layout = {cl_.padding, cl_.extrude, cl_.maxSize.value_or(0), cl_.powerOfTwo};
 
     // A design is called by its file's stem: two of one name would share frames and class.
+    // (A caption table's rows have names of their own, each once.)
     std::map<std::string, std::string> named;
-    for (const std::string& design : cl_.designs) {
+    for (const std::string& design : rows_.empty() ? cl_.designs : std::vector<std::string>()) {
         const auto [it, added] = named.emplace(FileNames::stem(design), design);
         if (!added) {
             return usage(it->second + " and " + design + " would both be called '" + it->first +
@@ -693,7 +722,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     // fails is named before anything is written. The pictures are kept while they take
     // little memory; past that they are dropped and rendered again when their sheet is
     // drawn, so memory stays about one sheet whatever the number of designs.
-    const std::size_t total = cl_.designs.size();
+    const std::size_t total = rows_.empty() ? cl_.designs.size() : rows_.size();
     const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
     struct PackWorker {
         std::unique_ptr<FontTextRenderer> fonts;
@@ -723,12 +752,14 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
             total, std::max<std::size_t>(16, threads * 4),
             [&](std::size_t thread, std::size_t i) {
                 Rendered r;
-                const std::string& designPath = cl_.designs[i];
                 try {
-                    r.member = workers[thread]
-                                   .get(cl_.faceColour)
-                                   .render(FileNames::stem(designPath),
-                                           baseDesign(designPath, &r.warning), request);
+                    PackWorker& worker = workers[thread];
+                    SetPack& pack = worker.get(cl_.faceColour);
+                    r.member = rows_.empty()
+                                   ? pack.render(FileNames::stem(cl_.designs[i]),
+                                                 baseDesign(cl_.designs[i], &r.warning), request)
+                                   : pack.render(rows_[i].name, rowDesign(rows_[i], *worker.fonts),
+                                                 request);
                     std::size_t bytes = 0;
                     for (const Picture& p : r.member->pictures) {
                         bytes += p.rgb.size();
@@ -748,12 +779,12 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
                 return r;
             },
             [&](std::size_t i, Rendered r) {
-                progress(i + 1, total, cl_.designs[i]);
+                progress(i + 1, total, rows_.empty() ? cl_.designs[i] : rows_[i].name);
                 if (!r.warning.empty()) {
                     tell(r.warning);
                 }
                 if (!r.error.empty()) {
-                    report(cl_.designs[i], {}, r.error, r.systemError);
+                    report(itemLabel(i), {}, r.error, r.systemError);
                     ++failed;
                 } else if (failed == 0) {
                     members.push_back(std::move(*r.member));
@@ -765,7 +796,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
         // The pack is one whole: without every design it is not written at all.
         report({}, cl_.output,
                "not written: " + std::to_string(failed) + " of " + std::to_string(total) +
-                   " designs failed");
+                   (rows_.empty() ? " designs failed" : " rows failed"));
         return kFailed;
     }
 
@@ -823,8 +854,11 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::string& texture = members[i].design.texture;
         if (!texture.empty()) {
-            inputs.emplace(identity(texture), "the texture " + texture + " of " + cl_.designs[i]);
+            inputs.emplace(identity(texture), "the texture " + texture + " of " + itemLabel(i));
         }
+    }
+    if (!cl_.captionsFile.empty()) {
+        inputs.emplace(identity(cl_.captionsFile), "the caption table " + cl_.captionsFile);
     }
     for (const std::string& path : paths) {
         const auto it = inputs.find(identity(path));

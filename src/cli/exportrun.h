@@ -101,6 +101,11 @@ private:
         std::string done;    ///< the --verbose line
         std::string warning; ///< a line about the design, written before its outcome
     };
+    /// The base design (not yet scaled), the output and the name in messages of a batch's
+    /// or pack's index-th item: a design, or with --captions a row. The first throws Error.
+    ButtonDesign itemDesign(Worker& worker, std::size_t index, std::string* warning) const;
+    std::string itemOutput(std::size_t index, PictureFormat format) const;
+    std::string itemLabel(std::size_t index) const;
     /// Runs on a renderer thread; catches every exception into failed.
     Prepared prepareDesign(Worker& worker, std::size_t index, const Options& options,
                            PictureFormat format) const;
@@ -110,6 +115,29 @@ private:
     /// writes the sheets (one sheet's pixels at a time), CSS and atlases as one entry of a
     /// batch.
     int exportPack(const std::function<int(const std::string&)>& usage);
+    // --- --captions: one design made once per row of a caption table (captionrun.cpp) --
+
+    /// A row of the table as this run makes it.
+    struct CaptionRow {
+        std::string name;    ///< its files' and frames' name
+        std::string caption; ///< the design's caption
+        std::string label;   ///< "row 'ok' of ui.csv", in messages
+    };
+    /// Reads the table and fills rows_ from the column of --language, and reads the
+    /// design into rowBase_. Reports a refusal and returns its status (kFailed for a table
+    /// or design that cannot be read, kUsage for the table's names or a column it lacks);
+    /// kOk when every row can be made. The rows are then exported by exportMany (-o DIR or
+    /// OUTPUT-NAME) or exportPack, as designs are.
+    int readCaptions(const std::function<int(const std::string&)>& usage);
+    /// The design made for one row: its caption and language, and with --fit its width
+    /// measured by text. Throws Error.
+    ButtonDesign rowDesign(const CaptionRow& row, TextRenderer& text) const;
+    /// Where a row's picture or set goes: DIR/NAME.EXT with -o, else OUTPUT-NAME.EXT.
+    std::string rowOutput(const CaptionRow& row, PictureFormat format) const;
+    /// --fit: widens design to its caption's width measured by text plus twice (depth +
+    /// PAD) when it is narrower. Throws Error when that is wider than a button may be.
+    void fitWidth(ButtonDesign& design, TextRenderer& text) const;
+
     /// One error line: "tessaly-export: DESIGN: FILE: text: reason". design may be empty;
     /// file is left out when empty or when text names it already ("Datei FILE kann ...");
     /// the reason is the system's text for systemError, and without one the text ends as
@@ -132,6 +160,11 @@ private:
     bool progressShown_ = false;
     /// The temporary files in flight, removed when a signal ends the run.
     TemporaryFiles temporaries_;
+    /// --captions: the rows, in the table's order, and the language they are in (the
+    /// column's title; empty for a JSON table without --language).
+    std::vector<CaptionRow> rows_;
+    std::string rowLanguage_;
+    ButtonDesign rowBase_; ///< the design with the flags applied, not scaled
     /// Designs whose files are all in place (or that failed and are done with).
     std::atomic<std::size_t> finished_{0};
 };

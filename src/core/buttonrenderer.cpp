@@ -437,13 +437,7 @@ void ButtonRenderer::renderPressed(Surface& s) {
               int64_t(h / 2) + 91, -1);
 }
 
-void ButtonRenderer::drawtext(int mode) {
-    if (state_.current == nullptr) {
-        return;
-    }
-    Surface& s = *state_.current;
-    const ButtonDesign& d = design_;
-
+LogFont ButtonRenderer::captionFont(const ButtonDesign& d) {
     LogFont font;
     font.height = d.textheight;
     font.width = d.textwidth;
@@ -454,6 +448,24 @@ void ButtonRenderer::drawtext(int mode) {
     font.faceName = std::string(firstCharacters(d.fontname, kMaxFaceName));
     font.faceName = font.faceName.substr(0, font.faceName.find('\0'));
     font.language = d.captionlanguage;
+    return font;
+}
+
+std::string ButtonRenderer::drawnCaption(const ButtonDesign& d) {
+    // At most 79 characters as a reader sees them (for a Windows-1252 caption the 79
+    // bytes of an 80-byte buffer), ending at a NUL.
+    std::string buffer(firstClusters(d.buttontext, kMaxDrawnCaption));
+    return buffer.substr(0, buffer.find('\0'));
+}
+
+void ButtonRenderer::drawtext(int mode) {
+    if (state_.current == nullptr) {
+        return;
+    }
+    Surface& s = *state_.current;
+    const ButtonDesign& d = design_;
+
+    const LogFont font = captionFont(d);
 
     Rgb foreground{d.textred, d.textgreen, d.textblue};
     Rgb background = Rgb::fromChannels(d.red, d.green, d.blue);
@@ -464,10 +476,7 @@ void ButtonRenderer::drawtext(int mode) {
             Rgb::fromChannels(halfChannel(d.red), halfChannel(d.green), halfChannel(d.blue));
     }
 
-    // At most 79 characters as a reader sees them (for a Windows-1252 caption the 79
-    // bytes of an 80-byte buffer), ending at a NUL.
-    std::string buffer(firstClusters(d.buttontext, kMaxDrawnCaption));
-    buffer = buffer.substr(0, buffer.find('\0'));
+    const std::string buffer = drawnCaption(d);
 
     const int64_t hx = captionOffset(d.texthorz, d.buttonwidth);
     const int64_t vy = captionOffset(d.textvert, d.buttonheight);

@@ -3,8 +3,10 @@
 // drawn pixel by pixel into a surface in preview coordinates.
 
 #include <cstdint>
+#include <string>
 
 #include "core/buttondesign.h"
+#include "core/logfont.h"
 #include "core/rect.h"
 #include "core/renderstate.h"
 
@@ -37,6 +39,12 @@ public:
     void drawtext(int mode);
     /// Fills the face with the button colour and draws the caption in mode 0.
     void redrawcaption();
+
+    /// The logical font drawtext draws design's caption with.
+    static LogFont captionFont(const ButtonDesign& design);
+    /// The caption text drawtext draws, in UTF-8: the part of the caption that fits the
+    /// drawing's buffer, ending at a NUL.
+    static std::string drawnCaption(const ButtonDesign& design);
 
     /// left0 and top0: the button's pixel (c, r), 1-based, lies at (left0 + c, top0 + r).
     static int32_t left0(uint32_t width) { return kCentreX - static_cast<int32_t>(width / 2); }

@@ -75,18 +75,24 @@ CaptionTable::CaptionTable(std::string_view bytes, std::string file)
     : bytes_(bytes), file_(std::move(file)) {}
 
 CaptionTable CaptionTable::read(const std::string& path) {
-    InputFile in(path);
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t got = in.read(buffer, sizeof buffer);
-        if (got == 0) {
-            break;
+    try {
+        InputFile in(path);
+        char buffer[65536];
+        for (;;) {
+            const std::size_t got = in.read(buffer, sizeof buffer);
+            if (got == 0) {
+                break;
+            }
+            bytes.append(buffer, got);
+            if (bytes.size() > kMaxBytes) {
+                break;
+            }
         }
-        bytes.append(buffer, got);
-        if (bytes.size() > kMaxBytes) {
-            throw Error(captionTableText(path, TableProblem::TooLarge));
-        }
+    } catch (const Error& e) {
+        // The file's own texts do not name it; every text of a table does.
+        const std::string text = e.what();
+        throw Error(text.starts_with(path) ? text : path + ": " + text, e.systemError());
     }
     return parse(bytes, path);
 }
@@ -156,7 +162,8 @@ void CaptionTable::checkText() const {
             std::string shown;
             for (std::size_t j = i; j < i + c.length; ++j) {
                 char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes_[j]));
+                std::snprintf(hex, sizeof hex, "%s0x%02X", shown.empty() ? "" : " ",
+                              static_cast<unsigned char>(bytes_[j]));
                 shown += hex;
             }
             throw Error(captionTableText(where(i), TableProblem::NotUtf8, shown));

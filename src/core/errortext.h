@@ -167,7 +167,7 @@ std::string pngErrorText(const std::string& message);
 enum class TableProblem {
     TooLarge,        ///< larger than CaptionTable::kMaxBytes
     Utf16,           ///< a UTF-16 byte order mark
-    NotUtf8,         ///< detail: the bytes, as \xHH
+    NotUtf8,         ///< detail: the bytes, as 0xHH
     Nul,             ///< a NUL character
     LoneCr,          ///< a CR outside quotes not followed by LF
     QuoteNotClosed,  ///< a quoted CSV field or a JSON string without its closing quote

@@ -150,4 +150,10 @@ void FileNames::refuseTextureOverwrite(const std::string& texture,
     }
 }
 
+std::string FileNames::rowOutputName(const std::string& output, std::string_view name) {
+    const std::size_t dot = extensionDot(output);
+    const std::size_t cut = dot == std::string::npos ? output.size() : dot;
+    return output.substr(0, cut) + "-" + std::string(name) + output.substr(cut);
+}
+
 } // namespace tessaly

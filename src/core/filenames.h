@@ -77,6 +77,10 @@ public:
     /// DIR/STEM.EXT for a batch: the design's stem, the format's extension, in dir.
     static std::string batchOutputName(const std::string& dir, const std::string& design,
                                        std::string_view extension);
+    /// The output of one row of a caption table, called name: OUTPUT with "-" and name
+    /// before its extension (extensionDot), so "web/ui.png" and "ok" give
+    /// "web/ui-ok.png"; a name without extension gets them appended.
+    static std::string rowOutputName(const std::string& output, std::string_view name);
 };
 
 } // namespace tessaly

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "t.csv, line 1, column 1: the header has no column 'name'; the first line "
                 "names the columns, for example name,en,de,ja"},
         Refused{"InvalidUtf8", "t.csv", "name,en\nok,Caf\xE9\n",
-                "t.csv, line 2, column 7: the bytes \\xE9 are not UTF-8; save the table as "
+                "t.csv, line 2, column 7: the bytes 0xE9 are not UTF-8; save the table as "
                 "UTF-8"},
         Refused{"Utf16", "t.csv", std::string("\xFF\xFEn\0", 4),
                 "t.csv: the table is UTF-16 text; save it as UTF-8"},

@@ -23,6 +23,7 @@ enum class Rule {
     PressedOutputName,
     Join,
     BatchOutputName,
+    RowOutputName,
 };
 
 /// One rule applied to one name. `second` is the extension or the name joined to a
@@ -78,6 +79,8 @@ std::string apply(const NameCase& c) {
         return FileNames::join(c.first, c.second);
     case Rule::BatchOutputName:
         return FileNames::batchOutputName(c.first, c.second, ".png");
+    case Rule::RowOutputName:
+        return FileNames::rowOutputName(c.first, c.second);
     }
     return "?";
 }
@@ -178,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BatchOutput", Rule::BatchOutputName, "out", "designs/a.b.tl2", "out/a.b.png"},
         NameCase{"BatchOutputFolderWithSlash", Rule::BatchOutputName, "out/", "ok.tl2",
                  "out/ok.png"},
-        NameCase{"BatchOutputHidden", Rule::BatchOutputName, "out", "d/.tl2", "out/.tl2.png"}),
+        NameCase{"BatchOutputHidden", Rule::BatchOutputName, "out", "d/.tl2", "out/.tl2.png"},
+        // A caption table's row: its name before OUTPUT's last extension, in its folder.
+        NameCase{"RowOutput", Rule::RowOutputName, "web.v2/ui.v1.png", "ok", "web.v2/ui.v1-ok.png"},
+        NameCase{"RowOutputNoExtension", Rule::RowOutputName, "web.v2/ui", "ok", "web.v2/ui-ok"}),
     [](const ::testing::TestParamInfo<NameCase>& paramInfo) { return paramInfo.param.name; });
 
 } // namespace
