@@ -56,7 +56,8 @@ int ExportRun::readCaptions(const std::function<int(const std::string&)>& usage)
                      columns);
     }
     const bool csv = !table->languages().empty();
-    rowLanguage_ = !cl_.language.empty() ? cl_.language : csv ? table->languages()[*column] : "";
+    // The column's title as the table spells it; a JSON table's, as --language gives it.
+    rowLanguage_ = csv ? table->languages()[*column] : cl_.language;
     const std::string columnName = csv ? table->languages()[*column] : "caption";
     try {
         for (const CaptionTable::Row& row : table->rows()) {
@@ -85,13 +86,19 @@ int ExportRun::readCaptions(const std::function<int(const std::string&)>& usage)
 ButtonDesign ExportRun::rowDesign(const CaptionRow& row, TextRenderer& text) const {
     ButtonDesign design = rowBase_;
     design.buttontext = row.caption;
-    // The column's language, for shaping and the choice of faces; --caption-language,
-    // already applied, says otherwise where the column's title is no language tag.
-    const bool tagGiven =
-        std::any_of(cl_.edits.sets.begin(), cl_.edits.sets.end(),
-                    [](const auto& s) { return s.field->name == "captionlanguage"; });
-    if (!rowLanguage_.empty() && !tagGiven) {
+    const auto given = [this](std::string_view field) {
+        return std::any_of(cl_.edits.sets.begin(), cl_.edits.sets.end(),
+                           [field](const DesignEdits::Set& s) { return s.field->name == field; });
+    };
+    // The column's language, for shaping and the choice of faces, unless
+    // --caption-language says otherwise (a column whose title is no language tag).
+    if (!rowLanguage_.empty() && !given("captionlanguage")) {
         design.captionlanguage = rowLanguage_;
+    }
+    // A button as wide as its measured caption centres that caption by its measured
+    // width too; the classic estimate from character cells would put it off the middle.
+    if (cl_.fit && !given("captionplacement")) {
+        design.captionplacement = CaptionPlacement::Measured;
     }
     if (cl_.fit) {
         fitWidth(design, text);

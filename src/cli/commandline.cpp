@@ -476,7 +476,7 @@ const std::vector<Option>& options() {
          }},
         {"language", 0, "", "CODE", "One design in every language",
          "the column of --captions (default: the first after\n"
-         "name); it is also the caption's language",
+         "name); its title is also the caption language",
          [](Parsing& p, const std::string& n, const std::string& v) {
              if (v.empty()) {
                  throw UsageError{n + " needs a language, a column of the table"};
@@ -487,7 +487,7 @@ const std::vector<Option>& options() {
          "widen the button to its caption's width plus twice\n"
          "(depth + PAD) pixels where it is narrower; the height\n"
          "stays (PAD 0-200; without =PAD one average character\n"
-         "width of the caption font)",
+         "width of the caption font); placement measured",
          [](Parsing& p, const std::string& n, const std::string& v) {
              p.cl.fit = true;
              if (!v.empty()) {

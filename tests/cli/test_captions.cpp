@@ -166,11 +166,12 @@ TEST_F(Captions, EachFormNamesTheFilesAfterTheRows) {
 TEST_F(Captions, EachPictureIsTheDesignWithItsRowsCaption) {
     struct Choice {
         std::vector<std::string> language;                         // the --language arguments
+        std::string tag;                                           // the caption language set
         std::vector<std::pair<std::string, std::string>> captions; // name, caption
     };
     const std::vector<Choice> choices{
-        {{}, {{"settings", "Settings"}, {"quote", "Say \"hi\""}}},
-        {{"--language", "DE"}, {{"settings", "Einstellungen"}, {"quote", "Sag \"hallo\""}}},
+        {{}, "en", {{"settings", "Settings"}, {"quote", "Say \"hi\""}}},
+        {{"--language", "DE"}, "de", {{"settings", "Einstellungen"}, {"quote", "Sag \"hallo\""}}},
     };
     for (const Choice& choice : choices) {
         std::vector<std::string> args{"--captions", "ui.csv", "--format", "png", "-o", "out"};
@@ -179,10 +180,34 @@ TEST_F(Captions, EachPictureIsTheDesignWithItsRowsCaption) {
         ASSERT_EQ(exporter(dir_, args).status, 0);
         for (const auto& [name, caption] : choice.captions) {
             SCOPED_TRACE(caption);
-            ASSERT_EQ(exporter(dir_, {"--caption", caption, "button.tl2", "alone.png"}).status, 0);
+            ASSERT_EQ(exporter(dir_, {"--caption", caption, "--caption-language", choice.tag,
+                                      "button.tl2", "alone.png"})
+                          .status,
+                      0);
             EXPECT_EQ(readAll(dir_ + "/out/" + name + ".png"), readAll(dir_ + "/alone.png"));
         }
     }
+}
+
+// The column's language reaches the caption's shaping and its choice of faces: one Han
+// character takes its Japanese form in the column ja and its Chinese form in zh-Hans.
+TEST_F(Captions, TheColumnsLanguageIsTheCaptionLanguage) {
+    writeRaw(dir_ + "/han.csv", "name,ja,zh-Hans\nstraight,\xE7\x9B\xB4,\xE7\x9B\xB4\n");
+    std::vector<std::string> pictures;
+    for (const char* tag : {"ja", "zh-Hans"}) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(exporter(dir_, {"--captions", "han.csv", "--language", tag, "--format", "png",
+                                  "-o", "out", "button.tl2"})
+                      .status,
+                  0);
+        ASSERT_EQ(exporter(dir_, {"--caption", "\xE7\x9B\xB4", "--caption-language", tag,
+                                  "button.tl2", "alone.png"})
+                      .status,
+                  0);
+        pictures.push_back(readAll(dir_ + "/out/straight.png"));
+        EXPECT_EQ(pictures.back(), readAll(dir_ + "/alone.png"));
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
 }
 
 // --fit widens a button to its caption's measured width plus twice (depth + PAD), never
