@@ -132,6 +132,22 @@ void requireUtf8Name(const CommandLine& cl, const std::string& from, const std::
     }
 }
 
+// With --css a set's class is named after a file (the output's, a packed design's): an
+// HTML class attribute splits at blanks (space, tab, line feed, form feed, carriage
+// return), so a name holding one could not be used, and is refused.
+void requireClassName(const CommandLine& cl, const std::string& from, const std::string& what,
+                      const std::string& path) {
+    if (!cl.css) {
+        return;
+    }
+    const std::string name = FileNames::stem(path.substr(FileNames::nameStart(path)));
+    if (name.find_first_of(" \t\n\f\r") != std::string::npos) {
+        throw UsageError{from + what + " '" + path +
+                         "' holds a space or another blank, which the class --css names after "
+                         "it cannot hold (an HTML class attribute splits there); rename it"};
+    }
+}
+
 // A set's files are named after its output, and its CSS and atlas hold that name: refused
 // are an output with no name before its extension (".png" would give hidden files and an
 // empty class) and a name requireUtf8Name refuses. design: the batch design the output is
@@ -145,6 +161,9 @@ void refuseSetOutputName(const CommandLine& cl, const std::string& design,
                          "after it"};
     }
     requireUtf8Name(cl, from, "the output name", output);
+    if (!cl.pack) {
+        requireClassName(cl, from, "the output name", output);
+    }
 }
 
 std::string lower(std::string s) {
@@ -721,9 +740,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             }
         }
     } else {
-        const std::string set = cl.pack                ? "--pack"
-                                : cl.set == Set::Sheet ? "--sheet"
-                                                       : "--nine-slice";
+        // The flag that was given: --nine-patch asks for a 9-slice set too.
+        const std::string set = cl.pack                            ? "--pack"
+                                : cl.set == Set::Sheet             ? "--sheet"
+                                : p.given.count("nine-slice") != 0 ? "--nine-slice"
+                                                                   : "--nine-patch";
         if (cl.pressed) {
             throw UsageError{"--pressed cannot be combined with " + set +
                              ": --states names the pressed look"};
@@ -732,7 +753,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             throw UsageError{set + " writes PNG pictures only"};
         }
         if (cl.set == Set::NineSlice && p.given.count("scale")) {
-            throw UsageError{"--scale cannot be combined with --nine-slice"};
+            throw UsageError{"--scale cannot be combined with " + set};
         }
         cl.format = PictureFormat::Png;
     }
@@ -785,6 +806,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         refuseSetOutputName(cl, {}, cl.output);
         for (const std::string& design : cl.designs) {
             requireUtf8Name(cl, {}, "the design name", design); // its class and frame names
+            requireClassName(cl, {}, "the design name", design);
         }
         return cl;
     }
