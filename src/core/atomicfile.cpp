@@ -1,5 +1,6 @@
 #include "core/atomicfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,6 +387,32 @@ std::optional<AtomicFile::Failure> AtomicFile::Batch::commit(const File& file) {
 AtomicFile::Batch::Committed AtomicFile::Batch::commit(std::span<const File> files) {
     Committed result;
     std::size_t next = 0;
+    // Several files are one set: another process renaming the same set at the same time
+    // would leave a mix of both. The renames of a set hold an exclusive lock on its folder
+    // (flock, which every open of the folder takes on its own), so concurrent writers of a
+    // set follow one another and the last one's set is in place whole. Taken before the
+    // section, so that an interruption never waits for another process.
+    int folderLock = -1;
+    if (std::count_if(files.begin(), files.end(),
+                      [](const File& f) { return !f.temporary.empty(); }) > 1) {
+        const auto first = std::find_if(files.begin(), files.end(),
+                                        [](const File& f) { return !f.temporary.empty(); });
+        const std::string folder = FileNames::folder(first->target);
+        folderLock = ::open(folder.empty() ? "." : folder.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+        if (folderLock >= 0) {
+            while (::flock(folderLock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) {
+                ::close(fd); // releases the lock
+            }
+        }
+    } unlock{folderLock};
     {
         // One section for the whole set: an interruption waits until its renames are
         // done (microseconds each, no wait without bound), or finds none begun.

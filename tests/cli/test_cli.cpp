@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -292,6 +293,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "the output 'web/.png' has no name"},
         UsageCase{"StandardInputInBatch", {"-o", ".", "-"}, "cannot be used with -o"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Exporters writing the same set at once follow one another: a set's renames hold an
+// exclusive lock on its folder, so the last writer's set is in place whole, never a mix.
+// Here the test holds the lock: the set waits for it, staged, and is put in place whole
+// once the lock is released.
+TEST_F(CliTest, ConcurrentWritersOfOneSetFollowOneAnother) {
+    saveDesign("d.tl2", sampleDesign(20, 10));
+    fs::create_directory(path("web"));
+    const int folder = ::open(path("web").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    Outcome o;
+    std::thread writer([&] { o = run({"--sheet", "--css", "--atlas", "d.tl2", "web/d.png"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::set<std::string> waiting;
+    for (const auto& e : fs::directory_iterator(path("web"))) {
+        waiting.insert(e.path().filename().string());
+    }
+    ::close(folder);
+    writer.join();
+    for (const std::string& name : waiting) {
+        EXPECT_NE(name.find(".tessaly-tmp"), std::string::npos)
+            << name << " was put in place while another writer held the set's folder";
+    }
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const char* file : {"web/d.png", "web/d.css", "web/d.json"}) {
+        EXPECT_TRUE(fs::exists(path(file))) << file;
+    }
+}
 
 TEST_F(CliTest, HelpAndVersion) {
     for (const char* flag : {"--help", "-h", "--he", "-qh"}) {
