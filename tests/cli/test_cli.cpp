@@ -1676,13 +1676,14 @@ TEST_F(CliTest, SetCollisionsAreRefusedBeforeWriting) {
     }
 }
 
-// The CSS names the pictures as a browser reads them (percent-encoded); a name that is no
-// UTF-8 is fine where no text holds it; a bevel that leaves no middle has no 9-slice CSS.
+// The CSS names the pictures as a browser reads them (percent-encoded; a space, which the
+// class could not hold, is refused with --css); a name that is no UTF-8 is fine where no
+// text holds it; a bevel that leaves no middle has no 9-slice CSS.
 TEST_F(CliTest, SetNamesInTheGeneratedText) {
-    const Outcome odd = run({"--sheet", "--css", "caf\xC3\xA9 #1?a%20b.png"});
+    const Outcome odd = run({"--sheet", "--css", "caf\xC3\xA9#1?a%20b.png"});
     ASSERT_EQ(odd.status, 0) << odd.err;
     EXPECT_NE(
-        readAll(path("caf\xC3\xA9 #1?a%20b.css")).find("url(\"caf\xC3\xA9%20%231%3Fa%2520b.png\")"),
+        readAll(path("caf\xC3\xA9#1?a%20b.css")).find("url(\"caf\xC3\xA9%231%3Fa%2520b.png\")"),
         std::string::npos);
 
     const Outcome pictures = run({"--sheet", "raw\xE9.png"});
