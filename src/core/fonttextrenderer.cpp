@@ -460,6 +460,7 @@ struct FontTextRenderer::Impl {
     std::map<std::tuple<std::string, std::string, bool, bool>, std::vector<FallbackFace>> fallbacks;
     /// Shaped captions by text and logical font; cleared whenever a sized font goes.
     std::unordered_map<std::string, Layout> layouts;
+    std::string layoutKey; ///< the buffer layout() builds its key in
     HbBufferPtr buffer{hb_buffer_create()};
 
     FcConfig* fontConfig();
@@ -1229,14 +1230,17 @@ SizedFont* FontTextRenderer::Impl::fallbackFor(const LogFont& font, FallbackFace
 }
 
 const Layout& FontTextRenderer::Impl::layout(std::string_view utf8, const LogFont& font) {
-    std::string key(utf8);
-    key += '\0';
-    key += faceNameField(font.faceName);
-    key += '\0';
+    // The key: the lengths, size and style, then the text, face name and language, built
+    // in a kept buffer so that a redraw allocates nothing.
+    std::string& key = layoutKey;
+    const uint64_t numbers[4] = {utf8.size(), font.faceName.size(),
+                                 static_cast<uint64_t>(static_cast<uint32_t>(font.height)) << 32 |
+                                     static_cast<uint32_t>(font.width),
+                                 (isBold(font) ? 1u : 0u) | (font.italic != 0 ? 2u : 0u)};
+    key.assign(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key += utf8;
+    key += font.faceName;
     key += font.language;
-    key += '\0';
-    key += std::to_string(font.height) + ',' + std::to_string(font.width) + ',' +
-           (isBold(font) ? 'b' : '-') + (font.italic != 0 ? 'i' : '-');
     if (auto it = layouts.find(key); it != layouts.end()) {
         return it->second;
     }
@@ -1328,7 +1332,7 @@ const Layout& FontTextRenderer::Impl::layout(std::string_view utf8, const LogFon
     if (layouts.size() >= kMaxLayouts) {
         layouts.clear();
     }
-    return layouts.emplace(std::move(key), std::move(out)).first->second;
+    return layouts.emplace(key, std::move(out)).first->second;
 }
 
 void FontTextRenderer::Impl::shapeRun(Layout& out, SizedFont& sf, const std::u32string& text,
