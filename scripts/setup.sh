@@ -34,8 +34,8 @@ packages=(
   chromium chromium-driver python3-selenium
   # install checks: the MIME package against shared-mime-info's document type
   shared-mime-info libxml2-utils
-  # the Godot 3 themes loaded by Godot itself (headless)
-  godot3-server
+  # the Godot 3 themes loaded by Godot itself (headless), and drawn by it under Xvfb
+  godot3-server godot3
 )
 # the atlas test's game engines come from the npm registry: Debian's npm where none is there
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -3,8 +3,10 @@
 (--gdx-atlas) by the Spine runtime's TextureAtlas, every Godot 4 theme (--godot) by a Godot
 resource parser and against Godot's documented names, and every Godot 3 theme (--godot 3)
 by Godot 3 itself (Debian's godot3-server imports the sheets and loads the themes with its
-own loader). Each region's bounds, split and pad and each style box's region and margins
-must equal the JSON atlas's frames of the same set.
+own loader), which then draws every 9-slice style box stretched to two larger sizes in a
+window under Xvfb with software GL (godot3). Each region's bounds, split and pad and each
+style box's region and margins must equal the JSON atlas's frames of the same set, and each
+drawn box the exporter's picture of its size.
 
 Usage: engine_texts_test.py TESSALY_EXPORT
 Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when the npm
@@ -19,9 +21,14 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import pngpixels  # noqa: E402
 from enginecommon import DESIGNS, HERE, SKIP, design_file, install_engines  # noqa: E402
 
 GODOT3 = "/usr/bin/godot3-server"
+GODOT3_WINDOW = "/usr/bin/godot3"  # the same engine with a window, drawn under Xvfb
+XVFB_RUN = "/usr/bin/xvfb-run"
+DRAW_SIZE = (2048, 1024)  # the window the style boxes are drawn in, in pixels
+GAP = 2
 NODE = shutil.which("node")
 SIDES = ("left", "top", "right", "bottom")
 # Godot 4's documented properties of StyleBoxTexture and its base StyleBox, and the Button
@@ -153,7 +160,10 @@ def check_godot3(project, themes, failures):
     with open(os.path.join(project, "project.godot"), "w") as f:
         # Filtering and mipmaps off: the sheet's pixels as they are.
         f.write('config_version=4\n\n[application]\n\nconfig/name="tessaly-themes"\n\n'
-                '[importer_defaults]\n\ntexture={"flags/filter": false, "flags/mipmaps": false}\n')
+                '[display]\n\nwindow/size/width=%d\nwindow/size/height=%d\n\n'
+                '[rendering]\n\nquality/driver/driver_name="GLES2"\n\n'
+                '[importer_defaults]\n\ntexture={"flags/filter": false, "flags/mipmaps": false}\n'
+                % DRAW_SIZE)
     with open(os.path.join(project, "themes.txt"), "w") as f:
         f.write("".join(path + "\n" for path in themes))
     shutil.copy(os.path.join(HERE, "engines", "godot3_themes.gd"), project)
@@ -208,6 +218,76 @@ def check_godot3(project, themes, failures):
                     box["margin"] = None
         if got != wanted:
             failures.append("%s: Godot 3 reads %s, the JSON atlas gives %s" % (what, got, wanted))
+
+
+def draw_godot3(project, work, names, failures):
+    """Godot 3 draws every 9-slice style box stretched to larger sizes (one keeping the
+    parity of both sides, one changing both where the frame is exact at any size) in a
+    window under Xvfb with software GL; each must equal the exporter's picture of that
+    size. Returns the number of boxes compared."""
+    items, expected = [], []
+    x = y = shelf = GAP
+    for index, name in enumerate(names):
+        atlas = load_json(os.path.join(work, "godot3", name + ".json"))
+        for frame_name, frame in atlas["frames"].items():
+            if "borders" not in frame:
+                continue
+            state = frame_name.rpartition("-")[2]
+            w, h = frame["frame"]["w"], frame["frame"]["h"]
+            sizes = [(w + 40 + 2 * (index % 3), h + 10 + 2 * (index % 2))]
+            if frame["exact"] == "any":
+                sizes.append((w + 31 + 2 * (index % 4), h + 7 + 2 * (index % 3)))
+            for sw, sh in sizes:
+                if x + sw + GAP > DRAW_SIZE[0]:
+                    x, y = GAP, shelf + GAP
+                if y + sh + GAP > DRAW_SIZE[1]:
+                    failures.append("godot3 drawing: the window is too small for the boxes")
+                    return 0
+                items.append({"theme": "res://%s.tres" % name, "state": state, "x": x, "y": y,
+                              "w": sw, "h": sh})
+                expected.append((name, state, sw, sh))
+                x += sw + GAP
+                shelf = max(shelf, y + sh)
+    with open(os.path.join(project, "draw.json"), "w") as f:
+        json.dump({"width": DRAW_SIZE[0], "height": DRAW_SIZE[1], "items": items}, f)
+    shutil.copy(os.path.join(HERE, "engines", "godot3_draw.gd"), project)
+    env = dict(os.environ, HOME=os.path.join(project, ".home"), LC_ALL="C.UTF-8",
+               LIBGL_ALWAYS_SOFTWARE="1")
+    screen = "-screen 0 %dx%dx24" % DRAW_SIZE
+    done = subprocess.run([XVFB_RUN, "-a", "-s", screen, GODOT3_WINDOW, "--path", project,
+                           "-s", "res://godot3_draw.gd"], env=env, capture_output=True,
+                          text=True, timeout=120)
+    drawn_path = os.path.join(project, "drawn.png")
+    if not os.path.exists(drawn_path):
+        failures.append("godot3 drew nothing (%d): %s" % (done.returncode, done.stderr[-2000:]))
+        return 0
+    with open(drawn_path, "rb") as f:
+        drawn = pngpixels.decode(f.read())
+    # The sizes as Godot laid them out: a Button keeps at least its minimum size, the font's
+    # height and the content margins, which may be above the size asked for.
+    laid = [tuple(int(v) for v in size) for size in load_json(drawn_path[:-4] + ".json")]
+    for i, (item, size) in enumerate(zip(items, laid)):
+        if size != (item["w"], item["h"]):
+            name, state = expected[i][:2]
+            frame = load_json(os.path.join(work, "godot3", name + ".json"))["frames"]
+            if (frame["%s-%s" % (name, state)]["exact"] != "any"
+                    and [v % 2 for v in size] != [item["w"] % 2, item["h"] % 2]):
+                failures.append("godot3 %s %s: laid out at %s, another parity" % (name, state,
+                                                                                    size))
+            expected[i] = (name, state) + size
+            item["w"], item["h"] = size
+    os.makedirs(os.path.join(work, "stretched"), exist_ok=True)
+    for name, sw, sh in sorted({(n, w, h) for n, _, w, h in expected}):
+        run(work, "--nine-slice", "--size", "%dx%d" % (sw, sh), "designs/%s.tl2" % name,
+            "stretched/%s-%dx%d.png" % (name, sw, sh))
+    for item, (name, state, sw, sh) in zip(items, expected):
+        with open(os.path.join(work, "stretched", "%s-%dx%d-%s.png" % (name, sw, sh, state)),
+                  "rb") as f:
+            picture = pngpixels.decode(f.read())
+        difference = drawn.crop(item["x"], item["y"], sw, sh).first_difference(picture)
+        if difference:
+            failures.append("godot3 %s %s at %dx%d: %s" % (name, state, sw, sh, difference))
+    return len(items)
 
 
 def main():
@@ -283,6 +363,12 @@ def main():
                 shutil.copy(os.path.join(work, "godot3", name + ext), project)
         check_godot3(project, themes3, failures)
         print("Godot 3 (godot3-server): %d themes imported and loaded" % len(themes3))
+        if not failures and os.access(GODOT3_WINDOW, os.X_OK) and os.access(XVFB_RUN, os.X_OK):
+            boxes = draw_godot3(project, work, names, failures)
+            print("Godot 3 (godot3, Xvfb, software GL): %d stretched style boxes drawn" % boxes)
+        elif not failures:
+            print("not drawn: %s or %s is not installed (scripts/setup.sh installs godot3 "
+                  "and xvfb)" % (GODOT3_WINDOW, XVFB_RUN))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
