@@ -503,6 +503,28 @@ void DesignerWindow::drawbutton(int mode) {
     drawnSinceFullRender_ = {};
     renderer_.drawbutton(mode);
     flushSurface();
+    nameMissingGlyphs();
+}
+
+void DesignerWindow::nameMissingGlyphs() {
+    // Asked again only when the caption or its font changed: the status bar keeps what a
+    // handler wrote after it otherwise.
+    const tessaly::LogFont font = tessaly::ButtonRenderer::captionFont(st_.design);
+    std::string key = tessaly::ButtonRenderer::drawnCaption(st_.design);
+    key += '\0' + font.faceName + '\0' + font.language + char('0' + font.weight / 100) +
+           char('0' + font.italic);
+    if (key == missingAskedFor_) {
+        return;
+    }
+    missingAskedFor_ = key;
+    const std::vector<char32_t> missing =
+        tessaly::ButtonRenderer::missingCharacters(st_.design, *text_);
+    // Named whatever the status-message option: the box alone does not say which.
+    if (!missing.empty()) {
+        QString text = QString::fromStdString(tessaly::missingGlyphsText(missing));
+        text[0] = text[0].toUpper();
+        ui_.StatusBar1->setText(text);
+    }
 }
 
 void DesignerWindow::drawbuttonpressed() {
@@ -513,6 +535,7 @@ void DesignerWindow::drawbuttonpressed() {
 void DesignerWindow::redrawcaption() {
     renderer_.redrawcaption();
     flushSurface();
+    nameMissingGlyphs();
 }
 
 void DesignerWindow::paintEvent(QPaintEvent* event) {

@@ -175,6 +175,8 @@ private:
     void drawbutton(int mode);
     void drawbuttonpressed();
     void redrawcaption();
+    /// Names, in the status bar, the caption's characters that no installed face has.
+    void nameMissingGlyphs();
 
     void connectHandlers();
     /// Makes the Extended panel (on first opening) and connects its handlers.
@@ -248,6 +250,8 @@ private:
     tessaly::DesignerState st_;
     tessaly::Surface surface_;
     QImage image_; ///< view of surface_'s pixels, no copy
+    /// The caption and font the missing glyphs were last asked for.
+    std::string missingAskedFor_;
     std::unique_ptr<tessaly::TextRenderer> ownText_;
     tessaly::TextRenderer* text_;
     tessaly::ButtonRenderer renderer_;

@@ -21,6 +21,7 @@
 #include "cli/terminaltext.h"
 #include "cli/writerpool.h"
 #include "core/buttonfile.h"
+#include "core/buttonrenderer.h"
 #include "core/errortext.h"
 #include "core/exporterror.h"
 #include "core/filenames.h"
@@ -144,13 +145,28 @@ ButtonDesign ExportRun::readDesign(const std::string& path, ButtonFile::ReadNote
 ButtonDesign ExportRun::baseDesign(const std::string& path, std::string* warning) const {
     ButtonFile::ReadNotes notes;
     ButtonDesign design = path.empty() ? ButtonDesign::startup() : readDesign(path, &notes);
-    if (!notes.empty()) {
-        // A design from a later version is exported with the fields this version knows,
-        // one whose extended lines stop early with those before the line that stopped them.
+    cl_.edits.applyTo(design);
+    // A design from a later version is exported with the fields this version knows, one
+    // whose extended lines stop early with those before the line that stopped them; a
+    // caption character no installed face has is drawn as a box. Each is said.
+    std::vector<std::string> texts = notes.texts();
+    // Printable ASCII is in every text face fallback can reach, so only other captions
+    // are measured (which loads their faces before the export would).
+    const bool plain = std::all_of(design.buttontext.begin(), design.buttontext.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (!plain) {
+        // One measuring renderer per thread: its faces stay loaded for the next design.
+        thread_local FontTextRenderer measuring;
+        const std::vector<char32_t> missing = ButtonRenderer::missingCharacters(design, measuring);
+        if (!missing.empty()) {
+            texts.push_back(missingGlyphsText(missing));
+        }
+    }
+    if (!texts.empty()) {
+        // Without a design file the message is the text alone.
         std::string line = path == CommandLine::kStandardStream ? "standard input" : path;
-        const std::vector<std::string> texts = notes.texts();
         for (const std::string& text : texts) {
-            line += (&text == &texts.front() ? ": " : "; ") + text;
+            line += (&text != &texts.front() ? "; " : line.empty() ? "" : ": ") + text;
         }
         if (warning != nullptr) {
             *warning = line;
@@ -158,7 +174,6 @@ ButtonDesign ExportRun::baseDesign(const std::string& path, std::string* warning
             std::fprintf(err_, "tessaly-export: %s\n", TerminalText::escaped(line).c_str());
         }
     }
-    cl_.edits.applyTo(design);
     return design;
 }
 

@@ -458,6 +458,18 @@ std::string ButtonRenderer::drawnCaption(const ButtonDesign& d) {
     return buffer.substr(0, buffer.find('\0'));
 }
 
+std::vector<char32_t> ButtonRenderer::missingCharacters(const ButtonDesign& design,
+                                                        TextRenderer& text) {
+    const std::string caption = drawnCaption(design);
+    if (caption.empty()) {
+        return {};
+    }
+    std::vector<char32_t> missing = text.measure(caption, captionFont(design)).missing;
+    // Controls, joiners and selectors are never drawn, so no face needs them.
+    std::erase_if(missing, isDefaultIgnorable);
+    return missing;
+}
+
 void ButtonRenderer::drawtext(int mode) {
     if (state_.current == nullptr) {
         return;
@@ -484,14 +496,23 @@ void ButtonRenderer::drawtext(int mode) {
     state_.facerect = faceRect(d);
     s.intersectClip(state_.facerect);
 
-    // Placement estimates the width from the whole caption's character cells (for a
-    // Windows-1252 caption its length).
-    const int64_t cells = captionCells(d.buttontext);
-    const int64_t x = kCentreX + hx - (cells * d.textwidth) / 2;
+    // Classic placement estimates the width from the whole caption's character cells
+    // (for a Windows-1252 caption its length); measured placement takes the drawn text's
+    // shaped advance. Either is centred on the same point.
+    int64_t width = 0;
+    if (d.captionplacement == CaptionPlacement::Measured) {
+        width = buffer.empty() ? 0 : text_.measure(buffer, font).advance;
+    } else {
+        width = captionCells(d.buttontext) * d.textwidth;
+    }
+    const int64_t x = kCentreX + hx - width / 2;
     const int64_t y = kCentreY + vy - d.textheight / 2;
-    // Colour glyphs (emoji) darken with the caption colour in the pressed look.
-    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background,
-                  TextRenderer::Box::Opaque,
+    // A flat face is the face colour, so the caption's opaque box blends in; a textured
+    // face would show the box as a flat rectangle over the texture. Colour glyphs (emoji)
+    // darken with the caption colour in the pressed look.
+    const TextRenderer::Box box =
+        d.texture.empty() ? TextRenderer::Box::Opaque : TextRenderer::Box::None;
+    text_.textOut(s, clampToInt32(x), clampToInt32(y), buffer, font, foreground, background, box,
                   mode == 1 ? TextRenderer::Tone::Pressed : TextRenderer::Tone::Normal);
 }
 

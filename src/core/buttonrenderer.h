@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/buttondesign.h"
 #include "core/logfont.h"
@@ -55,6 +56,12 @@ public:
     static Rect faceRect(const ButtonDesign& design);
     /// The last button's rectangle grown by 5 pixels on every side.
     static Rect eraseRect(uint32_t lastwidth, uint32_t lastheight);
+
+    /// The characters of the drawn caption that no installed face has (each drawn as the
+    /// face's missing-glyph box), once each in order of appearance; empty without a
+    /// caption.
+    static std::vector<char32_t> missingCharacters(const ButtonDesign& design,
+                                                   TextRenderer& text);
 
 private:
     void renderNormal(Surface& s);

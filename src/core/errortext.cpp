@@ -7,6 +7,7 @@
 
 #include "core/cp1252.h"
 #include "core/filenames.h"
+#include "core/unicodetext.h"
 
 namespace tessaly {
 
@@ -245,6 +246,14 @@ std::string malformedUtf8LineText(int line, std::string_view key, std::size_t po
     std::snprintf(where, sizeof where,
                   " is not valid UTF-8 (byte 0x%02X at position %zu of the value)", byte, position);
     return "Line " + std::to_string(line) + ": " + std::string(key) + "=" + where;
+}
+
+std::string missingGlyphsText(const std::vector<char32_t>& characters) {
+    std::string text = "no installed font has the caption's ";
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + characterName(characters[i]);
+    }
+    return text + (characters.size() == 1 ? "; it is drawn as a box" : "; they are drawn as boxes");
 }
 
 std::string droppedUtf8LineText(int classicLine, std::string_view key, std::string_view what) {

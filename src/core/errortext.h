@@ -114,6 +114,11 @@ std::string malformedUtf8LineText(int line, std::string_view key, std::size_t po
 /// other notes do.
 std::string droppedUtf8LineText(int classicLine, std::string_view key, std::string_view what);
 
+/// Caption characters no installed face has: "no installed font has the caption's U+E000;
+/// it is drawn as a box" (several joined by ", ", each with its Unicode name where it has
+/// one). Begins with a lower-case word.
+std::string missingGlyphsText(const std::vector<char32_t>& characters);
+
 /// A path a button file cannot hold: it has no Windows-1252 form.
 std::string unstorablePathText(std::string_view what, std::string_view path);
 

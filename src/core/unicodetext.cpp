@@ -131,6 +131,10 @@ std::string characterName(char32_t codePoint) {
     return std::string(code) + " " + name;
 }
 
+bool isDefaultIgnorable(char32_t c) {
+    return uc_is_property_default_ignorable_code_point(c);
+}
+
 std::u32string codePoints(std::string_view utf8) {
     return decode(utf8).points;
 }

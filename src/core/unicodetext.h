@@ -41,6 +41,10 @@ std::optional<Utf8Char> firstMalformed(std::string_view utf8);
 /// Unicode gives it no name ("U+E000").
 std::string characterName(char32_t codePoint);
 
+/// Whether c is drawn as nothing when a face lacks it (bidirectional controls, joiners,
+/// variation selectors and the other default-ignorable code points).
+bool isDefaultIgnorable(char32_t c);
+
 /// The code points of valid UTF-8 text (a malformed sequence gives U+FFFD).
 std::u32string codePoints(std::string_view utf8);
 

@@ -772,13 +772,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // holds it in its UTF-8 line.
                       FlagsCase{"AnyScriptWithItsLanguageAndPlacement",
                                 false,
-                                {"--caption", "\u041a\u0443\u043f\u0438\u0442\u044c \U0001F44D",
+                                {"--caption", "\u041a\u0443\u043f\u0438\u0442\u044c \u00e9",
                                  "--caption-language", "ru", "--caption-placement", "measured",
                                  "--font", "Liberation Sans"},
                                 edited(startup(),
                                        [](ButtonDesign& d) {
                                            d.buttontext = "\u041a\u0443\u043f\u0438\u0442\u044c "
-                                                          "\U0001F44D";
+                                                          "\u00e9";
                                            d.captionlanguage = "ru";
                                            d.captionplacement = CaptionPlacement::Measured;
                                            d.fontname = "Liberation Sans";
@@ -1201,6 +1201,36 @@ TEST_F(CliTest, OutOfMemoryIsReportedNeverAnAbort) {
               "tessaly-export: d.tl2: out/d.jpg: Zu wenig Arbeitsspeicher.\n"
               "tessaly-export: e.tl2: out/e.jpg: Zu wenig Arbeitsspeicher.\n");
     EXPECT_TRUE(listing("out").empty());
+}
+
+// What the picture cannot show as the design asks is said on standard error, and the
+// picture is still written: a caption character no installed face has, and a UTF-8
+// caption line an older program left behind when it changed line 9.
+TEST_F(CliTest, CaptionNotesOnStandardError) {
+    const std::string buy = "\u041a\u0443\u043f\u0438\u0442\u044c";
+    std::string older = ButtonFile::serialize(startup(), true);
+    older.replace(older.find("text\r\n"), 4, "Buy");
+    writeRaw(path("older.tl2"), older + "caption=" + buy + "\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--caption", "a\uE000", "box.png"},
+         "tessaly-export: no installed font has the caption's U+E000; it is drawn as a box\n"},
+        {{"older.tl2", "older.png"},
+         "tessaly-export: older.tl2: the extended caption was dropped: line 9 no longer matches "
+         "caption= (a program that knows only Windows-1252 changed it), so line 9 is used\n"},
+        // A bidirectional control is drawn as nothing: no face needs it.
+        {{"--caption", "\u202Ea\uE000", "bidi.png"},
+         "tessaly-export: no installed font has the caption's U+E000; it is drawn as a box\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_FALSE(readAll(path(c.args.back())).empty()) << c.args.back();
+    }
 }
 
 TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {

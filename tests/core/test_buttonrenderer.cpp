@@ -201,6 +201,62 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"CombiningMark", 80, 50, 8, 0, 0, 10, 36, "e\u0301", 235, 72}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// Measured placement centres the renderer's advance (the fake's: width per code point)
+// on the point the classic estimate is centred on; a flat face keeps the opaque box.
+TEST(Caption, MeasuredPlacementCentresTheDrawnAdvance) {
+    struct Case {
+        const char* text;
+        int32_t classicX, measuredX;
+    };
+    // textwidth 10, no offset: 240 - cells * 10 / 2 and 240 - code points * 10 / 2
+    const Case cases[] = {
+        {"text", 220, 220},
+        {"OK \U0001F44D", 215, 220},
+        {"\u8cfc\u5165", 220, 230},
+        {"e\u0301", 235, 230},
+    };
+    using Placement = ::tessaly::CaptionPlacement;
+    for (const Case& c : cases) {
+        for (const Placement placement :
+             {Placement::Classic, Placement::Measured}) {
+            Fixture f;
+            f.design.texthorz = 0;
+            f.design.buttontext = c.text;
+            f.design.captionplacement = placement;
+            f.renderer.drawbutton(0);
+            f.renderer.drawbuttonpressed();
+            ASSERT_EQ(f.text.calls.size(), 2u);
+            const int32_t want =
+                placement == Placement::Classic ? c.classicX : c.measuredX;
+            EXPECT_EQ(f.text.calls[0].x, want) << c.text;
+            EXPECT_EQ(f.text.calls[1].x, want) << c.text;
+            EXPECT_EQ(f.text.calls[0].box, TextRenderer::Box::Opaque);
+        }
+    }
+}
+
+TEST(Caption, MissingCharactersOfTheDrawnCaption) {
+    struct Missing : FakeTextRenderer {
+        Measure measure(std::string_view text, const LogFont& font) override {
+            seen = std::string(text);
+            language = font.language;
+            return Measure{0, {0x202E, 0xE000, 0x200D}};
+        }
+        std::string seen;
+        std::string language;
+    } text;
+    ButtonDesign d = ButtonDesign::startup();
+    d.buttontext = std::string(100, 'x');
+    d.captionlanguage = "ja";
+    EXPECT_EQ(ButtonRenderer::missingCharacters(d, text), std::vector<char32_t>{0xE000});
+    EXPECT_EQ(text.seen, std::string(79, 'x'));
+    EXPECT_EQ(text.language, "ja");
+    d.buttontext.clear(); // no caption: nothing to ask
+    text.seen = "untouched";
+    EXPECT_TRUE(ButtonRenderer::missingCharacters(d, text).empty());
+    EXPECT_EQ(text.seen, "untouched");
+}
+
 TEST(Caption, ColoursNormalAndPressed) {
     struct Case {
         Rgb text;

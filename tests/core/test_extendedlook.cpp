@@ -310,6 +310,34 @@ TEST_F(Texture, ModesPickTheTexel) {
     }
 }
 
+// On a textured face the caption's cells show the texture: only the glyphs (the fake
+// renderer's one row of ink) differ from the button without a caption, in either look.
+TEST_F(Texture, CaptionLeavesTheTextureAroundItsGlyphs) {
+    for (const bool pressed : {false, true}) {
+        ButtonDesign d = testing::sampleDesign(60, 40, 2, Rgb{200, 100, 50}, 50, "");
+        d.texture = path_;
+        d.textwidth = 6;
+        d.textheight = 20;
+        d.texthorz = 0;
+        d.textvert = 0;
+        const Surface bare = render(d, pressed);
+        d.buttontext = "ab";
+        const Surface captioned = render(d, pressed);
+        const int32_t inkRow = ButtonRenderer::kCentreY - 10 + 10;
+        int ink = 0;
+        const Rect face = ButtonRenderer::faceRect(d);
+        for (int32_t y = face.top; y < face.bottom; ++y) {
+            for (int32_t x = face.left; x < face.right; ++x) {
+                if (captioned.pixel(x, y) != bare.pixel(x, y)) {
+                    ASSERT_EQ(y, inkRow) << x << "," << y << (pressed ? " pressed" : "");
+                    ++ink;
+                }
+            }
+        }
+        EXPECT_EQ(ink, 12) << pressed; // two characters of width 6
+    }
+}
+
 TEST_F(Texture, BevelRunsTheFormulaOnTheTexel) {
     ButtonDesign d = smallDesign();
     d.texture = path_;
