@@ -60,8 +60,7 @@ public:
     /// The characters of the drawn caption that no installed face has (each drawn as the
     /// face's missing-glyph box), once each in order of appearance; empty without a
     /// caption.
-    static std::vector<char32_t> missingCharacters(const ButtonDesign& design,
-                                                   TextRenderer& text);
+    static std::vector<char32_t> missingCharacters(const ButtonDesign& design, TextRenderer& text);
 
 private:
     void renderNormal(Surface& s);

@@ -217,8 +217,7 @@ TEST(Caption, MeasuredPlacementCentresTheDrawnAdvance) {
     };
     using Placement = ::tessaly::CaptionPlacement;
     for (const Case& c : cases) {
-        for (const Placement placement :
-             {Placement::Classic, Placement::Measured}) {
+        for (const Placement placement : {Placement::Classic, Placement::Measured}) {
             Fixture f;
             f.design.texthorz = 0;
             f.design.buttontext = c.text;
@@ -226,8 +225,7 @@ TEST(Caption, MeasuredPlacementCentresTheDrawnAdvance) {
             f.renderer.drawbutton(0);
             f.renderer.drawbuttonpressed();
             ASSERT_EQ(f.text.calls.size(), 2u);
-            const int32_t want =
-                placement == Placement::Classic ? c.classicX : c.measuredX;
+            const int32_t want = placement == Placement::Classic ? c.classicX : c.measuredX;
             EXPECT_EQ(f.text.calls[0].x, want) << c.text;
             EXPECT_EQ(f.text.calls[1].x, want) << c.text;
             EXPECT_EQ(f.text.calls[0].box, TextRenderer::Box::Opaque);
