@@ -55,6 +55,7 @@ private slots:
     void exportSetsEqualCommandLine_data();
     void exportSetsEqualCommandLine();
     void exportDialogMemoryAndFailure();
+    void unicodeCaptionSaveOpenExport();
 };
 
 // Rows: preparation steps, status messages on, the file (empty: no file at all), the
@@ -454,3 +455,42 @@ void FilesTest::exportDialogMemoryAndFailure() {
 
 QTEST_MAIN(FilesTest)
 #include "test_form1_files.moc"
+
+// A caption in any script: Save writes its Windows-1252 form and its UTF-8 line, Open gives
+// it back, and the window's export is byte for byte the exporter's for the saved file and
+// for the same caption given as a flag.
+void FilesTest::unicodeCaptionSaveOpenExport() {
+    const QString caption = QStringLiteral("\u041a\u0443\u043f\u0438\u0442\u044c \u8cfc\u5165");
+    Started s = start(optionsBytes(0, 1, 0, 0));
+    DesignerWindow& f = *s.form;
+    apply(f, {"Edit8=" + caption});
+    s.dialogs->fileAnswers.push_back({s.folder->file("buy")});
+    ctl<QPushButton>(f, "Save")->click();
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+    QCOMPARE(s.folder->read("buy.tl2"),
+             buttonFile({"9=?????? ??"}) + "caption=" + caption.toUtf8() + "\r\n");
+    s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), 3});
+    ctl<QPushButton>(f, "Export")->click();
+    QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
+
+    apply(f, {"Edit8=other"});
+    s.dialogs->fileAnswers.push_back({s.folder->file("buy.tl2")});
+    ctl<QPushButton>(f, "Load")->click();
+    QCOMPARE(ctl<QLineEdit>(f, "Edit8")->text(), caption);
+    QCOMPARE(QString::fromStdString(f.state().design.buttontext), caption);
+
+    const QByteArray fromWindow = s.folder->read("win.png");
+    QVERIFY(!fromWindow.isEmpty());
+    const QList<QStringList> runs = {
+        {s.folder->file("buy.tl2"), s.folder->file("file.png")},
+        {"--caption", caption, s.folder->file("flag.png")},
+    };
+    for (const QStringList& args : runs) {
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALY_EXPORT_BINARY), args);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(s.folder->read(QFileInfo(args.last()).fileName()) == fromWindow,
+                 qPrintable(args.join(' ')));
+    }
+}
