@@ -114,7 +114,7 @@ ExtendedPanel::ExtendedPanel(QWidget* window, QAction* hideAction)
         auto* title = new QLabel(heading(row), this);
         title->setObjectName(object + QStringLiteral("Label"));
         title->setFont(underlined);
-        column->addSpacing(4);
+        column->addSpacing(1);
         column->addWidget(title);
         switch (row.control.kind) {
         case DesignFields::ControlKind::Slider:
@@ -255,7 +255,7 @@ void ExtendedPanel::addTextBox(Field& field) {
     auto* box = new QLineEdit(this);
     box->setObjectName(fromView(row.control.object));
     box->setAccessibleName(heading(row));
-    box->setFixedHeight(21);
+    box->setFixedHeight(19);
     static_cast<QVBoxLayout*>(layout())->addWidget(box);
     field.text = box;
     const int index = field.row;
