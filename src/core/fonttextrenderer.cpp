@@ -861,12 +861,12 @@ void FontTextRenderer::Impl::loadColour(SizedFont& sf, Glyph& g, uint32_t id) {
         bm.width == 0 || bm.rows == 0) {
         return;
     }
-    // A strike is scaled to the size (vertically by ppem / strike ppem, horizontally by
-    // that and the average width's stretch), each target pixel the mean of the strike
-    // pixels it covers; a scalable colour face is rendered at the size already.
+    // A strike is scaled to the cell height (by ppem / strike ppem, in both directions:
+    // a picture is not squeezed by the average width), each target pixel the mean of the
+    // strike pixels it covers; a scalable colour face is rendered at the size already.
     const long double scaleY =
         f.strikes ? static_cast<long double>(sf.metrics.ppem) / f.strikePpem : 1.0L;
-    const long double scaleX = scaleY * sf.widthRatio;
+    const long double scaleX = scaleY;
     const auto scaled = [](long double v) { return static_cast<int64_t>(std::nearbyint(v)); };
     const int64_t width = std::max<int64_t>(1, scaled(bm.width * scaleX));
     const int64_t rows = std::max<int64_t>(1, scaled(bm.rows * scaleY));
@@ -963,13 +963,10 @@ Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint32_t id) {
     if (sf.match.face->colour) {
         loadColour(sf, g, id);
         if (g.colour || sf.match.face->strikes) {
-            // Colour glyphs advance as shaped (HarfBuzz's unhinted advance), with the
-            // stretch and bold rules below.
+            // Colour glyphs advance as shaped (HarfBuzz's unhinted advance at the size,
+            // not stretched, like their pictures), one pixel more for bold, rounded up.
             g.hinted = hb_font_get_glyph_h_advance(sf.shaping.get(), id);
             FT_Vector advance{g.hinted, 0};
-            if (sf.transform) {
-                FT_Vector_Transform(&advance, &sf.matrix);
-            }
             if (sf.match.fakeBold) {
                 advance.x += 1 << 6;
             }
@@ -1384,7 +1381,7 @@ void FontTextRenderer::Impl::shapeRun(Layout& out, SizedFont& sf, const std::u32
                 advance = 0;
             } else {
                 FT_Vector v{g.hinted + (pos[i].x_advance - nominal), 0};
-                if (sf.transform) {
+                if (sf.transform && !g.colour) {
                     FT_Vector_Transform(&v, &sf.matrix);
                 }
                 if (sf.match.fakeBold) {

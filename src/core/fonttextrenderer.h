@@ -27,7 +27,8 @@
 //   characters never fall back. A character no face has draws the chosen face's
 //   missing-glyph box and is reported by measure.
 // - Colour glyphs (bitmap strikes, COLR layers) are drawn in their colours: a strike
-//   scaled by the size's ppem over the strike's, stretched like the outlines.
+//   scaled by the size's ppem over the strike's in both directions (the average width
+//   does not squeeze a picture), advancing by its unstretched shaped advance.
 //
 // Logical font semantics:
 // - faceName (first 31 characters, UTF-8) is matched by fontconfig together with the
