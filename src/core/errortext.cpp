@@ -176,8 +176,7 @@ std::string extendedLineStopText(int line, std::string_view lineBytes, long long
         text += visibleText(lineBytes.substr(0, kShown));
         text += lineBytes.size() > kShown ? "...\"" : "\"";
     }
-    text += " is not an extended line (a key of lower-case letters, digits and hyphens, at "
-            "most 64, then \"=\"); the reading stopped there, so ";
+    text += " is not a key=value line, so ";
     if (!allCounted) {
         text += "it and whatever follows it";
         if (linesAfter > 0) {

@@ -78,11 +78,11 @@ std::string extendedTooLongText(std::size_t maxBytes);
 /// or the end "<SP>".
 std::string visibleText(std::string_view bytes);
 /// The line that ended a button file's extended lines before the end of its data:
-/// "Line 22: "Fadeout=90" is not an extended line (a key of lower-case letters, digits and
-/// hyphens, at most 64, then "="); the reading stopped there, so it and the 3 lines after
-/// it were not read". lineBytes is the line as read (at most 40 bytes are shown);
-/// linesAfter the lines after it as far as they were read; allCounted false when more may
-/// follow them ("it and whatever follows it (at least 3 more lines) were not read").
+/// "Line 22: "Fadeout=90" is not a key=value line, so it and the 3 lines after it were not
+/// read" (a key being lower-case letters, digits and hyphens, at most 64 of them). lineBytes is the
+/// line as read (at most 40 bytes are shown); linesAfter the lines after it as far as they were
+/// read; allCounted false when more may follow them ("it and whatever follows it (at least 3 more
+/// lines) were not read").
 std::string extendedLineStopText(int line, std::string_view lineBytes, long long linesAfter,
                                  bool allCounted);
 /// The keys of a button file that this version does not know, with the number of further

@@ -866,10 +866,7 @@ TEST_F(CliTest, StandardInputAndOutput) {
         // The line after the design that is none is named, and nothing else said.
         EXPECT_EQ(o.err, c.withInput ? "tessaly-export: standard input: Line 21: \"" +
                                            std::string(40, '#') +
-                                           "...\" is not an extended line (a key of lower-case "
-                                           "letters, digits and hyphens, at most 64, then "
-                                           "\"=\"); the reading stopped there, so it was not "
-                                           "read\n"
+                                           "...\" is not a key=value line, so it was not read\n"
                                      : "");
         const std::string picture = c.toStandardOutput ? o.out : readAll(path(c.args.back()));
         ASSERT_FALSE(picture.empty());

@@ -233,8 +233,7 @@ struct StopCase {
 // reader ends it: the lines before it are applied, and the line is named with how many
 // lines after it were not read. The end of the data (or a Ctrl-Z) ends it silently.
 TEST(ButtonFileExtended, FirstLineThatIsNoKeyEndsTheDesignAndIsNamed) {
-    const std::string rule = " is not an extended line (a key of lower-case letters, digits "
-                             "and hyphens, at most 64, then \"=\"); the reading stopped there, so ";
+    const std::string rule = " is not a key=value line, so ";
     const std::string longKey(65, 'k');
     const std::vector<StopCase> cases{
         {"EmptyLine", "\r\nprofile=round\r\n",

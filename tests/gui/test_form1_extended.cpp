@@ -521,9 +521,8 @@ void ExtendedTest::unknownKeysInTheStatusBar_data() {
         << "Ignored what this version does not know: glow, shadow-angle";
     QTest::newRow("none, messages on") << 1 << QByteArray("profile=round\r\n") << "Button loaded";
     // A line that ends the extended lines early is named, with what it left unread.
-    const QString stop = QStringLiteral(
-        " is not an extended line (a key of lower-case letters, digits and hyphens, at most 64, "
-        "then \"=\"); the reading stopped there, so it and the 1 line after it were not read");
+    const QString stop =
+        QStringLiteral(" is not a key=value line, so it and the 1 line after it were not read");
     QTest::newRow("stopped, messages on")
         << 1 << QByteArray("profile=round\r\nFadeout=90\r\nfadeout=20\r\n")
         << "Line 22: \"Fadeout=90\"" + stop;
