@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-14 lld-14 libclang-rt-14-dev clang-format
   # libraries of the core
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev libwebp-dev
+  # Zopfli for --png-effort max, and zopflipng, which the PNG benchmark compares with
+  libzopfli-dev zopfli
   # grapheme clusters, widths and names of caption characters
   libunistring-dev
   # captions in every script: shaping and the bidirectional algorithm, and their command

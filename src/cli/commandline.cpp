@@ -342,6 +342,16 @@ const std::vector<Option>& options() {
          }},
         {"progressive", 0, "", "", "Format", "write progressive JPEG instead of baseline",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.progressive = true; }},
+        {"png-effort", 0, "", "EFFORT", "Format",
+         "normal (default) or max: PNG files compressed by\n"
+         "Zopfli, a few per cent smaller, many times slower,\n"
+         "the same pixels (for assets about to ship)",
+         [](Parsing& p, const std::string& n, const std::string& v) {
+             if (v != "normal" && v != "max") {
+                 throw UsageError{n + " takes normal or max, not '" + v + "'"};
+             }
+             p.cl.pngMaximum = v == "max";
+         }},
         {"options", 0, "", "FILE", "Format",
          "take the pressed, progressive and compression settings\n"
          "from a designer options file (tessaly2.opt); --pressed,\n"

@@ -30,6 +30,7 @@ struct CommandLine {
     std::optional<PictureFormat> format; ///< --format; else from OUTPUT, or JPEG
     std::optional<int32_t> compression;  ///< --compression or 100 - --quality
     bool progressive = false;            ///< --progressive
+    bool pngMaximum = false;             ///< --png-effort max: PNG files through Zopfli
     bool pressed = false;                ///< --pressed
     std::string optionsFile;             ///< --options FILE; empty: none
     Rgb faceColour = kDefaultButtonFace; ///< --face-colour

@@ -454,6 +454,7 @@ int ExportRun::run() {
 
     // A large picture's compression (a pack's sheet above all) runs on every thread too.
     PngWriter::setThreads(unsigned(std::min<std::size_t>(jobs(), 1024)));
+    PngWriter::setMaximumEffort(cl_.pngMaximum);
     std::unique_ptr<FontTextRenderer> fonts;
     try {
         fonts = std::make_unique<FontTextRenderer>();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 #include <zlib.h>
+#include <zopfli/zlib_container.h>
 
 #include "core/error.h"
 #include "core/errortext.h"
@@ -216,6 +217,26 @@ constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 // deflate's window: each piece is primed with the input's last 32 KiB before it, so its
 // matches reach back as far as one stream's would.
 constexpr std::size_t kWindow = 32768;
+
+std::atomic<bool>& maximumSetting() {
+    static std::atomic<bool> maximum{false};
+    return maximum;
+}
+
+// Zopfli's zlib stream of the input (15 iterations, its default), for PngWriter's maximum
+// effort: each filtering candidate is compressed by it as well, and the smaller kept.
+void zopfliCompress(const Bytes& input, Bytes& out) {
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ZopfliZlibCompress(&options, input.data(), input.size(), &data, &size);
+    if (data == nullptr) {
+        throw std::bad_alloc();
+    }
+    out.assign(data, data + size);
+    std::free(data);
+}
 
 std::atomic<unsigned>& threadsSetting() {
     static std::atomic<unsigned> threads{1};
@@ -587,6 +608,14 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
             z.resize(
                 libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(), z.size()));
         }
+        if (maximumSetting()) {
+            // Zopfli's stream where it is the smaller (nearly always).
+            thread_local Bytes zopfli;
+            zopfliCompress(w.input, zopfli);
+            if (zopfli.size() < z.size()) {
+                z.swap(zopfli);
+            }
+        }
         if (overhead + z.size() < best.size()) {
             best.idat.swap(z);
             best.overhead = overhead;
@@ -677,6 +706,10 @@ std::string guarded(const Source& src, PngWriter::Effort effort) {
 
 std::string PngWriter::encode(const Picture& picture, Effort effort) {
     return guarded(Source{picture.width, picture.height, 3, picture.rgb.data()}, effort);
+}
+
+void PngWriter::setMaximumEffort(bool maximum) {
+    maximumSetting() = maximum;
 }
 
 void PngWriter::setThreads(unsigned threads) {

@@ -36,6 +36,12 @@ public:
     /// the file is 8-bit RGBA (RGB when every alpha is 255). Errors as encode().
     static std::string encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba);
 
+    /// From now on every PNG file of this process (pictures, sets, packs) is compressed
+    /// by Zopfli instead, for assets about to ship: the same palette and filter candidates,
+    /// each compressed by Zopfli and the smallest kept, the same decoded pixels, many times
+    /// the time. Off by default.
+    static void setMaximumEffort(bool maximum);
+
     /// Threads one large picture's compression may use at once (default 1). The bytes
     /// written do not depend on it: a large picture's rows are always compressed as the
     /// same independent pieces, each continuing the window of the piece before it.

@@ -310,6 +310,25 @@ INSTANTIATE_TEST_SUITE_P(
         RgbaCase{"LargePaletteInPieces", 4400, 1000, 200, false, PNG_COLOR_TYPE_PALETTE, false}),
     [](const ::testing::TestParamInfo<RgbaCase>& p) { return std::string(p.param.name); });
 
+// Maximum effort (Zopfli) changes the bytes, never the pixels, and never makes a file
+// larger than the normal effort's.
+TEST(PngWriter, MaximumEffortSamePixelsNoLargerFile) {
+    const Picture pictures[] = {scattered(64, 40, 17), scattered(120, 90, 700), ramp(256, 60)};
+    for (const Picture& p : pictures) {
+        const std::string normal = PngWriter::encode(p, PngWriter::Effort::Smallest);
+        PngWriter::setMaximumEffort(true);
+        const std::string maximum = PngWriter::encode(p, PngWriter::Effort::Smallest);
+        PngWriter::setMaximumEffort(false);
+        Picture back;
+        int colourType = 0;
+        int bitDepth = 0;
+        ASSERT_TRUE(decodePng(maximum, &back, &colourType, &bitDepth)) << p.width;
+        EXPECT_TRUE(back.rgb == p.rgb) << "pixels changed, " << p.width << " x " << p.height;
+        EXPECT_LE(maximum.size(), normal.size()) << p.width << " x " << p.height;
+        EXPECT_NE(maximum, normal) << "not compressed again";
+    }
+}
+
 // A large picture is compressed as the same pieces on any number of threads.
 TEST(PngWriter, LargePictureSameBytesOnAnyNumberOfThreads) {
     const uint32_t w = 1500;
