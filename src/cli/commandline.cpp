@@ -443,6 +443,14 @@ const std::vector<Option>& options() {
                  throw UsageError{n + " takes the Godot version 3 or 4, not '" + v + "'"};
              }
          }},
+        {"css-bevel", 0, "", "", "Button sets for web pages and games (PNG)",
+         "write only OUTPUT.css: one class drawing the bevel with\n"
+         "box-shadow rings on an element of any size, its own\n"
+         "text as caption (normal, hover, pressed, disabled)",
+         [](Parsing& p, const std::string&, const std::string&) {
+             p.cl.set = CommandLine::Set::CssBevel;
+             p.cl.css = true; // the class and its name are CSS text
+         }},
         {"webp", 0, "", "", "Button sets for web pages and games (PNG)",
          "also write a lossless WebP beside every PNG picture\n"
          "(not the nine-patch ones), offered first by the CSS",
@@ -723,6 +731,16 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (both("sheet", "nine-patch")) {
         throw UsageError{"give either --sheet or --nine-patch, not both"};
     }
+    if (p.given.count("css-bevel")) {
+        // Pictures or another set cannot come with it: it draws the bevel without any.
+        for (const char* other : {"sheet", "nine-slice", "nine-patch", "pack", "states", "atlas",
+                                  "webp", "scale", "css", "gdx-atlas", "godot"}) {
+            if (p.given.count(other)) {
+                throw UsageError{std::string("--") + other +
+                                 " cannot be combined with --css-bevel"};
+            }
+        }
+    }
     for (const char* packOnly : {"padding", "extrude", "power-of-two", "max-size"}) {
         if (p.given.count(packOnly) && !cl.pack) {
             throw UsageError{std::string("--") + packOnly + " needs --pack"};
@@ -753,6 +771,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         // The flag that was given: --nine-patch asks for a 9-slice set too.
         const std::string set = cl.pack                            ? "--pack"
                                 : cl.set == Set::Sheet             ? "--sheet"
+                                : cl.set == Set::CssBevel          ? "--css-bevel"
                                 : p.given.count("nine-slice") != 0 ? "--nine-slice"
                                                                    : "--nine-patch";
         if (cl.pressed) {
@@ -849,7 +868,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (operands.size() == 2) {
         cl.designs.push_back(operands.front());
     }
-    if (cl.set != Set::None &&
+    // The style sheet alone may also be named as what it is.
+    const bool namedCss =
+        cl.set == Set::CssBevel && lower(FileNames::extension(cl.output)) == ".css";
+    if (cl.set != Set::None && !namedCss &&
         (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png)) {
         throw UsageError{"a button set is written as PNG files beside each other: name the "
                          "output '" +

@@ -41,7 +41,7 @@ struct CommandLine {
     DesignEdits edits;                   ///< the design flags
 
     /// A button set instead of single pictures: --sheet or --nine-slice.
-    enum class Set { None, Sheet, NineSlice };
+    enum class Set { None, Sheet, NineSlice, CssBevel };
     Set set = Set::None;
     std::vector<ButtonSet::State> states = ButtonSet::allStates(); ///< --states
     bool css = false;                                              ///< --css

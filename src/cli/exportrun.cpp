@@ -197,8 +197,9 @@ std::string ExportRun::setDoneText(const SetExport::Prepared& prepared) {
 
 SetExport::Request ExportRun::setRequest(const CommandLine& cl) {
     SetExport::Request r;
-    r.kind =
-        cl.set == CommandLine::Set::NineSlice ? SetExport::Kind::NineSlice : SetExport::Kind::Sheet;
+    r.kind = cl.set == CommandLine::Set::NineSlice  ? SetExport::Kind::NineSlice
+             : cl.set == CommandLine::Set::CssBevel ? SetExport::Kind::CssBevel
+                                                    : SetExport::Kind::Sheet;
     r.states = cl.states;
     r.css = cl.css;
     r.atlas = cl.atlas;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/atomicfile.h"
+#include "core/cssbevel.h"
 #include "core/errortext.h"
 #include "core/exactmath.h"
 #include "core/exporterror.h"
@@ -103,6 +104,9 @@ std::string SetExport::stem(const std::string& output) {
 
 std::vector<std::string> SetExport::paths(const Request& r, const std::string& output) {
     std::vector<std::string> out;
+    if (r.kind == Kind::CssBevel) {
+        return {stem(output) + ".css"};
+    }
     if (r.kind == Kind::Sheet) {
         out.push_back(output);
         if (writesHiDpi(r)) {
@@ -152,8 +156,15 @@ std::string SetExport::webpPath(const std::string& png) {
 }
 
 std::string SetExport::statusText(Kind kind) {
-    return kind == Kind::Sheet ? "Button exported as a button set"
-                               : "Button exported as a 9-slice set";
+    switch (kind) {
+    case Kind::Sheet:
+        return "Button exported as a button set";
+    case Kind::NineSlice:
+        break;
+    case Kind::CssBevel:
+        return "Button exported as a CSS bevel";
+    }
+    return "Button exported as a 9-slice set";
 }
 
 ButtonDesign SetExport::scaled(ButtonDesign d, uint32_t n) {
@@ -221,6 +232,13 @@ SetExport::Prepared SetExport::prepare(const ButtonDesign& design, const ButtonD
         }
     };
 
+    if (r.kind == Kind::CssBevel) {
+        if (const std::string refused = CssBevel::refusal(design); !refused.empty()) {
+            throw ExportError(refused, P::Normal);
+        }
+        add(CssBevel::css(design, base, r.hover));
+        return prepared;
+    }
     if (r.kind == Kind::Sheet) {
         addPng(set_.sheet(design, r.states, r.hover));
         if (writesHiDpi(r)) {

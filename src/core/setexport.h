@@ -22,7 +22,8 @@ class TextRenderer;
 
 class SetExport {
 public:
-    enum class Kind { Sheet, NineSlice };
+    /// CssBevel: no pictures, one style sheet drawing the bevel (CssBevel).
+    enum class Kind { Sheet, NineSlice, CssBevel };
 
     struct Request {
         Kind kind = Kind::Sheet;

@@ -1378,6 +1378,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StatesWithoutSet", {"--states", "normal", "a.png"}, "--states needs --sheet"},
         UsageCase{"HoverWithoutSet", {"--hover-colour", "1,2,3", "a.png"}, "needs --sheet"},
         UsageCase{"WebpWithoutSet", {"--webp", "a.png"}, "--webp needs --sheet or --nine-slice"},
+        UsageCase{"CssBevelWithSheet",
+                  {"--css-bevel", "--sheet", "a.css"},
+                  "--sheet cannot be combined with --css-bevel"},
+        UsageCase{"CssBevelWithAtlas",
+                  {"--css-bevel", "--atlas", "a.css"},
+                  "--atlas cannot be combined with --css-bevel"},
+        UsageCase{"CssBevelAsJpeg", {"--css-bevel", "a.jpg"}, "name the output 'a.jpg' .png"},
         UsageCase{"BothSets", {"--sheet", "--nine-slice", "a.png"}, "either --sheet or"},
         UsageCase{"SetWithPressed", {"--sheet", "--pressed", "a.png"}, "--pressed cannot"},
         UsageCase{"SetAsJpeg", {"--sheet", "--format", "jpg", "a.png"}, "PNG pictures only"},
@@ -1544,7 +1551,23 @@ INSTANTIATE_TEST_SUITE_P(
                 withTexts(setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, true,
                                      {}, 1),
                           {SetAtlas::Text::GodotTheme4}),
-                {"set.png", "set.json", "set.tres"}}),
+                {"set.png", "set.json", "set.tres"}},
+        SetCase{"SheetWithWebp",
+                {"--sheet", "--css", "--webp", "--scale", "2", "--states=normal,focus", "DESIGN"},
+                true,
+                [] {
+                    SetExport::Request r = setRequest(SetExport::Kind::Sheet, {S::Normal, S::Focus},
+                                                      true, false, {}, 2);
+                    r.webp = true;
+                    return r;
+                }(),
+                {"set.png", "set@2x.png", "set.css", "set.webp", "set@2x.webp"}},
+        SetCase{"CssBevel",
+                {"--css-bevel", "--hover-colour", "1,2,3", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::CssBevel, ButtonSet::allStates(), true, false,
+                           Rgb{1, 2, 3}, 1),
+                {"set.css"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CliTest, SetBatchWritesEachDesignsSet) {
