@@ -470,9 +470,11 @@ struct FontTextRenderer::Impl {
     const Match& finishMatch(const std::tuple<std::string, std::string, bool, bool>& key, Match m,
                              bool bold, bool italic);
     SizedFont& sizedFont(const LogFont& font);
-    SizedFont& sizedFor(SizeKey key, const Match& m, const LogFont& font);
+    /// stretchOf: for a fallback face, the chosen face whose average-width stretch it takes.
+    SizedFont& sizedFor(SizeKey key, const Match& m, const LogFont& font,
+                        const SizedFont* stretchOf = nullptr);
     std::vector<FallbackFace>& fallbackFaces(const LogFont& font);
-    SizedFont* fallbackFor(const LogFont& font, FallbackFace& f);
+    SizedFont* fallbackFor(const LogFont& font, FallbackFace& f, const SizedFont& chosen);
     const Layout& layout(std::string_view utf8, const LogFont& font);
     void shapeRun(Layout& out, SizedFont& sf, const std::u32string& text, const TextRun& run,
                   const LogFont& font, bool classic);
@@ -709,7 +711,8 @@ SizedFont& FontTextRenderer::Impl::sizedFont(const LogFont& font) {
     return sf;
 }
 
-SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const LogFont& font) {
+SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const LogFont& font,
+                                            const SizedFont* stretchOf) {
     auto it = sized.find(key);
     if (it == sized.end()) {
         auto sf = std::make_unique<SizedFont>();
@@ -765,7 +768,13 @@ SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const L
         FT_Matrix matrix{1 << 16, 0, 0, 1 << 16};
         if (font.height != 0 && font.width != 0) {
             const int64_t aveWidth = std::abs(static_cast<int64_t>(font.width));
-            long double ratio = static_cast<long double>(aveWidth) / mt.aveCharWidth;
+            // A fallback face takes the chosen face's stretch: its own average width
+            // would squeeze a CJK face, whose average is a full-width character, to one
+            // Latin average per character, where the chosen face's proportions give the
+            // two cells a wide character is counted as.
+            long double ratio = stretchOf != nullptr
+                                    ? stretchOf->widthRatio
+                                    : static_cast<long double>(aveWidth) / mt.aveCharWidth;
             ratio = std::min(ratio, kMaxPixelsPerEmX / ppem);
             if (ratio != 1.0L) {
                 sf->widthRatio = ratio;
@@ -1198,7 +1207,8 @@ std::vector<FallbackFace>& FontTextRenderer::Impl::fallbackFaces(const LogFont& 
     return fallbacks.emplace(key, std::move(list)).first->second;
 }
 
-SizedFont* FontTextRenderer::Impl::fallbackFor(const LogFont& font, FallbackFace& f) {
+SizedFont* FontTextRenderer::Impl::fallbackFor(const LogFont& font, FallbackFace& f,
+                                               const SizedFont& chosen) {
     if (!f.tried) {
         f.tried = true;
         f.match.face = openFace(f.file, f.index, true);
@@ -1215,15 +1225,17 @@ SizedFont* FontTextRenderer::Impl::fallbackFor(const LogFont& font, FallbackFace
     if (f.match.face == nullptr) {
         return nullptr;
     }
-    // Sized by the same rules as the chosen face, from this face's own tables; the key's
-    // name (a NUL first) can be no face-name field.
-    SizeKey key{std::string(1, '\0') + f.file + "#" + std::to_string(f.index),
+    // Sized by the same rules as the chosen face, from this face's own tables, with the
+    // chosen face's stretch; the key's name (a NUL first) can be no face-name field, and
+    // it names the chosen face, whose stretch it takes.
+    SizeKey key{std::string(1, '\0') + f.file + "#" + std::to_string(f.index) + "#" +
+                    chosen.match.file + "#" + std::to_string(chosen.match.index),
                 std::string(),
                 font.height,
                 font.width,
                 isBold(font),
                 font.italic != 0};
-    return &sizedFor(std::move(key), f.match, font);
+    return &sizedFor(std::move(key), f.match, font, &chosen);
 }
 
 const Layout& FontTextRenderer::Impl::layout(std::string_view utf8, const LogFont& font) {
@@ -1295,7 +1307,7 @@ const Layout& FontTextRenderer::Impl::layout(std::string_view utf8, const LogFon
                     if (f.charset && !FcCharSetHasChar(f.charset.get(), base)) {
                         continue;
                     }
-                    SizedFont* sf = fallbackFor(font, f);
+                    SizedFont* sf = fallbackFor(font, f, *primary);
                     if (sf != nullptr && (pass != 0 || sf->match.face->colour) &&
                         has(sf->match.face->face.get(), pass < 2)) {
                         found = sf;

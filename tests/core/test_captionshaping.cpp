@@ -341,6 +341,22 @@ TEST(CaptionFallback, FallbackFacesAreSizedByTheirOwnCell) {
     }
 }
 
+TEST(CaptionFallback, FallbackFacesTakeTheChosenFacesStretch) {
+    // An average width narrows every face of the caption alike: a Han character keeps its
+    // proportion to the Latin letters, instead of being squeezed to one average width of
+    // its own face, whose average is a full-width character.
+    FontTextRenderer& r = sceneFonts();
+    const int32_t natural = r.metrics(arial(36)).aveCharWidth;
+    const int32_t width = natural / 2;
+    ASSERT_GT(width, 2);
+    for (const char* text : {"x", "\u8CFC"}) {
+        const auto wide = r.measure(text, arial(36)).advance;
+        const auto narrow = r.measure(text, arial(36, width)).advance;
+        const double ratio = static_cast<double>(narrow) / static_cast<double>(wide);
+        EXPECT_NEAR(ratio, static_cast<double>(width) / natural, 0.12) << text;
+    }
+}
+
 TEST(ColourGlyphs, KeepTheirColoursAndDarkenWhenPressed) {
     FontTextRenderer& r = sceneFonts();
     const Rgb back{10, 200, 30};
