@@ -9,11 +9,12 @@
 namespace tessaly::cli {
 namespace {
 
-/// The embeddings, overrides and isolates of Unicode's bidirectional algorithm: a name
-/// holding one would reorder the rest of the line on the terminal ("txt.exe" shown as
-/// "exe.txt").
+/// The embeddings, overrides and isolates of Unicode's bidirectional algorithm, and its
+/// invisible strong marks (left-to-right, right-to-left, Arabic letter): a name holding
+/// one would reorder the rest of the line on the terminal ("txt.exe" shown as "exe.txt").
 bool isBidiControl(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
 }
 
 } // namespace

@@ -1249,6 +1249,10 @@ TEST_F(CliTest, ControlCharactersInNamesAreEscaped) {
          "b\xE2\x81\xA6"
          "c\xE2\x81\xA9.tl2",
          "\\u202Aa\\u202Cb\\u2066c\\u2069.tl2"},
+        {"\xE2\x80\x8F"
+         "a\xE2\x80\x8E"
+         "b\xD8\x9C.tl2",
+         "\\u200Fa\\u200Eb\\u061C.tl2"}, // the invisible strong marks
         {"nb\xE2\x80\xAFsp\xE2\x81\xAA.tl2", "nb\xE2\x80\xAFsp\xE2\x81\xAA.tl2"}, // U+202F, U+206A
     };
     for (const auto& [name, shown] : names) {
