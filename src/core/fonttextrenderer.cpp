@@ -44,55 +44,23 @@ namespace {
 
 // ---- RAII for the C handles -------------------------------------------------------
 
-struct FtLibraryDeleter {
-    void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
+/// A unique_ptr that releases its handle with the library's own function.
+template <auto release> struct Releaser {
+    template <typename T> void operator()(T* handle) const { release(handle); }
 };
-using FtLibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter>;
+template <typename Handle, auto release>
+using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, Releaser<release>>;
 
-struct FtFaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using FtFacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter>;
-
-struct FcConfigDeleter {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
-
-struct FcPatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-
-struct FcStrListDeleter {
-    void operator()(FcStrList* list) const { FcStrListDone(list); }
-};
-using FcStrListPtr = std::unique_ptr<FcStrList, FcStrListDeleter>;
-
-struct HbFaceDeleter {
-    void operator()(hb_face_t* face) const { hb_face_destroy(face); }
-};
-using HbFacePtr = std::unique_ptr<hb_face_t, HbFaceDeleter>;
-
-struct HbFontDeleter {
-    void operator()(hb_font_t* font) const { hb_font_destroy(font); }
-};
-using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDeleter>;
-
-struct HbBufferDeleter {
-    void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
-};
-using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDeleter>;
-
-struct FcCharSetDeleter {
-    void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
-};
-using FcCharSetPtr = std::unique_ptr<FcCharSet, FcCharSetDeleter>;
-
-struct FcFontSetDeleter {
-    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
-using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+using FtLibraryPtr = Owned<FT_Library, FT_Done_FreeType>;
+using FtFacePtr = Owned<FT_Face, FT_Done_Face>;
+using FcConfigPtr = Owned<FcConfig*, FcConfigDestroy>;
+using FcPatternPtr = Owned<FcPattern*, FcPatternDestroy>;
+using FcStrListPtr = Owned<FcStrList*, FcStrListDone>;
+using HbFacePtr = Owned<hb_face_t*, hb_face_destroy>;
+using HbFontPtr = Owned<hb_font_t*, hb_font_destroy>;
+using HbBufferPtr = Owned<hb_buffer_t*, hb_buffer_destroy>;
+using FcCharSetPtr = Owned<FcCharSet*, FcCharSetDestroy>;
+using FcFontSetPtr = Owned<FcFontSet*, FcFontSetDestroy>;
 
 // ---- limits -----------------------------------------------------------------------
 

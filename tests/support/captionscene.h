@@ -19,6 +19,21 @@
 
 namespace tessaly::testing {
 
+/// The pixels of a surface's bounds (from its top-left corner at 0, 0) as a picture.
+inline Picture surfacePicture(const Surface& surface, const Rect& bounds) {
+    Picture picture(static_cast<uint32_t>(bounds.width()), static_cast<uint32_t>(bounds.height()));
+    for (int32_t y = 0; y < bounds.height(); ++y) {
+        for (int32_t x = 0; x < bounds.width(); ++x) {
+            const Rgb p = surface.pixel(x, y);
+            uint8_t* dst = picture.row(static_cast<uint32_t>(y)) + static_cast<std::size_t>(x) * 3;
+            dst[0] = p.r;
+            dst[1] = p.g;
+            dst[2] = p.b;
+        }
+    }
+    return picture;
+}
+
 inline Picture drawCaptionScene(FontTextRenderer& renderer) {
     constexpr Rect kBounds{0, 0, 240, 150};
     Surface surface(kBounds, Rgb{192, 192, 192});
@@ -63,18 +78,7 @@ inline Picture drawCaptionScene(FontTextRenderer& renderer) {
     surface.intersectClip(Rect{20, 100, 220, 145});
     renderer.textOut(surface, 10, 96, "WgQy", large, Rgb{255, 255, 255}, Rgb{64, 64, 160});
 
-    Picture picture(static_cast<uint32_t>(kBounds.width()),
-                    static_cast<uint32_t>(kBounds.height()));
-    for (int32_t y = 0; y < kBounds.height(); ++y) {
-        for (int32_t x = 0; x < kBounds.width(); ++x) {
-            const Rgb p = surface.pixel(x, y);
-            uint8_t* dst = picture.row(static_cast<uint32_t>(y)) + static_cast<std::size_t>(x) * 3;
-            dst[0] = p.r;
-            dst[1] = p.g;
-            dst[2] = p.b;
-        }
-    }
-    return picture;
+    return surfacePicture(surface, kBounds);
 }
 
 } // namespace tessaly::testing

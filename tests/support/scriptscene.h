@@ -17,6 +17,7 @@
 #include "core/rect.h"
 #include "core/rgb.h"
 #include "core/surface.h"
+#include "support/captionscene.h"
 
 namespace tessaly::testing {
 
@@ -71,18 +72,7 @@ inline Picture drawScriptScene(FontTextRenderer& renderer) {
         renderer.textOut(surface, c.x, c.y, c.text, font, text, back, TextRenderer::Box::Opaque,
                          c.pressed ? TextRenderer::Tone::Pressed : TextRenderer::Tone::Normal);
     }
-    Picture picture(static_cast<uint32_t>(kBounds.width()),
-                    static_cast<uint32_t>(kBounds.height()));
-    for (int32_t y = 0; y < kBounds.height(); ++y) {
-        for (int32_t x = 0; x < kBounds.width(); ++x) {
-            const Rgb p = surface.pixel(x, y);
-            uint8_t* dst = picture.row(static_cast<uint32_t>(y)) + static_cast<std::size_t>(x) * 3;
-            dst[0] = p.r;
-            dst[1] = p.g;
-            dst[2] = p.b;
-        }
-    }
-    return picture;
+    return surfacePicture(surface, kBounds);
 }
 
 } // namespace tessaly::testing
