@@ -432,6 +432,10 @@ struct FontTextRenderer::Impl {
     HbBufferPtr buffer{hb_buffer_create()};
 
     FcConfig* fontConfig();
+    /// fontconfig's request for a face: family (empty: any), language (fontconfig's tag),
+    /// weight and slant, with the configuration's and the default substitutions applied.
+    FcPatternPtr requestPattern(const std::string& name, const std::string& language, bool bold,
+                                bool italic);
     std::vector<std::string> watchedPaths(FcConfig* cfg) const;
     Face* openFace(const std::string& file, int32_t index, bool colourStrikes = false);
     const Match& match(const LogFont& font);
@@ -595,23 +599,7 @@ const Match& FontTextRenderer::Impl::match(const LogFont& font) {
     }
 
     FcConfig* cfg = fontConfig();
-    FcPatternPtr pattern(FcPatternCreate());
-    if (!pattern) {
-        throw Error(kFontChoiceOutOfMemory);
-    }
-    if (!name.empty()) {
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(name.c_str()));
-    }
-    if (!language.empty()) {
-        FcPatternAddString(pattern.get(), FC_LANG,
-                           reinterpret_cast<const FcChar8*>(language.c_str()));
-    }
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(cfg, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    ++stats.fontMatches;
+    FcPatternPtr pattern = requestPattern(name, language, bold, italic);
 
     auto take = [&](FcPattern* candidate) {
         FcChar8* file = nullptr;
@@ -1113,6 +1101,29 @@ bool hasChar(FT_Face face, char32_t c) {
 
 } // namespace
 
+FcPatternPtr FontTextRenderer::Impl::requestPattern(const std::string& name,
+                                                    const std::string& language, bool bold,
+                                                    bool italic) {
+    FcPatternPtr pattern(FcPatternCreate());
+    if (!pattern) {
+        throw Error(kFontChoiceOutOfMemory);
+    }
+    if (!name.empty()) {
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(name.c_str()));
+    }
+    if (!language.empty()) {
+        FcPatternAddString(pattern.get(), FC_LANG,
+                           reinterpret_cast<const FcChar8*>(language.c_str()));
+    }
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(fontConfig(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    ++stats.fontMatches;
+    return pattern;
+}
+
 std::vector<FallbackFace>& FontTextRenderer::Impl::fallbackFaces(const LogFont& font) {
     const std::string name = faceNameField(font.faceName);
     const std::string language = fontconfigLanguage(font.language);
@@ -1131,25 +1142,7 @@ std::vector<FallbackFace>& FontTextRenderer::Impl::fallbackFaces(const LogFont& 
     } else {
         // fontconfig's ranking of every face for the same request.
         FcConfig* cfg = fontConfig();
-        FcPatternPtr pattern(FcPatternCreate());
-        if (!pattern) {
-            throw Error(kFontChoiceOutOfMemory);
-        }
-        if (!name.empty()) {
-            FcPatternAddString(pattern.get(), FC_FAMILY,
-                               reinterpret_cast<const FcChar8*>(name.c_str()));
-        }
-        if (!language.empty()) {
-            FcPatternAddString(pattern.get(), FC_LANG,
-                               reinterpret_cast<const FcChar8*>(language.c_str()));
-        }
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT,
-                            isBold(font) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern.get(), FC_SLANT,
-                            font.italic != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(cfg, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        ++stats.fontMatches;
+        FcPatternPtr pattern = requestPattern(name, language, isBold(font), font.italic != 0);
         FcResult result = FcResultNoMatch;
         FcFontSetPtr set(FcFontSort(cfg, pattern.get(), FcFalse, nullptr, &result));
         for (int i = 0; set && i < set->nfont; ++i) {
