@@ -6,8 +6,8 @@ compared pixel for pixel with the exporter's picture of that size outside the fa
 element's own text stays selectable and is its accessible name.
 
 Usage: browser_cssbevel.py TESSALY_EXPORT
-Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when Chromium,
-its driver or Selenium is not installed.
+Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped; 1 under CI=true)
+when Chromium, its driver or Selenium is not installed.
 """
 
 import os

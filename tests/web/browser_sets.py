@@ -4,8 +4,8 @@ headless Chromium, element screenshots of each state compared pixel for pixel wi
 exporter's pictures.
 
 Usage: browser_sets.py TESSALY_EXPORT
-Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when Chromium,
-its driver or Selenium is not installed.
+Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped; 1 under CI=true)
+when Chromium, its driver or Selenium is not installed.
 """
 
 import os
@@ -18,8 +18,8 @@ import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import pngpixels  # noqa: E402
+from skipping import skip  # noqa: E402
 
-SKIP = 77
 CHROMIUM = "/usr/bin/chromium"
 DRIVER = "/usr/bin/chromedriver"
 
@@ -30,13 +30,11 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError:
-    print("SKIP: python3-selenium is not installed (scripts/setup.sh installs it)")
-    sys.exit(SKIP)
+    skip("python3-selenium is not installed (scripts/setup.sh installs it)")
 for tool in (CHROMIUM, DRIVER):
     if not os.access(tool, os.X_OK):
-        print("SKIP: %s is not installed (scripts/setup.sh installs chromium and "
-              "chromium-driver)" % tool)
-        sys.exit(SKIP)
+        skip("%s is not installed (scripts/setup.sh installs chromium and chromium-driver)"
+             % tool)
 
 
 def decode_png(data):

@@ -9,8 +9,9 @@ style box's region and margins must equal the JSON atlas's frames of the same se
 drawn box the exporter's picture of its size.
 
 Usage: engine_texts_test.py TESSALY_EXPORT
-Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when the npm
-registry cannot be reached to install the readers, or godot3-server is not installed.
+Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped; 1 under CI=true)
+when the npm registry cannot be reached to install the readers, or godot3-server is not
+installed.
 """
 
 import json
@@ -22,7 +23,8 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import pngpixels  # noqa: E402
-from enginecommon import DESIGNS, HERE, SKIP, design_file, install_engines  # noqa: E402
+from enginecommon import DESIGNS, HERE, design_file, install_engines  # noqa: E402
+from skipping import skip, under_ci  # noqa: E402
 
 GODOT3 = "/usr/bin/godot3-server"
 GODOT3_WINDOW = "/usr/bin/godot3"  # the same engine with a window, drawn under Xvfb
@@ -354,8 +356,7 @@ def main():
                 print("FAIL " + failure)
             if failures:
                 return 1
-            print("SKIP: %s is not installed (scripts/setup.sh installs godot3-server)" % GODOT3)
-            return SKIP
+            skip("%s is not installed (scripts/setup.sh installs godot3-server)" % GODOT3)
         project = os.path.join(work, "godot3-project")
         os.makedirs(project)
         for name in names:
@@ -367,8 +368,12 @@ def main():
             boxes = draw_godot3(project, work, names, failures)
             print("Godot 3 (godot3, Xvfb, software GL): %d stretched style boxes drawn" % boxes)
         elif not failures:
-            print("not drawn: %s or %s is not installed (scripts/setup.sh installs godot3 "
-                  "and xvfb)" % (GODOT3_WINDOW, XVFB_RUN))
+            missing = ("%s or %s is not installed (scripts/setup.sh installs godot3 and xvfb)"
+                       % (GODOT3_WINDOW, XVFB_RUN))
+            if under_ci():
+                failures.append("not drawn: %s (CI=true: what cannot run fails)" % missing)
+            else:
+                print("not drawn: " + missing)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:

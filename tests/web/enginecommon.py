@@ -5,7 +5,8 @@ import os
 import subprocess
 import sys
 
-SKIP = 77
+from skipping import SKIP, skip
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The designs: name, width, height, colour, depth, light, caption (empty: none). Even and
@@ -56,9 +57,8 @@ def install_engines():
     """The engines' node_modules folder; exits 77 where the registry cannot be reached."""
     status = subprocess.run(["bash", os.path.join(HERE, "install-engines.sh")]).returncode
     if status == SKIP:
-        print("SKIP: the game engines cannot be installed: the npm registry cannot be "
-              "reached (or npm is missing)")
-        sys.exit(SKIP)
+        skip("the game engines cannot be installed: the npm registry cannot be reached (or "
+             "npm is missing)")
     if status != 0:
         print("FAIL installing the game engines (tests/web/install-engines.sh, status %d)"
               % status)

@@ -6,9 +6,9 @@ larger sizes of both parities) and read the pixels back; each must equal the exp
 own picture of that design, state and size.
 
 Usage: engines_test.py TESSALY_EXPORT
-Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped) when Chromium,
-its driver or Selenium is not installed or the npm registry cannot be reached to install
-the engines.
+Exit status 0 when every comparison holds, 1 when one fails, 77 (skipped; 1 under CI=true)
+when Chromium, its driver or Selenium is not installed or the npm registry cannot be reached
+to install the engines.
 """
 
 import base64
@@ -27,8 +27,8 @@ import zlib
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import pngpixels  # noqa: E402
 from enginecommon import DESIGNS, design_file, install_engines  # noqa: E402
+from skipping import skip  # noqa: E402
 
-SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHROMIUM = "/usr/bin/chromium"
 DRIVER = "/usr/bin/chromedriver"
@@ -41,13 +41,11 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 except ImportError:
-    print("SKIP: python3-selenium is not installed (scripts/setup.sh installs it)")
-    sys.exit(SKIP)
+    skip("python3-selenium is not installed (scripts/setup.sh installs it)")
 for tool in (CHROMIUM, DRIVER):
     if not os.access(tool, os.X_OK):
-        print("SKIP: %s is not installed (scripts/setup.sh installs chromium and "
-              "chromium-driver)" % tool)
-        sys.exit(SKIP)
+        skip("%s is not installed (scripts/setup.sh installs chromium and chromium-driver)"
+             % tool)
 
 class Failed(Exception):
     """A failure that ends the test early."""
