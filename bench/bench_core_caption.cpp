@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/buttonrenderer.h"
-#include "core/designerstate.h"
-#include "core/exactmath.h"
-#include "core/fonttextrenderer.h"
-#include "core/logfont.h"
-#include "core/surface.h"
+#include "core/base/exactmath.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/designerstate.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/logfont.h"
+#include "core/render/surface.h"
 
 namespace {
 

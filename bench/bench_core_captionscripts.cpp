@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fonttextrenderer.h"
-#include "core/logfont.h"
-#include "core/surface.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/logfont.h"
+#include "core/render/surface.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/buttondesign.h"
-#include "core/buttonexporter.h"
-#include "core/exactmath.h"
-#include "core/fonttextrenderer.h"
-#include "core/options.h"
-#include "core/setexport.h"
+#include "core/base/exactmath.h"
+#include "core/base/options.h"
+#include "core/export/buttonexporter.h"
+#include "core/render/buttondesign.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/sets/setexport.h"
 
 namespace {
 

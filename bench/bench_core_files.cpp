@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/buttondesign.h"
-#include "core/buttonexporter.h"
-#include "core/buttonfile.h"
-#include "core/fonttextrenderer.h"
+#include "core/export/buttonexporter.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
+#include "core/render/fonttextrenderer.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/buttonrenderer.h"
-#include "core/designerstate.h"
-#include "core/exactmath.h"
-#include "core/fonttextrenderer.h"
-#include "core/pngwriter.h"
-#include "core/surface.h"
+#include "core/base/exactmath.h"
+#include "core/export/pngwriter.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/designerstate.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/surface.h"
 
 #include <cstdio>
 #include <fstream>

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/buttondesign.h"
-#include "core/buttonfile.h"
-#include "core/error.h"
-#include "core/exactmath.h"
+#include "core/base/error.h"
+#include "core/base/exactmath.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using tessaly::ButtonDesign;

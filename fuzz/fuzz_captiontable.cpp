@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/captiontable.h"
+#include "core/files/captiontable.h"
 
 namespace {
 

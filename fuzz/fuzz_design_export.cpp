@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/buttondesign.h"
-#include "core/buttonexporter.h"
-#include "core/buttonfile.h"
-#include "core/error.h"
-#include "core/fonttextrenderer.h"
-#include "core/options.h"
-#include "core/picture.h"
+#include "core/base/error.h"
+#include "core/base/options.h"
+#include "core/base/picture.h"
+#include "core/export/buttonexporter.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
+#include "core/render/fonttextrenderer.h"
 
 #include "exportdecode.h" // the tests' decoders
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/options.h"
-#include "core/optionsfile.h"
+#include "core/base/options.h"
+#include "core/files/optionsfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using tessaly::Options;

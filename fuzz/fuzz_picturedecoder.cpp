@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/bmpwriter.h"
-#include "core/error.h"
-#include "core/picturedecoder.h"
-#include "core/pngwriter.h"
+#include "core/base/error.h"
+#include "core/export/bmpwriter.h"
+#include "core/export/pngwriter.h"
+#include "core/render/picturedecoder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/fonttextrenderer.h"
-#include "core/pngwriter.h"
+#include "core/export/pngwriter.h"
+#include "core/render/fonttextrenderer.h"
 #include "support/captionscene.h"
 #include "support/scriptscene.h"
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bevelshader.h"
-#include "core/buttondesign.h"
-#include "core/rgb.h"
+#include "core/base/rgb.h"
+#include "core/render/bevelshader.h"
+#include "core/render/buttondesign.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include "app/fontdialogstate.h"
 #include "app/optionslocation.h"
 #include "app/recentfiles.h"
-#include "core/buttonrenderer.h"
-#include "core/designerstate.h"
-#include "core/surface.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/designerstate.h"
+#include "core/render/surface.h"
 
 class QAction;
 class QCheckBox;

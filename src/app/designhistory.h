@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "core/buttondesign.h"
+#include "core/render/buttondesign.h"
 
 class DesignHistory : public QObject {
     Q_OBJECT

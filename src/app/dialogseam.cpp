@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/filenames.h"
+#include "core/base/filenames.h"
 
 bool DialogSeam::execute(FileDialogState& state, QWidget* parent) {
     FileDialogState answer = state;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/appicon.h"
-#include "core/errortext.h"
+#include "core/base/errortext.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <new>
 #include <string>
 
-#include "core/error.h"
-#include "core/errortext.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
 
 class ErrorBox {
 public:

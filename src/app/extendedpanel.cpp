@@ -21,7 +21,7 @@
 #include "app/designerui.h"
 #include "app/designerwindow.h"
 #include "app/scrollbar.h"
-#include "core/designfields.h"
+#include "core/files/designfields.h"
 
 using tessaly::DesignFields;
 

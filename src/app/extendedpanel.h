@@ -24,8 +24,8 @@
 
 #include <vector>
 
-#include "core/buttondesign.h"
-#include "core/designfields.h"
+#include "core/files/designfields.h"
+#include "core/render/buttondesign.h"
 
 class QAction;
 class QButtonGroup;

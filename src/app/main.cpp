@@ -18,8 +18,8 @@
 #include "app/errorbox.h"
 #include "app/optionslocation.h"
 #include "app/startarguments.h"
-#include "core/errortext.h"
-#include "core/streamwrite.h"
+#include "core/base/errortext.h"
+#include "core/base/streamwrite.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/error.h"
-#include "core/errortext.h"
-#include "core/optionsfile.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
+#include "core/files/optionsfile.h"
 
 OptionsLocation OptionsLocation::configFolder() {
     OptionsLocation location;

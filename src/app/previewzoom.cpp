@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "app/zoomview.h"
-#include "core/error.h"
-#include "core/setexport.h"
+#include "core/base/error.h"
+#include "core/sets/setexport.h"
 
 const std::vector<PreviewZoom::Step>& PreviewZoom::steps() {
     static const std::vector<Step> list{

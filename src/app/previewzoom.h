@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/buttondesign.h"
-#include "core/buttonexporter.h"
-#include "core/rgb.h"
+#include "core/base/rgb.h"
+#include "core/export/buttonexporter.h"
+#include "core/render/buttondesign.h"
 
 class QComboBox;
 class QLabel;

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "cli/exportrun.h"
-#include "core/buttonfile.h"
-#include "core/buttonrenderer.h"
-#include "core/captiontable.h"
-#include "core/errortext.h"
-#include "core/exporterror.h"
-#include "core/filenames.h"
+#include "core/base/errortext.h"
+#include "core/base/filenames.h"
+#include "core/export/exporterror.h"
+#include "core/files/buttonfile.h"
+#include "core/files/captiontable.h"
+#include "core/render/buttonrenderer.h"
 
 namespace tessaly::cli {
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <set>
 
-#include "core/buttonfile.h"
-#include "core/cp1252.h"
-#include "core/designfields.h"
-#include "core/error.h"
-#include "core/unicodetext.h"
+#include "core/base/cp1252.h"
+#include "core/base/error.h"
+#include "core/base/unicodetext.h"
+#include "core/files/buttonfile.h"
+#include "core/files/designfields.h"
 
-#include "core/filenames.h"
+#include "core/base/filenames.h"
 
 namespace tessaly::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cli/designedits.h"
-#include "core/buttonset.h"
-#include "core/pictureformats.h"
-#include "core/rgb.h"
-#include "core/setatlas.h"
+#include "core/base/rgb.h"
+#include "core/export/pictureformats.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/setatlas.h"
 
 namespace tessaly::cli {
 

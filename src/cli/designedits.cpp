@@ -1,6 +1,6 @@
 #include "cli/designedits.h"
 
-#include "core/exactmath.h"
+#include "core/base/exactmath.h"
 
 namespace tessaly::cli {
 

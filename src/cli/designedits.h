@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/buttondesign.h"
-#include "core/designfields.h"
+#include "core/files/designfields.h"
+#include "core/render/buttondesign.h"
 
 namespace tessaly::cli {
 

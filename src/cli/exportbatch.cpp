@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/errortext.h"
-#include "core/temporaryfiles.h"
+#include "core/base/errortext.h"
+#include "core/base/temporaryfiles.h"
 
 namespace tessaly::cli {
 

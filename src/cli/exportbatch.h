@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "cli/writerpool.h"
-#include "core/atomicfile.h"
-#include "core/buttonexporter.h"
-#include "core/exporterror.h"
-#include "core/picture.h"
-#include "core/setexport.h"
+#include "core/base/atomicfile.h"
+#include "core/base/picture.h"
+#include "core/export/buttonexporter.h"
+#include "core/export/exporterror.h"
+#include "core/sets/setexport.h"
 
 namespace tessaly {
 class TemporaryFiles;

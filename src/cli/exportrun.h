@@ -14,15 +14,15 @@
 
 #include "cli/commandline.h"
 #include "cli/exportbatch.h"
-#include "core/buttondesign.h"
-#include "core/buttonexporter.h"
-#include "core/buttonfile.h"
-#include "core/error.h"
-#include "core/fonttextrenderer.h"
-#include "core/options.h"
-#include "core/setexport.h"
-#include "core/temporaryfiles.h"
-#include "core/textrenderer.h"
+#include "core/base/error.h"
+#include "core/base/options.h"
+#include "core/base/temporaryfiles.h"
+#include "core/export/buttonexporter.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/textrenderer.h"
+#include "core/sets/setexport.h"
 
 namespace tessaly::cli {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/temporaryfiles.h"
+#include "core/base/temporaryfiles.h"
 
 namespace tessaly::cli {
 

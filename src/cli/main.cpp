@@ -10,8 +10,8 @@
 #include "cli/commandline.h"
 #include "cli/exportrun.h"
 #include "cli/terminaltext.h"
-#include "core/errortext.h"
-#include "core/streamwrite.h"
+#include "core/base/errortext.h"
+#include "core/base/streamwrite.h"
 
 namespace {
 

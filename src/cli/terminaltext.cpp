@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/cp1252.h"
+#include "core/base/cp1252.h"
 
 namespace tessaly::cli {
 namespace {

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/buttonfile.h"
-#include "core/buttonrenderer.h"
-#include "core/fonttextrenderer.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/fonttextrenderer.h"
 
 #include "support/pngdecode.h"
 #include "support/sampledesign.h"

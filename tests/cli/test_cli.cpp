@@ -23,14 +23,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/buttonexporter.h"
-#include "core/buttonfile.h"
-#include "core/designfields.h"
-#include "core/exactmath.h"
-#include "core/fonttextrenderer.h"
-#include "core/pngwriter.h"
-#include "core/setexport.h"
-#include "core/setpack.h"
+#include "core/base/exactmath.h"
+#include "core/export/buttonexporter.h"
+#include "core/export/pngwriter.h"
+#include "core/files/buttonfile.h"
+#include "core/files/designfields.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/sets/setexport.h"
+#include "core/sets/setpack.h"
 
 #include "core/exportdecode.h"
 #include "support/sampledesign.h"

@@ -20,9 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/atomicfile.h"
-#include "core/buttondesign.h"
-#include "core/buttonfile.h"
+#include "core/base/atomicfile.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
 #include "support/testfiles.h"
 
 namespace tessaly {

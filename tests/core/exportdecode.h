@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/picture.h"
+#include "core/base/picture.h"
 
 namespace tessaly::testing {
 

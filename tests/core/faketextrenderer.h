@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
-#include "core/surface.h"
-#include "core/textrenderer.h"
+#include "core/base/cp1252.h"
+#include "core/render/surface.h"
+#include "core/render/textrenderer.h"
 
 namespace tessaly::testing {
 

@@ -1,4 +1,4 @@
-#include "core/atomicfile.h"
+#include "core/base/atomicfile.h"
 
 #include <algorithm>
 #include <cerrno>

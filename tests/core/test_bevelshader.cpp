@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/bevelshader.h"
-#include "core/buttonrenderer.h"
-#include "core/renderstate.h"
-#include "core/surface.h"
+#include "core/render/bevelshader.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/renderstate.h"
+#include "core/render/surface.h"
 #include "faketextrenderer.h"
 #include "support/sampledesign.h"
 

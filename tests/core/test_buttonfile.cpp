@@ -1,4 +1,4 @@
-#include "core/buttonfile.h"
+#include "core/files/buttonfile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/designfields.h"
-#include "core/error.h"
-#include "core/errortext.h"
-#include "core/exactmath.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
+#include "core/base/exactmath.h"
+#include "core/files/designfields.h"
 
 #include "support/testfiles.h"
 

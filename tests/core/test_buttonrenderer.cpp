@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/buttonrenderer.h"
+#include "core/render/buttonrenderer.h"
 
-#include "core/renderstate.h"
-#include "core/surface.h"
-#include "core/unicodetext.h"
+#include "core/base/unicodetext.h"
+#include "core/render/renderstate.h"
+#include "core/render/surface.h"
 #include "faketextrenderer.h"
 
 namespace tessaly {

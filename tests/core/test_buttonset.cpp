@@ -12,17 +12,17 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/buttonexporter.h"
-#include "core/buttonset.h"
-#include "core/error.h"
-#include "core/errortext.h"
-#include "core/exporterror.h"
-#include "core/fonttextrenderer.h"
-#include "core/nineslice.h"
-#include "core/pngwriter.h"
-#include "core/setatlas.h"
-#include "core/setexport.h"
-#include "core/setstylesheet.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
+#include "core/export/buttonexporter.h"
+#include "core/export/exporterror.h"
+#include "core/export/pngwriter.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/nineslice.h"
+#include "core/sets/setatlas.h"
+#include "core/sets/setexport.h"
+#include "core/sets/setstylesheet.h"
 #include "faketextrenderer.h"
 
 #include "support/pngdecode.h"

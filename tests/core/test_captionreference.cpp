@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/fonttextrenderer.h"
-#include "core/pngwriter.h"
+#include "core/export/pngwriter.h"
+#include "core/render/fonttextrenderer.h"
 #include "exportdecode.h"
 #include "support/captionscene.h"
 #include "support/testfiles.h"

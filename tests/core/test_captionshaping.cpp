@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
-#include "core/fonttextrenderer.h"
-#include "core/pngwriter.h"
-#include "core/textitemiser.h"
+#include "core/base/cp1252.h"
+#include "core/export/pngwriter.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/textitemiser.h"
 #include "exportdecode.h"
 #include "support/classiccaptions.h"
 #include "support/scriptscene.h"

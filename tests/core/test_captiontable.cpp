@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/captiontable.h"
+#include "core/files/captiontable.h"
 
 namespace tessaly {
 namespace {

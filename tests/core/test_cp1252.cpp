@@ -1,4 +1,4 @@
-#include "core/cp1252.h"
+#include "core/base/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/cssbevel.h"
-#include "core/exporterror.h"
-#include "core/setexport.h"
+#include "core/export/exporterror.h"
+#include "core/sets/cssbevel.h"
+#include "core/sets/setexport.h"
 #include "faketextrenderer.h"
 #include "support/sampledesign.h"
 

@@ -1,4 +1,4 @@
-#include "core/designfields.h"
+#include "core/files/designfields.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/buttonfile.h"
-#include "core/error.h"
-#include "core/pngwriter.h"
+#include "core/base/error.h"
+#include "core/export/pngwriter.h"
+#include "core/files/buttonfile.h"
 
 #include "support/testfiles.h"
 

@@ -1,4 +1,4 @@
-#include "core/errortext.h"
+#include "core/base/errortext.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/exactmath.h"
+#include "core/base/exactmath.h"
 
 namespace tessaly {
 namespace {

@@ -16,15 +16,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/bevelshader.h"
-#include "core/bmpwriter.h"
-#include "core/buttonexporter.h"
-#include "core/buttonrenderer.h"
-#include "core/exportchoices.h"
-#include "core/exporterror.h"
-#include "core/jpegwriter.h"
-#include "core/renderstate.h"
-#include "core/surface.h"
+#include "core/export/bmpwriter.h"
+#include "core/export/buttonexporter.h"
+#include "core/export/exporterror.h"
+#include "core/export/jpegwriter.h"
+#include "core/render/bevelshader.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/renderstate.h"
+#include "core/render/surface.h"
+#include "core/sets/exportchoices.h"
 #include "exportdecode.h"
 #include "faketextrenderer.h"
 

@@ -8,10 +8,10 @@
 #include <jerror.h>
 #include <zlib.h>
 
-#include "core/bmpwriter.h"
-#include "core/error.h"
-#include "core/jpegwriter.h"
-#include "core/pngwriter.h"
+#include "core/base/error.h"
+#include "core/export/bmpwriter.h"
+#include "core/export/jpegwriter.h"
+#include "core/export/pngwriter.h"
 #include "exportdecode.h"
 
 namespace tessaly {

@@ -1,4 +1,4 @@
-#include "core/exportchoices.h"
+#include "core/sets/exportchoices.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/bevelshader.h"
-#include "core/buttonrenderer.h"
-#include "core/buttonset.h"
-#include "core/error.h"
-#include "core/nineslice.h"
-#include "core/pngwriter.h"
-#include "core/renderstate.h"
-#include "core/surface.h"
+#include "core/base/error.h"
+#include "core/export/pngwriter.h"
+#include "core/render/bevelshader.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/renderstate.h"
+#include "core/render/surface.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/nineslice.h"
 #include "faketextrenderer.h"
 #include "support/sampledesign.h"
 #include "support/testfiles.h"

@@ -1,6 +1,7 @@
-#include "core/filenames.h"
+#include "core/base/filenames.h"
+#include "core/export/pictureformats.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -63,7 +64,7 @@ std::string apply(const NameCase& c) {
     case Rule::ExportName:
         return FileNames::exportName(c.first, c.second);
     case Rule::KeptExportName:
-        return FileNames::keptExportName(c.first, c.second);
+        return PictureFormats::keptExportName(c.first, c.second);
     case Rule::HiddenExportName:
         try {
             FileNames::refuseHiddenExportName(c.first);

@@ -2,7 +2,7 @@
 // configuration changes, and a damaged or concurrently written file never misleads.
 // Every test points XDG_CACHE_HOME at its own temporary folder.
 
-#include "core/fontmatchcache.h"
+#include "core/render/fontmatchcache.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/fonttextrenderer.h"
-#include "core/logfont.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/logfont.h"
 #include "support/testfiles.h"
 
 namespace tessaly {

@@ -4,7 +4,7 @@
 // The face-choice tests ask the machine's fontconfig and need its Liberation fonts
 // ("Arial" resolves to Liberation Sans through fontconfig's metric aliases).
 
-#include "core/fonttextrenderer.h"
+#include "core/render/fonttextrenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/logfont.h"
-#include "core/surface.h"
+#include "core/render/logfont.h"
+#include "core/render/surface.h"
 
 namespace tessaly {
 namespace {

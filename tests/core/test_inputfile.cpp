@@ -1,4 +1,4 @@
-#include "core/inputfile.h"
+#include "core/base/inputfile.h"
 
 #include <filesystem>
 #include <functional>
@@ -9,11 +9,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "core/buttondesign.h"
-#include "core/buttonfile.h"
-#include "core/error.h"
-#include "core/errortext.h"
-#include "core/optionsfile.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
+#include "core/files/buttonfile.h"
+#include "core/files/optionsfile.h"
+#include "core/render/buttondesign.h"
 
 #include "support/testfiles.h"
 

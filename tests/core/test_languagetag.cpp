@@ -1,6 +1,6 @@
 // BCP 47 tags turned into fontconfig's language names.
 
-#include "core/languagetag.h"
+#include "core/base/languagetag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/optionsfile.h"
+#include "core/files/optionsfile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include "support/testfiles.h"
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "core/buttonexporter.h"
-#include "core/buttonset.h"
-#include "core/error.h"
-#include "core/errortext.h"
-#include "core/jpegwriter.h"
-#include "core/picturedecoder.h"
-#include "core/pngwriter.h"
-#include "core/texturecache.h"
+#include "core/base/error.h"
+#include "core/base/errortext.h"
+#include "core/export/buttonexporter.h"
+#include "core/export/jpegwriter.h"
+#include "core/export/pngwriter.h"
+#include "core/render/picturedecoder.h"
+#include "core/render/texturecache.h"
+#include "core/sets/buttonset.h"
 #include "faketextrenderer.h"
 
 #include "support/sampledesign.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/pictureformats.h"
+#include "core/export/pictureformats.h"
 
 namespace tessaly {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/buttonset.h"
-#include "core/nineslice.h"
-#include "core/setexport.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/nineslice.h"
+#include "core/sets/setexport.h"
 #include "faketextrenderer.h"
 
 #include "support/pngdecode.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/buttonset.h"
-#include "core/error.h"
-#include "core/setpack.h"
-#include "core/sheetpacker.h"
+#include "core/base/error.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/setpack.h"
+#include "core/sets/sheetpacker.h"
 #include "faketextrenderer.h"
 
 #include "support/pngdecode.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/surface.h"
+#include "core/render/surface.h"
 
 using tessaly::Rect;
 using tessaly::Rgb;

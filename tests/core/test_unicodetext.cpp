@@ -1,4 +1,4 @@
-#include "core/unicodetext.h"
+#include "core/base/unicodetext.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/buttonset.h"
-#include "core/error.h"
-#include "core/setexport.h"
-#include "core/webpwriter.h"
+#include "core/base/error.h"
+#include "core/export/webpwriter.h"
+#include "core/sets/buttonset.h"
+#include "core/sets/setexport.h"
 #include "faketextrenderer.h"
 #include "support/pngdecode.h"
 #include "support/sampledesign.h"

@@ -28,11 +28,11 @@
 #include "app/errorbox.h"
 #include "app/scrollbar.h"
 #include "app/statusbar.h"
-#include "core/buttonrenderer.h"
-#include "core/designerstate.h"
-#include "core/designfields.h"
-#include "core/fonttextrenderer.h"
-#include "core/surface.h"
+#include "core/files/designfields.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/designerstate.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/surface.h"
 #include "findcontrol.h"
 
 namespace formtest {

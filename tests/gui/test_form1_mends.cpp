@@ -26,7 +26,7 @@
 #include "app/optionslocation.h"
 #include "app/shapewidget.h"
 #include "app/startarguments.h"
-#include "core/errortext.h"
+#include "core/base/errortext.h"
 #include "formfixture.h"
 
 using namespace formtest;

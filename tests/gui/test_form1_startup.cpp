@@ -18,7 +18,7 @@
 #include "app/shapewidget.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
-#include "core/fontmatchcache.h"
+#include "core/render/fontmatchcache.h"
 #include "formfixture.h"
 
 using namespace formtest;

@@ -24,12 +24,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/buttondesign.h"
-#include "core/buttonfile.h"
-#include "core/buttonrenderer.h"
-#include "core/fonttextrenderer.h"
-#include "core/renderstate.h"
-#include "core/surface.h"
+#include "core/files/buttonfile.h"
+#include "core/render/buttondesign.h"
+#include "core/render/buttonrenderer.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/renderstate.h"
+#include "core/render/surface.h"
 
 namespace {
 

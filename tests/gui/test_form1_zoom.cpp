@@ -8,8 +8,8 @@
 
 #include "app/previewzoom.h"
 #include "app/zoomview.h"
-#include "core/buttonexporter.h"
-#include "core/setexport.h"
+#include "core/export/buttonexporter.h"
+#include "core/sets/setexport.h"
 #include "formfixture.h"
 
 using namespace formtest;

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/fonttextrenderer.h"
-#include "core/logfont.h"
-#include "core/picture.h"
-#include "core/rect.h"
-#include "core/rgb.h"
-#include "core/surface.h"
+#include "core/base/picture.h"
+#include "core/base/rect.h"
+#include "core/base/rgb.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/render/logfont.h"
+#include "core/render/surface.h"
 
 namespace tessaly::testing {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/logfont.h"
-#include "core/rect.h"
-#include "core/rgb.h"
-#include "core/surface.h"
+#include "core/base/rect.h"
+#include "core/base/rgb.h"
+#include "core/render/logfont.h"
+#include "core/render/surface.h"
 
 namespace tessaly::testing {
 

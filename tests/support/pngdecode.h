@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/picture.h"
+#include "core/base/picture.h"
 
 namespace tessaly::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "core/buttondesign.h"
-#include "core/rgb.h"
+#include "core/base/rgb.h"
+#include "core/render/buttondesign.h"
 
 namespace tessaly::testing {
 
