@@ -297,7 +297,7 @@ TEST(ExportPixels, SizeTooLargeToRenderIsRefused) {
 
 struct NameCase {
     const char* chosen;
-    int filterIndex;
+    const char* choice; ///< the export choice's name
     const char* exportName;
     const char* pressedName;
 };
@@ -306,7 +306,7 @@ class ExportNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ExportNames, PictureAndPressedNameOfEachFilter) {
     const NameCase c = GetParam();
-    const ExportChoices::Choice* choice = ExportChoices::atFilterIndex(c.filterIndex);
+    const ExportChoices::Choice* choice = ExportChoices::named(c.choice);
     ASSERT_NE(choice, nullptr);
     const ExportChoices::Files files = ExportChoices::files(*choice, c.chosen, true);
     EXPECT_EQ(files.picture, c.exportName);
@@ -321,36 +321,50 @@ TEST_P(ExportNames, PictureAndPressedNameOfEachFilter) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportNames,
     ::testing::Values(
-        NameCase{"C:\\pics\\ok.bmp", 1, "C:\\pics\\ok.jpg", "C:\\pics\\okpressed.jpg"},
-        NameCase{"C:\\pics\\ok.jpg", 2, "C:\\pics\\ok.bmp", "C:\\pics\\okpressed.bmp"},
-        NameCase{"C:\\pics\\my.new.button.jpg", 1, "C:\\pics\\my.jpg", "C:\\pics\\mypressed.jpg"},
-        NameCase{"C:\\pics\\button", 1, "C:\\pics\\button.jpg", "C:\\pics\\buttonpressed.jpg"},
-        NameCase{"C:\\my.pics\\button.jpg", 1, "C:\\my.pics\\button.jpg",
+        NameCase{"C:\\pics\\ok.bmp", "jpg", "C:\\pics\\ok.jpg", "C:\\pics\\okpressed.jpg"},
+        NameCase{"C:\\pics\\ok.jpg", "bmp", "C:\\pics\\ok.bmp", "C:\\pics\\okpressed.bmp"},
+        NameCase{"C:\\pics\\my.new.button.jpg", "jpg", "C:\\pics\\my.jpg",
+                 "C:\\pics\\mypressed.jpg"},
+        NameCase{"C:\\pics\\button", "jpg", "C:\\pics\\button.jpg", "C:\\pics\\buttonpressed.jpg"},
+        NameCase{"C:\\my.pics\\button.jpg", "jpg", "C:\\my.pics\\button.jpg",
                  "C:\\my.pics\\buttonpressed.jpg"},
-        NameCase{"C:\\my.pics\\button", 2, "C:\\my.pics\\button.bmp",
+        NameCase{"C:\\my.pics\\button", "bmp", "C:\\my.pics\\button.bmp",
                  "C:\\my.pics\\buttonpressed.bmp"},
-        NameCase{"/home/u/my.pics/button", 1, "/home/u/my.pics/button.jpg",
+        NameCase{"/home/u/my.pics/button", "jpg", "/home/u/my.pics/button.jpg",
                  "/home/u/my.pics/buttonpressed.jpg"},
-        NameCase{"/home/u/a.b/c.d.e", 2, "/home/u/a.b/c.bmp", "/home/u/a.b/cpressed.bmp"},
-        NameCase{"mixed\\dir.x/name.y", 1, "mixed\\dir.x/name.jpg", "mixed\\dir.x/namepressed.jpg"},
-        NameCase{"dir.x\\name", 1, "dir.x\\name.jpg", "dir.x\\namepressed.jpg"},
-        NameCase{"plain.txt", 2, "plain.bmp", "plainpressed.bmp"},
-        NameCase{"", 1, ".jpg", "pressed.jpg"},
+        NameCase{"/home/u/a.b/c.d.e", "bmp", "/home/u/a.b/c.bmp", "/home/u/a.b/cpressed.bmp"},
+        NameCase{"mixed\\dir.x/name.y", "jpg", "mixed\\dir.x/name.jpg",
+                 "mixed\\dir.x/namepressed.jpg"},
+        NameCase{"dir.x\\name", "jpg", "dir.x\\name.jpg", "dir.x\\namepressed.jpg"},
+        NameCase{"plain.txt", "bmp", "plain.bmp", "plainpressed.bmp"},
+        NameCase{"", "jpg", ".jpg", "pressed.jpg"},
         // The PNG filters keep the whole name and replace only a picture extension.
-        NameCase{"/home/u/my.new.button", 3, "/home/u/my.new.button.png",
+        NameCase{"/home/u/my.new.button", "png", "/home/u/my.new.button.png",
                  "/home/u/my.new.buttonpressed.png"},
-        NameCase{"/home/u/ok.JPG", 3, "/home/u/ok.png", "/home/u/okpressed.png"},
-        NameCase{"/home/u/v1.2", 4, "/home/u/v1.2.png", "/home/u/v1.2pressed.png"}));
+        NameCase{"/home/u/ok.JPG", "png", "/home/u/ok.png", "/home/u/okpressed.png"},
+        NameCase{"/home/u/v1.2", "png-2x", "/home/u/v1.2.png", "/home/u/v1.2pressed.png"}));
 
 TEST(ExportNames, ASetNamesEveryFileFromTheWholeName) {
-    for (const int filterIndex : {5, 6}) {
-        const ExportChoices::Choice* choice = ExportChoices::atFilterIndex(filterIndex);
+    for (const char* name : {"sheet", "nine-slice"}) {
+        const ExportChoices::Choice* choice = ExportChoices::named(name);
         ASSERT_NE(choice, nullptr);
         const ExportChoices::Files files = ExportChoices::files(*choice, "/p/my.ui", true);
         EXPECT_EQ(files.picture, "/p/my.ui.png");
         EXPECT_EQ(files.pressed, "") << "a set has no separate pressed picture";
         EXPECT_EQ(files.all, SetExport::paths(ExportChoices::setRequest(*choice), "/p/my.ui.png"));
         EXPECT_GT(files.all.size(), 2u) << "the CSS and atlas come with the sheet";
+    }
+}
+
+// However a choice writes its files, the first one is named by the rule its row declares.
+TEST(ExportNames, EveryChoiceNamesItsPictureByItsOwnRule) {
+    for (const ExportChoices::Choice& choice : ExportChoices::all()) {
+        const std::string extension = PictureFormats::of(choice.format).extensions.front();
+        const std::string expected = choice.naming == ExportChoices::Naming::CutAtFirstDot
+                                         ? "/p.q/my" + extension
+                                         : "/p.q/my.new.button" + extension;
+        EXPECT_EQ(ExportChoices::files(choice, "/p.q/my.new.button", false).picture, expected)
+            << choice.name;
     }
 }
 

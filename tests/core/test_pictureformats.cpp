@@ -47,11 +47,6 @@ TEST(PictureFormats, NamedByWordOrExtensionInAnyCase) {
     }
 }
 
-TEST(PictureFormats, DialogOffersJpegThenBitmap) {
-    EXPECT_EQ(PictureFormats::dialogFormats(),
-              (std::vector<PictureFormat>{PictureFormat::Jpeg, PictureFormat::Bitmap}));
-}
-
 TEST(PictureFormats, EncodersWriteTheirFormatWithTheGivenOptions) {
     Picture picture(9, 7);
     for (uint32_t y = 0; y < 7; ++y) {

@@ -28,6 +28,7 @@
 
 #include "app/previewzoom.h"
 #include "app/trackbar.h"
+#include "core/sets/exportchoices.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -341,7 +342,8 @@ void InputTest::failedPressedExportEndsInNormalLook() {
     Started s = start(optionsBytes(1, 0, 0, 0));
     DesignerWindow& f = *s.form;
     QVERIFY(QDir(s.folder->path()).mkdir(QStringLiteral("outpressed.bmp")));
-    s.dialogs->fileAnswers.push_back({s.folder->file("out.bmp"), 2});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("out.bmp"), tessaly::ExportChoices::filterIndex("bmp")});
     ctl<QPushButton>(f, "Export")->click();
     QCOMPARE(s.errors->texts.size(), 1);
     QVERIFY(QFile::exists(s.folder->file("out.bmp")));

@@ -17,6 +17,7 @@
 #include "app/extendedpanel.h"
 #include "app/scrollbar.h"
 #include "app/usersettings.h"
+#include "core/sets/exportchoices.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -595,7 +596,8 @@ void ExtendedTest::exportEqualsCommandLine() {
     chooseTexture(s, s.folder->file("t.png"));
     apply(f, {"LightPosition-bottom-right=1", "Profile-round=1", "Fadeout=45",
               "TextureMode-centre=1", "ScrollBar1=97"});
-    s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), 3});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("win.png"), tessaly::ExportChoices::filterIndex("png")});
     ctl<QPushButton>(f, "Export")->click();
     s.dialogs->fileAnswers.push_back({s.folder->file("design.tl2")});
     ctl<QPushButton>(f, "Save")->click();
@@ -623,24 +625,29 @@ void ExtendedTest::exportEqualsCommandLine() {
 void ExtendedTest::exportOverTheTextureIsRefused_data() {
     QTest::addColumn<QString>("texture");
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<int>("pressed");
     QTest::newRow("PNG picture") << "t.png"
-                                 << "t.png" << 3 << 0;
+                                 << "t.png"
+                                 << "png" << 0;
     QTest::newRow("bitmap, its extension added") << "t.bmp"
-                                                 << "t" << 2 << 0;
+                                                 << "t"
+                                                 << "bmp" << 0;
     QTest::newRow("pressed picture") << "tpressed.png"
-                                     << "t.png" << 3 << 1;
+                                     << "t.png"
+                                     << "png" << 1;
     QTest::newRow("sprite sheet") << "t.png"
-                                  << "t" << 5 << 0;
+                                  << "t"
+                                  << "sheet" << 0;
     QTest::newRow("9-slice set's normal picture") << "t-normal.png"
-                                                  << "t.png" << 6 << 0;
+                                                  << "t.png"
+                                                  << "nine-slice" << 0;
 }
 
 void ExtendedTest::exportOverTheTextureIsRefused() {
     QFETCH(QString, texture);
     QFETCH(QString, chosen);
-    QFETCH(int, filter);
+    QFETCH(QString, choice);
     QFETCH(int, pressed);
     Started s = start(optionsBytes(pressed, 1, 0, 0));
     DesignerWindow& f = *s.form;
@@ -651,7 +658,8 @@ void ExtendedTest::exportOverTheTextureIsRefused() {
     const QByteArray before = s.folder->read(texture);
     chooseTexture(s, s.folder->file(texture));
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
-    s.dialogs->fileAnswers.push_back({s.folder->file(chosen), filter});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file(chosen), tessaly::ExportChoices::filterIndex(choice.toStdString())});
     ctl<QPushButton>(f, "Export")->click();
     QCOMPARE(s.errors->texts.size(), 1);
     QVERIFY2(s.errors->texts.front().contains("The export would overwrite the design's texture " +

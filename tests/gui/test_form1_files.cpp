@@ -14,6 +14,7 @@
 #include "app/scrollbar.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
+#include "core/sets/exportchoices.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -283,25 +284,25 @@ void FilesTest::saveOptionsKeepsLevelAbove100() {
 }
 
 void FilesTest::exportEqualsCommandLine_data() {
-    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("pressed");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("status");
-    QTest::newRow("JPEG") << 1 << false << 80 << "jpg"
+    QTest::newRow("JPEG") << "jpg" << false << 80 << "jpg"
                           << "Button exported in JPEG format";
     QTest::newRow("JPEG and pressed, odd width")
-        << 1 << true << 81 << "jpg"
+        << "jpg" << true << 81 << "jpg"
         << "Button and pressed Button exported in JPEG format";
-    QTest::newRow("bitmap") << 2 << false << 80 << "bmp"
+    QTest::newRow("bitmap") << "bmp" << false << 80 << "bmp"
                             << "Button exported in Bitmap format";
     QTest::newRow("bitmap and pressed, odd width")
-        << 2 << true << 81 << "bmp"
+        << "bmp" << true << 81 << "bmp"
         << "Button and pressed Button exported in Bitmap format";
 }
 
 void FilesTest::exportEqualsCommandLine() {
-    QFETCH(int, filterIndex);
+    QFETCH(QString, choice);
     QFETCH(bool, pressed);
     QFETCH(int, width);
     QFETCH(QString, extension);
@@ -311,7 +312,8 @@ void FilesTest::exportEqualsCommandLine() {
     ctl<TrackBar>(f, "TrackBar1")->setSliderPosition(25);
 
     // The window's export; the typed extension does not decide the format.
-    s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), filterIndex});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("win.png"), tessaly::ExportChoices::filterIndex(choice.toStdString())});
     ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QTEST(ctl<StatusBar>(f, "StatusBar1")->text(), "status");
@@ -356,23 +358,25 @@ void FilesTest::exportEqualsCommandLine() {
 // The filters after the two picture formats write what tessaly-export writes for the
 // same design and options, file for file.
 void FilesTest::exportSetsEqualCommandLine_data() {
-    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("pressed");
     QTest::addColumn<QStringList>("cliArgs");
     QTest::addColumn<QStringList>("files"); // "X" stands for win or cli
     QTest::addColumn<QString>("status");
-    QTest::newRow("PNG") << 3 << false << QStringList{"--format", "png"} << QStringList{"X.png"}
+    QTest::newRow("PNG") << "png" << false << QStringList{"--format", "png"} << QStringList{"X.png"}
                          << "Button exported in PNG format";
-    QTest::newRow("PNG and pressed") << 3 << true << QStringList{"--format", "png", "--pressed"}
+    QTest::newRow("PNG and pressed") << "png" << true << QStringList{"--format", "png", "--pressed"}
                                      << QStringList{"X.png", "Xpressed.png"}
                                      << "Button and pressed Button exported in PNG format";
-    QTest::newRow("PNG at 2x") << 4 << false << QStringList{"--format", "png", "--scale", "2"}
+    QTest::newRow("PNG at 2x") << "png-2x" << false
+                               << QStringList{"--format", "png", "--scale", "2"}
                                << QStringList{"X.png"}
                                << QStringLiteral("Button exported in PNG format at 2\u00d7");
-    QTest::newRow("sheet") << 5 << true << QStringList{"--sheet", "--css", "--atlas"}
+    QTest::newRow("sheet") << "sheet" << true << QStringList{"--sheet", "--css", "--atlas"}
                            << QStringList{"X.png", "X.css", "X.json"}
                            << "Button exported as a button set";
-    QTest::newRow("9-slice") << 6 << false << QStringList{"--nine-slice", "--css", "--atlas"}
+    QTest::newRow("9-slice") << "nine-slice" << false
+                             << QStringList{"--nine-slice", "--css", "--atlas"}
                              << QStringList{"X-normal.png",   "X-hover.png", "X-pressed.png",
                                             "X-disabled.png", "X.css",       "X.png",
                                             "X.json"}
@@ -380,7 +384,7 @@ void FilesTest::exportSetsEqualCommandLine_data() {
 }
 
 void FilesTest::exportSetsEqualCommandLine() {
-    QFETCH(int, filterIndex);
+    QFETCH(QString, choice);
     QFETCH(bool, pressed);
     QFETCH(QStringList, cliArgs);
     QFETCH(QStringList, files);
@@ -389,7 +393,8 @@ void FilesTest::exportSetsEqualCommandLine() {
     apply(f, {"ScrollBar1=81", "ScrollBar5=90", "ScrollBar8=-30"});
 
     // The typed extension is replaced by .png, as every filter replaces it.
-    s.dialogs->fileAnswers.push_back({s.folder->file("win.jpg"), filterIndex});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("win.jpg"), tessaly::ExportChoices::filterIndex(choice.toStdString())});
     ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QTEST(ctl<StatusBar>(f, "StatusBar1")->text(), "status");
@@ -426,24 +431,24 @@ void FilesTest::exportSetsEqualCommandLine() {
 void FilesTest::exportDialogMemoryAndFailure() {
     Started s = start(optionsBytes(1, 1, 0, 0));
     DesignerWindow& f = *s.form;
-    s.dialogs->fileAnswers.push_back({s.folder->file("my.new.button"), 2});
+    const int bitmap = tessaly::ExportChoices::filterIndex("bmp");
+    s.dialogs->fileAnswers.push_back({s.folder->file("my.new.button"), bitmap});
     ctl<QPushButton>(f, "Export")->click();
-    QCOMPARE(s.dialogs->shownFiles.first().filterIndex, 1);
+    // The dialog opens on JPG Picture and offers every export choice.
+    QCOMPARE(s.dialogs->shownFiles.first().filterIndex, tessaly::ExportChoices::filterIndex("jpg"));
     QCOMPARE(s.dialogs->shownFiles.first().filter,
-             QStringLiteral("JPG Picture|*.jpg|Windows Bitmap|*.bmp|PNG picture|*.png|"
-                            "PNG picture at 2\u00d7|*.png|Button set: sprite sheet, CSS and "
-                            "atlas|*.png|9-slice set|*.png"));
+             QString::fromStdString(tessaly::ExportChoices::dialogFilter()));
     QCOMPARE(s.dialogs->shownFiles.first().defaultExt, QString());
     QVERIFY(QFile::exists(s.folder->file("my.bmp")));
     QVERIFY(QFile::exists(s.folder->file("mypressed.bmp")));
     ctl<QPushButton>(f, "Export")->click(); // cancelled
     QCOMPARE(s.dialogs->shownFiles.last().fileName, s.folder->file("my.new.button"));
-    QCOMPARE(s.dialogs->shownFiles.last().filterIndex, 2);
+    QCOMPARE(s.dialogs->shownFiles.last().filterIndex, bitmap);
 
     // A folder that does not exist: the first file fails, nothing else happens.
     ctl<StatusBar>(f, "StatusBar1")->setText("x");
     const QString missing = s.folder->file("nowhere/b.jpg");
-    s.dialogs->fileAnswers.push_back({missing, 1});
+    s.dialogs->fileAnswers.push_back({missing, tessaly::ExportChoices::filterIndex("jpg")});
     ctl<QPushButton>(f, "Export")->click();
     QCOMPARE(s.errors->texts,
              QStringList{QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(missing)});
@@ -469,7 +474,8 @@ void FilesTest::unicodeCaptionSaveOpenExport() {
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QCOMPARE(s.folder->read("buy.tl2"),
              buttonFile({"9=?????? ??"}) + "caption=" + caption.toUtf8() + "\r\n");
-    s.dialogs->fileAnswers.push_back({s.folder->file("win.png"), 3});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("win.png"), tessaly::ExportChoices::filterIndex("png")});
     ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
 

@@ -27,6 +27,7 @@
 #include "app/shapewidget.h"
 #include "app/startarguments.h"
 #include "core/base/errortext.h"
+#include "core/sets/exportchoices.h"
 #include "formfixture.h"
 
 using namespace formtest;
@@ -197,31 +198,40 @@ void MendsTest::dropAnywhereOpens() {
 // JPG and Bitmap cut the chosen name at its first dot, as they always did; the program's
 // own filters keep the whole name and replace only a picture extension.
 void MendsTest::exportNames_data() {
-    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("JPG cuts") << 1 << "my.new.button" << QStringList{"my.jpg"};
-    QTest::newRow("Bitmap cuts") << 2 << "my.new.button.bmp" << QStringList{"my.bmp"};
-    QTest::newRow("PNG keeps") << 3 << "my.new.button" << QStringList{"my.new.button.png"};
-    QTest::newRow("PNG replaces .jpg") << 3 << "my.v2.jpg" << QStringList{"my.v2.png"};
-    QTest::newRow("PNG at 2x keeps") << 4 << "my.new.button" << QStringList{"my.new.button.png"};
-    QTest::newRow("set keeps") << 5 << "my.new.button.PNG"
+    QTest::newRow("JPG cuts") << "jpg"
+                              << "my.new.button" << QStringList{"my.jpg"};
+    QTest::newRow("Bitmap cuts") << "bmp"
+                                 << "my.new.button.bmp" << QStringList{"my.bmp"};
+    QTest::newRow("PNG keeps") << "png"
+                               << "my.new.button" << QStringList{"my.new.button.png"};
+    QTest::newRow("PNG replaces .jpg") << "png"
+                                       << "my.v2.jpg" << QStringList{"my.v2.png"};
+    QTest::newRow("PNG at 2x keeps") << "png-2x"
+                                     << "my.new.button" << QStringList{"my.new.button.png"};
+    QTest::newRow("set keeps") << "sheet"
+                               << "my.new.button.PNG"
                                << QStringList{"my.new.button.css", "my.new.button.json",
                                               "my.new.button.png"};
     QTest::newRow("9-slice keeps")
-        << 6 << "my.new.button"
-        << QStringList{"my.new.button-disabled.png", "my.new.button-hover.png",
-                       "my.new.button-normal.png",   "my.new.button-pressed.png",
-                       "my.new.button.css",          "my.new.button.json"};
+        << "nine-slice"
+        << "my.new.button" << QStringList{"my.new.button-disabled.png", "my.new.button-hover.png",
+                                          "my.new.button-normal.png",   "my.new.button-pressed.png",
+                                          "my.new.button.css",          "my.new.button.json"};
 }
 
 void MendsTest::exportNames() {
-    QFETCH(int, filterIndex);
+    QFETCH(QString, choice);
     QFETCH(QString, typed);
     QFETCH(QStringList, written);
+    const tessaly::ExportChoices::Choice* row = tessaly::ExportChoices::named(choice.toStdString());
+    QVERIFY(row != nullptr);
     Started s = start();
     DesignerWindow& f = *s.form;
-    s.dialogs->fileAnswers.push_back({s.folder->file(typed), filterIndex});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file(typed), tessaly::ExportChoices::filterIndex(row->name)});
     ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QStringList files = filesIn(*s.folder);
@@ -232,7 +242,8 @@ void MendsTest::exportNames() {
     }
     const QString stem = written.first().section('.', 0, -2).section('-', 0, 0);
     for (const QString& name : files) {
-        QVERIFY2(name.startsWith(stem.section('.', 0, filterIndex <= 2 ? 0 : 2)), qPrintable(name));
+        const bool cut = row->naming == tessaly::ExportChoices::Naming::CutAtFirstDot;
+        QVERIFY2(name.startsWith(stem.section('.', 0, cut ? 0 : 2)), qPrintable(name));
     }
     // The dialog says how names are made.
     const QString help = s.dialogs->shownFiles.first().help;
@@ -245,9 +256,10 @@ void MendsTest::exportNames() {
 void MendsTest::dotNamesRefused_data() {
     QTest::addColumn<int>("filterIndex");
     QTest::addColumn<QString>("typed");
-    for (int filter = 1; filter <= 6; ++filter) {
-        QTest::addRow("filter %d, .hidden", filter) << filter << ".hidden";
-        QTest::addRow("filter %d, .png", filter) << filter << ".png";
+    for (const tessaly::ExportChoices::Choice& choice : tessaly::ExportChoices::all()) {
+        const int filter = tessaly::ExportChoices::filterIndex(choice.name);
+        QTest::addRow("%s, .hidden", choice.name.c_str()) << filter << ".hidden";
+        QTest::addRow("%s, .png", choice.name.c_str()) << filter << ".png";
     }
 }
 
@@ -288,25 +300,26 @@ void MendsTest::errorBoxesNameTheirFile() {
 // beside the chosen one, naming those that exist; the chosen file itself is replaced
 // without a question, as every export replaces it.
 void MendsTest::setCompanionsAskOnce_data() {
-    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<int>("answer"); // -1: no question expected, 0: no, 1: yes
     QTest::addColumn<QString>("question");
-    QTest::newRow("sheet, nothing there") << 5 << QStringList{} << -1 << QString();
-    QTest::newRow("sheet, only the chosen file") << 5 << QStringList{"set.png"} << -1 << QString();
+    QTest::newRow("sheet, nothing there") << "sheet" << QStringList{} << -1 << QString();
+    QTest::newRow("sheet, only the chosen file")
+        << "sheet" << QStringList{"set.png"} << -1 << QString();
     QTest::newRow("sheet, CSS and atlas, no")
-        << 5 << QStringList{"set.css", "set.json"} << 0
+        << "sheet" << QStringList{"set.css", "set.json"} << 0
         << "These files beside the export already exist:\n\nset.css\nset.json\n\nReplace them?";
     QTest::newRow("sheet, atlas, yes")
-        << 5 << QStringList{"set.json"} << 1
+        << "sheet" << QStringList{"set.json"} << 1
         << "This file beside the export already exists:\n\nset.json\n\nReplace them?";
     QTest::newRow("9-slice, one picture, no")
-        << 6 << QStringList{"set-hover.png"} << 0
+        << "nine-slice" << QStringList{"set-hover.png"} << 0
         << "This file beside the export already exists:\n\nset-hover.png\n\nReplace them?";
 }
 
 void MendsTest::setCompanionsAskOnce() {
-    QFETCH(int, filterIndex);
+    QFETCH(QString, choice);
     QFETCH(QStringList, existing);
     QFETCH(int, answer);
     QFETCH(QString, question);
@@ -318,7 +331,8 @@ void MendsTest::setCompanionsAskOnce() {
     if (answer >= 0) {
         s.dialogs->confirmAnswers.push_back(answer == 1);
     }
-    s.dialogs->fileAnswers.push_back({s.folder->file("set.png"), filterIndex});
+    s.dialogs->fileAnswers.push_back(
+        {s.folder->file("set.png"), tessaly::ExportChoices::filterIndex(choice.toStdString())});
     ctl<QPushButton>(f, "Export")->click();
     QVERIFY2(s.errors->texts.isEmpty(), qPrintable(s.errors->texts.join('|')));
     QCOMPARE(s.dialogs->shownQuestions, answer < 0 ? QStringList{} : QStringList{question});

@@ -41,20 +41,12 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 
 const std::vector<PictureFormats::Row>& PictureFormats::all() {
     static const std::vector<Row> rows{
-        {PictureFormat::Jpeg,
-         "jpg",
-         {".jpg", ".jpeg"},
-         "JPEG",
-         "JPEG (JFIF)",
-         "JPG Picture",
-         false,
-         encodeJpeg},
+        {PictureFormat::Jpeg, "jpg", {".jpg", ".jpeg"}, "JPEG", "JPEG (JFIF)", false, encodeJpeg},
         {PictureFormat::Bitmap,
          "bmp",
          {".bmp"},
          "Bitmap",
          "Windows bitmap, 32 bits per pixel",
-         "Windows Bitmap",
          true,
          encodeBitmap},
         {PictureFormat::Png,
@@ -62,7 +54,6 @@ const std::vector<PictureFormats::Row>& PictureFormats::all() {
          {".png"},
          "PNG",
          "PNG, lossless: the bitmap's pixels",
-         "",
          true,
          encodePng},
         {PictureFormat::Webp,
@@ -70,7 +61,6 @@ const std::vector<PictureFormats::Row>& PictureFormats::all() {
          {".webp"},
          "WebP",
          "WebP, lossless: the bitmap's pixels",
-         "",
          true,
          encodeWebp},
     };
@@ -93,16 +83,6 @@ const PictureFormats::Row* PictureFormats::named(std::string_view word) {
         }
     }
     return nullptr;
-}
-
-std::vector<PictureFormat> PictureFormats::dialogFormats() {
-    std::vector<PictureFormat> formats;
-    for (const Row& row : all()) {
-        if (!row.dialogName.empty()) {
-            formats.push_back(row.format);
-        }
-    }
-    return formats;
 }
 
 std::string PictureFormats::keptExportName(const std::string& fileName,

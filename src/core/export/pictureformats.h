@@ -1,8 +1,9 @@
 #pragma once
 // The picture formats a button can be exported in: one row each, read by the exporter
 // (extension, encoder, copied rectangles, status text), the command line (format words,
-// extensions, --help) and the window's export dialog (filter list). Adding a format is
-// one enumerator, one row in pictureformats.cpp and its encoder.
+// extensions, --help) and the window's export choices (ExportChoices, which name the
+// formats the dialog offers). Adding a format is one enumerator, one row in
+// pictureformats.cpp and its encoder.
 
 #include <string>
 #include <string_view>
@@ -34,9 +35,6 @@ public:
         std::string statusName;
         /// A short description for --help and the manual ("JPEG (JFIF)").
         std::string description;
-        /// The export dialog's filter description ("JPG Picture"); empty for a format the
-        /// window does not offer.
-        std::string dialogName;
         /// The pressed picture is copied one pixel left and up of the button rectangle,
         /// as the designer's bitmap export does; otherwise from the button rectangle, as
         /// its JPEG export does.
@@ -60,10 +58,6 @@ public:
     /// first-dot cut of FileNames::exportName stays with the JPG and Bitmap filters, whose users
     /// have always seen it.
     static std::string keptExportName(const std::string& fileName, std::string_view extension);
-
-    /// The formats the window's export dialog offers under their own dialog names, in
-    /// their order; they come first in its filter list (ExportChoices).
-    static std::vector<PictureFormat> dialogFormats();
 };
 
 } // namespace tessaly

@@ -8,21 +8,26 @@
 namespace tessaly {
 
 const std::vector<ExportChoices::Choice>& ExportChoices::all() {
-    static const std::vector<Choice> choices = [] {
-        std::vector<Choice> rows;
-        for (const PictureFormat format : PictureFormats::dialogFormats()) {
-            rows.push_back({PictureFormats::of(format).dialogName, format, Kind::Picture, false});
-        }
-        const std::vector<Choice> added{
-            {"PNG picture", PictureFormat::Png, Kind::Picture, true},
-            {"PNG picture at 2\u00d7", PictureFormat::Png, Kind::Picture2x, true},
-            {"Button set: sprite sheet, CSS and atlas", PictureFormat::Png, Kind::Sheet, true},
-            {"9-slice set", PictureFormat::Png, Kind::NineSlice, true},
-        };
-        rows.insert(rows.end(), added.begin(), added.end());
-        return rows;
-    }();
+    static const std::vector<Choice> choices{
+        {"jpg", "JPG Picture", PictureFormat::Jpeg, Kind::Picture, Naming::CutAtFirstDot},
+        {"bmp", "Windows Bitmap", PictureFormat::Bitmap, Kind::Picture, Naming::CutAtFirstDot},
+        {"png", "PNG picture", PictureFormat::Png, Kind::Picture, Naming::KeepWholeName},
+        {"png-2x", "PNG picture at 2\u00d7", PictureFormat::Png, Kind::Picture2x,
+         Naming::KeepWholeName},
+        {"sheet", "Button set: sprite sheet, CSS and atlas", PictureFormat::Png, Kind::Sheet,
+         Naming::KeepWholeName},
+        {"nine-slice", "9-slice set", PictureFormat::Png, Kind::NineSlice, Naming::KeepWholeName},
+    };
     return choices;
+}
+
+const ExportChoices::Choice* ExportChoices::named(std::string_view name) {
+    for (const Choice& choice : all()) {
+        if (choice.name == name) {
+            return &choice;
+        }
+    }
+    return nullptr;
 }
 
 std::string ExportChoices::dialogFilter() {
@@ -42,13 +47,21 @@ const ExportChoices::Choice* ExportChoices::atFilterIndex(int filterIndex) {
     return &choices[static_cast<std::size_t>(filterIndex) - 1];
 }
 
+int ExportChoices::filterIndex(std::string_view name) {
+    const Choice* choice = named(name);
+    if (choice == nullptr) {
+        throw std::invalid_argument("no export choice named " + std::string(name));
+    }
+    return static_cast<int>(choice - all().data()) + 1;
+}
+
 const ExportChoices::Choice& ExportChoices::pictureChoice(PictureFormat format) {
     for (const Choice& choice : all()) {
         if (choice.format == format && choice.kind == Kind::Picture) {
             return choice;
         }
     }
-    // Every format has a Picture row: the format table's dialog rows and "PNG picture".
+    // Only a format without a Picture row gets here: a mistake in the table above.
     throw std::logic_error("no export choice for the format");
 }
 
@@ -64,8 +77,9 @@ ExportChoices::Files ExportChoices::files(const Choice& choice, const std::strin
                                           bool withPressed) {
     const std::string extension = PictureFormats::of(choice.format).extensions.front();
     Files files;
-    files.picture = choice.keepsWholeName ? PictureFormats::keptExportName(chosen, extension)
-                                          : FileNames::exportName(chosen, extension);
+    files.picture = choice.naming == Naming::KeepWholeName
+                        ? PictureFormats::keptExportName(chosen, extension)
+                        : FileNames::exportName(chosen, extension);
     if (choice.kind == Kind::Sheet || choice.kind == Kind::NineSlice) {
         files.all = SetExport::paths(setRequest(choice), files.picture);
         return files;
