@@ -50,10 +50,11 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-// Numbers separated by separator, each from low to high; form names them ("W,H").
+// Numbers separated by separator, each from low to high; form names them ("W,H"), and
+// alternative, when not empty, another form the option takes (", or #RRGGBB").
 std::vector<int32_t> numbersIn(const std::string& option, const std::string& text,
                                std::size_t count, char separator, const std::string& form, long low,
-                               long high) {
+                               long high, const std::string& alternative = {}) {
     const std::vector<std::string> parts = split(text, separator);
     std::vector<int32_t> numbers;
     for (const std::string& part : parts) {
@@ -65,7 +66,7 @@ std::vector<int32_t> numbersIn(const std::string& option, const std::string& tex
     }
     if (parts.size() != count || numbers.size() != count) {
         throw UsageError{option + " takes " + form + ", each from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not '" + text + "'"};
+                         std::to_string(high) + alternative + ", not '" + text + "'"};
     }
     return numbers;
 }
@@ -76,8 +77,24 @@ struct Colour {
     int32_t blue;
 };
 
+// A colour as three numbers R,G,B, or as "#RRGGBB": a '#' and two hexadecimal digits
+// (either case) for each channel, as web pages and colour pickers write it.
 Colour colourIn(const std::string& option, const std::string& text) {
-    const auto n = numbersIn(option, text, 3, ',', "three numbers R,G,B", 0, 255);
+    if (!text.empty() && text.front() == '#') {
+        uint8_t channels[3] = {};
+        bool hex = text.size() == 7;
+        for (std::size_t i = 0; hex && i < 3; ++i) {
+            const char* first = text.data() + 1 + 2 * i;
+            // An unsigned result takes no sign, and from_chars takes no "0x".
+            const auto [ptr, ec] = std::from_chars(first, first + 2, channels[i], 16);
+            hex = ec == std::errc() && ptr == first + 2;
+        }
+        if (!hex) {
+            throw UsageError{option + " takes #RRGGBB, six hexadecimal digits, not '" + text + "'"};
+        }
+        return {channels[0], channels[1], channels[2]};
+    }
+    const auto n = numbersIn(option, text, 3, ',', "three numbers R,G,B", 0, 255, ", or #RRGGBB");
     return {n[0], n[1], n[2]};
 }
 
@@ -237,6 +254,14 @@ void applyDesignFlag(Parsing& p, const std::string& name, const std::string& val
         }
         return;
     }
+    if (flag.hexColour && rows.size() == 3) {
+        const Colour c = colourIn(name, value);
+        const int32_t channels[] = {c.red, c.green, c.blue};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            sets.push_back({rows[i], channels[i], {}});
+        }
+        return;
+    }
     if (rows.size() > 1) {
         const std::vector<int32_t> numbers = numbersIn(
             name, value, rows.size(), flag.separator,
@@ -371,7 +396,7 @@ const std::vector<Option>& options() {
          [](Parsing& p, const std::string&, const std::string&) { p.cl.pressed = true; }},
         {"face-colour", 0, "face-color", "R,G,B", "Picture",
          "button-face colour around the pressed drawing, seen in\n"
-         "the pressed JPEG of an odd width or height\n"
+         "the pressed JPEG of an odd width or height, or #RRGGBB\n"
          "(default 192,192,192)",
          [](Parsing& p, const std::string& n, const std::string& v) {
              const Colour c = colourIn(n, v);
@@ -456,8 +481,8 @@ const std::vector<Option>& options() {
          "(not the nine-patch ones), offered first by the CSS",
          [](Parsing& p, const std::string&, const std::string&) { p.cl.webp = true; }},
         {"hover-colour", 0, "hover-color", "R,G,B", "Button sets for web pages and games (PNG)",
-         "button colour of the hover look (default: each\n"
-         "channel c becomes c + (255 - c) / 4)",
+         "button colour of the hover look, or #RRGGBB (default:\n"
+         "each channel c becomes c + (255 - c) / 4)",
          [](Parsing& p, const std::string& n, const std::string& v) {
              const Colour c = colourIn(n, v);
              p.cl.hoverColour = Rgb{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue)};

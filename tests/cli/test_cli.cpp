@@ -204,6 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ScaleZero", {"--scale", "0", "a.jpg"}, "from 1 to 4"},
         UsageCase{"FaceColourTwoNumbers", {"--face-colour", "1,2", "a.jpg"}, "R,G,B"},
         UsageCase{"FaceColourOutOfRange", {"--face-colour", "1,2,256", "a.jpg"}, "R,G,B"},
+        // A colour is R,G,B or #RRGGBB; a value that starts with '#' is named as the latter.
+        UsageCase{"ColourNeitherForm",
+                  {"--colour", "red", "a.jpg"},
+                  "--colour takes three numbers R,G,B, each from 0 to 255, or #RRGGBB, not 'red'"},
+        UsageCase{"ColourHexTooShort",
+                  {"--colour", "#12345", "a.jpg"},
+                  "--colour takes #RRGGBB, six hexadecimal digits, not '#12345'"},
+        UsageCase{"ColourHexTooLong", {"--color=#1234567", "a.jpg"}, "--color takes #RRGGBB"},
+        UsageCase{"CaptionColourHexNotHex",
+                  {"--caption-colour", "#12345g", "a.jpg"},
+                  "--caption-colour takes #RRGGBB, six hexadecimal digits, not '#12345g'"},
+        UsageCase{"CaptionColourHexSigned", {"--caption-colour", "#-10000", "a.jpg"}, "#RRGGBB"},
+        UsageCase{"FaceColourHexPrefixed", {"--face-colour", "#0x1234", "a.jpg"}, "#RRGGBB"},
+        UsageCase{"FaceColourHexNoHash", {"--face-colour", "c0c0c0", "a.jpg"}, "R,G,B"},
         UsageCase{"UnknownFormat", {"--format", "gif", "a.jpg"}, "jpg, bmp, png or webp"},
         UsageCase{"UnknownExtension", {"a.gif"}, "cannot tell the format"},
         UsageCase{"NoExtension", {"x.tl2", "out"}, "cannot tell the format"},
@@ -501,6 +515,14 @@ INSTANTIATE_TEST_SUITE_P(
             opts(true, false, 0),
             1,
             Rgb{10, 200, 30}},
+        SameBytesCase{"PressedJpegFaceColourHex",
+                      {"--pressed", "--face-colour=#0Ac81e", "--format", "jpg", "DESIGN", "OUT"},
+                      true,
+                      kOdd,
+                      PictureFormat::Jpeg,
+                      opts(true, false, 0),
+                      1,
+                      Rgb{10, 200, 30}},
         SameBytesCase{"PressedBitmap",
                       {"--pressed", "--format", "bmp", "DESIGN", "OUT"},
                       true,
@@ -815,6 +837,18 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](ButtonDesign& d) {
                                            d.buttonwidth = 200;
                                            d.buttonheight = 150;
+                                       })},
+                      FlagsCase{"HexColoursEitherCase",
+                                true,
+                                {"--colour", "#0Ac81e", "--caption-color=#1e90fF"},
+                                edited(fileDesign(),
+                                       [](ButtonDesign& d) {
+                                           d.red = 10;
+                                           d.green = 200;
+                                           d.blue = 30;
+                                           d.textred = 30;
+                                           d.textgreen = 144;
+                                           d.textblue = 255;
                                        })},
                       FlagsCase{"AbbreviationsAndAliases",
                                 true,
@@ -1421,7 +1455,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown state 'active': the states are normal, hover, pressed, disabled "
                   "and focus"},
         UsageCase{"StateTwice", {"--sheet", "--states", "hover,hover", "a.png"}, "named twice"},
-        UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"}),
+        UsageCase{"HoverColourBad", {"--sheet", "--hover-colour", "1,2", "a.png"}, "R,G,B"},
+        UsageCase{"HoverColourHexBad",
+                  {"--sheet", "--hover-colour", "# 12345", "a.png"},
+                  "--hover-colour takes #RRGGBB"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct SetCase {
@@ -1521,6 +1558,12 @@ INSTANTIATE_TEST_SUITE_P(
                 setRequest(SetExport::Kind::Sheet, {S::Pressed, S::Normal, S::Hover}, true, true,
                            Rgb{255, 0, 0}, 2),
                 {"set.png", "set@2x.png", "set.css", "set.json", "set@2x.json"}},
+        SetCase{"HoverColourHex",
+                {"--sheet", "--hover-colour", "#FF8000", "DESIGN"},
+                true,
+                setRequest(SetExport::Kind::Sheet, ButtonSet::allStates(), false, false,
+                           Rgb{255, 128, 0}, 1),
+                {"set.png"}},
         SetCase{"NineSlice",
                 {"--nine-slice", "--css", "--atlas", "DESIGN"},
                 true,

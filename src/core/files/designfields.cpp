@@ -112,13 +112,22 @@ std::vector<Row> makeRows() {
     constexpr int32_t kMaxSize = ButtonFile::kMaxButtonSize;
     constexpr int32_t kMaxDepth = ButtonFile::kMaxDepth;
     const Flag size{"size", "", "WxH", 0, 'x', kMinSize, kMaxSize, sizeHelp, ""};
-    const Flag colour{
-        "colour", "color", "R,G,B", 0, ',', 0, 255, "button colour, each channel 0-255", ""};
+    const Flag colour{"colour", "color", "R,G,B", 0,
+                      ',',      0,       255,     "button colour, each channel 0-255, or #RRGGBB",
+                      "",       true};
     const Flag captionSize{
         "caption-size",  "", "W,H", 0, ',', -kCaptionSizeLimit, kCaptionSizeLimit,
         captionSizeHelp, ""};
-    const Flag captionColour{
-        "caption-colour", "caption-color", "R,G,B", 0, ',', 0, 255, "caption colour", ""};
+    const Flag captionColour{"caption-colour",
+                             "caption-color",
+                             "R,G,B",
+                             0,
+                             ',',
+                             0,
+                             255,
+                             "caption colour, as --colour",
+                             "",
+                             true};
     const Flag captionOffset{"caption-offset",
                              "",
                              "H,V",

@@ -92,6 +92,9 @@ public:
         /// Text and Path: what the flag needs when its value is empty ("a font name" gives
         /// "--font needs a font name"); empty: an empty value is taken.
         std::string_view needs;
+        /// A colour of three parts (separator ','): each channel 0 to 255, and the whole
+        /// colour may be written "#RRGGBB" as well, as web pages and colour pickers do.
+        bool hexColour = false;
     };
 
     struct Row {
