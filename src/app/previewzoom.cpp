@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/toolplacement.h"
 #include "app/zoomview.h"
 #include "core/base/error.h"
 #include "core/sets/setexport.h"
@@ -61,6 +63,12 @@ PreviewZoom::PreviewZoom(tessaly::TextRenderer& text, tessaly::Rgb buttonFace, Q
         held_ = down;
         render();
     });
+    // Beside the designer, right of it where the screen has room, never over it.
+    if (parent != nullptr) {
+        using Side = ToolPlacement::Side;
+        new ToolPlacement(this, parent->window(), QStringLiteral("ZoomWindow"),
+                          {Side::Right, Side::Left, Side::Below, Side::Above});
+    }
 }
 
 PreviewZoom::~PreviewZoom() = default;
@@ -118,4 +126,14 @@ void PreviewZoom::render() {
         info_->setText(QString::fromUtf8(e.what()));
     }
     shownPressed_ = pressed;
+}
+
+void PreviewZoom::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, as it closes a dialog; from any of its controls, since
+    // none of them takes the key (an open list takes it first and closes itself).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -5,7 +5,8 @@
 // export rendering (ButtonExporter::render, and SetExport::scaled for the export
 // scales, the calls the exporter makes), so they are the exported pixels exactly. The
 // window follows every edit of the design while it is shown, and shows the pressed look
-// while a mouse button is held on its picture or on the designer's preview.
+// while a mouse button is held on its picture or on the designer's preview. It opens
+// beside the designer, where the user last put it (ToolPlacement); Escape closes it.
 
 #include <QImage>
 #include <QString>
@@ -62,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();

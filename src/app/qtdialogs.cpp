@@ -5,12 +5,37 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+/// The question boxes' buttons with their mnemonics (Alt+S saves, Alt+D discards ...):
+/// Qt's own texts for these buttons have none.
+void giveMnemonics(QMessageBox& box) {
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } texts[] = {
+        {QMessageBox::Save, "&Save"},     {QMessageBox::Discard, "&Discard"},
+        {QMessageBox::Cancel, "&Cancel"}, {QMessageBox::Yes, "&Yes"},
+        {QMessageBox::No, "&No"},
+    };
+    for (const auto& t : texts) {
+        if (QAbstractButton* button = box.button(t.button)) {
+            button->setText(QString::fromLatin1(t.text));
+        }
+    }
+}
+
+} // namespace
 
 bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
     QFileDialog dialog(parent, state.title);
@@ -57,7 +82,13 @@ bool QtDialogs::runFile(FileDialogState& state, QWidget* parent) {
 }
 
 bool QtDialogs::runFont(FontDialogState& state, QWidget* parent) {
-    QFont initial(state.face);
+    // A face the system lacks ("Arial" where only its metric twin is installed) is
+    // proposed as the installed family it matches, the face the caption is drawn with,
+    // rather than as whatever the dialog's list falls back to.
+    const QString face = QFontDatabase::families().contains(state.face, Qt::CaseInsensitive)
+                             ? state.face
+                             : QFontInfo(QFont(state.face)).family();
+    QFont initial(face);
     initial.setPixelSize(state.pixelHeight);
     initial.setWeight(static_cast<QFont::Weight>(state.weight));
     initial.setItalic(state.italic);
@@ -106,6 +137,7 @@ DialogSeam::SaveAnswer QtDialogs::runSaveQuestion(const QString& documentName, Q
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    giveMnemonics(box);
     switch (box.exec()) {
     case QMessageBox::Save:
         return SaveAnswer::Save;
@@ -120,5 +152,6 @@ bool QtDialogs::runConfirm(const QString& title, const QString& text, QWidget* p
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    giveMnemonics(box);
     return box.exec() == QMessageBox::Yes;
 }

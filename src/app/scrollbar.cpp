@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -76,6 +77,21 @@ void ScrollBar::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QScrollBar::keyPressEvent(event);
+}
+
+void ScrollBar::wheelEvent(QWheelEvent* event) {
+    if (orientation() != Qt::Horizontal) {
+        QScrollBar::wheelEvent(event);
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    QWheelEvent mirrored(event->position(), event->globalPosition(),
+                         QPoint(pixels.x(), -pixels.y()), QPoint(angle.x(), -angle.y()),
+                         event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                         event->source(), event->pointingDevice());
+    QScrollBar::wheelEvent(&mirrored);
+    event->setAccepted(mirrored.isAccepted());
 }
 
 void ScrollBar::paintEvent(QPaintEvent* event) {

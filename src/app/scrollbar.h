@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 class QKeyEvent;
+class QWheelEvent;
 
 class ScrollBar : public QScrollBar {
     Q_OBJECT
@@ -29,6 +30,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The wheel turned away from the user raises a horizontal slider, as Up does and as
+    /// desktop sliders do (Qt's horizontal scroll bar takes it toward the minimum, as a
+    /// scroll toward the content's start); a vertical slider keeps Qt's way, toward its
+    /// minimum at the top. A sideways wheel keeps Qt's way on both.
+    void wheelEvent(QWheelEvent* event) override;
     /// Qt's scroll bar shows no keyboard focus; this one draws the style's focus frame
     /// around itself while it has the focus, as the check boxes and buttons show theirs.
     void paintEvent(QPaintEvent* event) override;

@@ -88,9 +88,9 @@ private slots:
     void errorBoxCatchesEverything();
 };
 
-// Every slider moves toward its minimum for Left and the wheel turned away, toward its
-// maximum for Right; Up and Page Up raise a horizontal scroll bar and move the vertical
-// one and the track bar toward their minimum. The handler runs, so the design follows.
+// Every slider moves toward its minimum for Left, toward its maximum for Right; Up, Page
+// Up and the wheel turned away raise a horizontal scroll bar and move the vertical one
+// and the track bar toward their minimum. The handler runs, so the design follows.
 void InputTest::sliderKeysAndWheel_data() {
     QTest::addColumn<QString>("slider");
     QTest::addColumn<int>("key"); // 0: the wheel
@@ -106,9 +106,9 @@ void InputTest::sliderKeysAndWheel_data() {
         const auto row = [&](const char* what, int key, int angle, int direction) {
             QTest::addRow("%s %s", s.name, what) << s.name << key << angle << direction << s.field;
         };
-        // Up raises a horizontal scroll bar, as on every desktop slider; the vertical
-        // one's minimum is at the top, where Up goes, and the track bar keeps the
-        // Windows track bar's keys (Up lowers the level).
+        // Up and the wheel turned away raise a horizontal scroll bar, as on every
+        // desktop slider; the vertical one's minimum is at the top, where both go, and
+        // the track bar keeps the Windows track bar's keys (Up lowers the level).
         const int up = QString::fromLatin1(s.name) == "ScrollBar1" ? +1 : -1;
         row("Left", Qt::Key_Left, 0, -1);
         row("Right", Qt::Key_Right, 0, +1);
@@ -116,8 +116,8 @@ void InputTest::sliderKeysAndWheel_data() {
         row("Down", Qt::Key_Down, 0, -up);
         row("Page Up", Qt::Key_PageUp, 0, up);
         row("Page Down", Qt::Key_PageDown, 0, -up);
-        row("wheel away", 0, 120, -1);
-        row("wheel toward", 0, -120, +1);
+        row("wheel away", 0, 120, up);
+        row("wheel toward", 0, -120, -up);
     }
 }
 

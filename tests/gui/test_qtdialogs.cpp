@@ -1,6 +1,8 @@
 // The real dialogs behind the window's dialog seam: Qt's file dialog with the window's
 // titles and filters, no overwrite question, a missing name returned, the default
-// extension added, the working directory moved; Qt's font dialog without effects.
+// extension added, the working directory moved; Qt's font dialog without effects, on
+// the installed face a missing one matches; the question boxes' buttons answered by
+// their mnemonics.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,8 +11,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -70,6 +76,9 @@ private slots:
     void exportFilterChoice();
     void cancel();
     void fontDialog();
+    void fontDialogOnTheMatchOfAMissingFace();
+    void questionMnemonics_data();
+    void questionMnemonics();
 
 private:
     QString previous_;
@@ -186,6 +195,78 @@ void QtDialogsTest::fontDialog() {
     QVERIFY(state.weight > 400);
     QVERIFY(state.italic);
     QCOMPARE(state.pixelHeight, 27); // 20 points at 96 dpi, kept for the next showing
+}
+
+// "Arial" is not installed here (fontconfig draws it as its metric twin): the dialog
+// proposes the face it matches, as the caption is drawn, not the list's fallback.
+void QtDialogsTest::fontDialogOnTheMatchOfAMissingFace() {
+    const QString missing = QStringLiteral("Arial");
+    if (QFontDatabase::families().contains(missing, Qt::CaseInsensitive)) {
+        QSKIP("Arial is installed");
+    }
+    const QString match = QFontInfo(QFont(missing)).family();
+    QVERIFY(QFontDatabase::families().contains(match));
+    FontDialogState state;
+    state.face = missing;
+    QString proposed;
+    whenShown<QFontDialog>([&](QFontDialog* d) {
+        proposed = d->currentFont().family();
+        d->reject();
+    });
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.execute(state, nullptr));
+    QCOMPARE(proposed, match);
+    QCOMPARE(state.face, missing); // cancelled: nothing changes
+}
+
+void QtDialogsTest::questionMnemonics_data() {
+    QTest::addColumn<bool>("saveQuestion"); // false: the yes-or-no question
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer"); // a SaveAnswer, or 1 yes / 0 no
+    const QStringList save{"&Save", "&Discard", "&Cancel"};
+    const QStringList yesNo{"&Yes", "&No"};
+    using A = DialogSeam::SaveAnswer;
+    QTest::newRow("Alt+S saves") << true << save << int(Qt::Key_S) << int(A::Save);
+    QTest::newRow("Alt+D discards") << true << save << int(Qt::Key_D) << int(A::Discard);
+    QTest::newRow("Alt+C cancels") << true << save << int(Qt::Key_C) << int(A::Cancel);
+    QTest::newRow("Alt+Y yes") << false << yesNo << int(Qt::Key_Y) << 1;
+    QTest::newRow("Alt+N no") << false << yesNo << int(Qt::Key_N) << 0;
+}
+
+void QtDialogsTest::questionMnemonics() {
+    QFETCH(bool, saveQuestion);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QStringList shown;
+    bool answeredByKey = false;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons()) {
+            shown << b->text();
+        }
+        box->activateWindow();
+        if (QTest::qWaitForWindowActive(box)) {
+            QTest::keyClick(box, Qt::Key(key), Qt::AltModifier);
+            // A mnemonic clicks its button as a mouse click looks, a moment later.
+            answeredByKey = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
+        }
+        if (!answeredByKey) {
+            box->done(-1);
+        }
+    });
+    QtDialogs dialogs;
+    if (saveQuestion) {
+        QCOMPARE(int(dialogs.askSaveChanges(QStringLiteral("a.tl2"), nullptr)), answer);
+    } else {
+        QCOMPARE(
+            int(dialogs.confirm(QStringLiteral("Tessaly"), QStringLiteral("Replace?"), nullptr)),
+            answer);
+    }
+    QVERIFY(answeredByKey);
+    shown.sort();
+    buttons.sort();
+    QCOMPARE(shown, buttons);
 }
 
 QTEST_MAIN(QtDialogsTest)
