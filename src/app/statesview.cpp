@@ -14,8 +14,8 @@
 #include "app/previewzoom.h"
 #include "app/toolplacement.h"
 #include "app/zoomview.h"
-#include "core/error.h"
-#include "core/setexport.h"
+#include "core/base/error.h"
+#include "core/sets/setexport.h"
 
 using State = tessaly::ButtonSet::State;
 

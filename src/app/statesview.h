@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/buttondesign.h"
-#include "core/buttonset.h"
-#include "core/rgb.h"
+#include "core/render/buttondesign.h"
+#include "core/sets/buttonset.h"
+#include "core/base/rgb.h"
 
 class QComboBox;
 class QGridLayout;

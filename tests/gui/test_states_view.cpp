@@ -16,9 +16,9 @@
 #include "app/toolplacement.h"
 #include "app/usersettings.h"
 #include "app/zoomview.h"
-#include "core/buttonset.h"
-#include "core/fonttextrenderer.h"
-#include "core/setexport.h"
+#include "core/sets/buttonset.h"
+#include "core/render/fonttextrenderer.h"
+#include "core/sets/setexport.h"
 #include "formfixture.h"
 
 using namespace formtest;
