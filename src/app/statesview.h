@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/rgb.h"
 #include "core/render/buttondesign.h"
 #include "core/sets/buttonset.h"
-#include "core/base/rgb.h"
 
 class QComboBox;
 class QGridLayout;

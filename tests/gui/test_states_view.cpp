@@ -16,8 +16,8 @@
 #include "app/toolplacement.h"
 #include "app/usersettings.h"
 #include "app/zoomview.h"
-#include "core/sets/buttonset.h"
 #include "core/render/fonttextrenderer.h"
+#include "core/sets/buttonset.h"
 #include "core/sets/setexport.h"
 #include "formfixture.h"
 
