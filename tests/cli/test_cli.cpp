@@ -25,6 +25,7 @@
 
 #include "core/base/exactmath.h"
 #include "core/export/buttonexporter.h"
+#include "core/export/pictureformats.h"
 #include "core/export/pngwriter.h"
 #include "core/files/buttonfile.h"
 #include "core/files/designfields.h"
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CaptionColourHexSigned", {"--caption-colour", "#-10000", "a.jpg"}, "#RRGGBB"},
         UsageCase{"FaceColourHexPrefixed", {"--face-colour", "#0x1234", "a.jpg"}, "#RRGGBB"},
         UsageCase{"FaceColourHexNoHash", {"--face-colour", "c0c0c0", "a.jpg"}, "R,G,B"},
-        UsageCase{"UnknownFormat", {"--format", "gif", "a.jpg"}, "jpg, bmp, png or webp"},
+        UsageCase{"UnknownFormat", {"--format", "gif", "a.jpg"}, "--format takes "},
         UsageCase{"UnknownExtension", {"a.gif"}, "cannot tell the format"},
         UsageCase{"NoExtension", {"x.tl2", "out"}, "cannot tell the format"},
         UsageCase{"TooManyFiles", {"a.tl2", "b.tl2", "c.jpg"}, "use -o DIR"},
@@ -343,10 +344,9 @@ TEST_F(CliTest, HelpAndVersion) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: tessaly-export [OPTIONS] [DESIGN.tl2] OUTPUT", 0), 0u);
         for (const char* text :
-             {"--format jpg|bmp|png", "--compression", "--quality", "--progressive", "--pressed",
-              "--options", "--face-colour", "--scale", "-o, --output-dir DIR", "-q, --quiet",
-              "--version", "--size WxH", "--caption TEXT", "Exit status", "jpg  .jpg .jpeg",
-              "png  .png"}) {
+             {"--format", "--compression", "--quality", "--progressive", "--pressed", "--options",
+              "--face-colour", "--scale", "-o, --output-dir DIR", "-q, --quiet", "--version",
+              "--size WxH", "--caption TEXT", "Exit status", "Formats:"}) {
             EXPECT_NE(help.out.find(text), std::string::npos) << text;
         }
         EXPECT_TRUE(help.err.empty());
@@ -355,6 +355,40 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("tessaly-export ") + TESSALY_VERSION + "\n");
     EXPECT_TRUE(listing().empty());
+}
+
+// The format words --format takes, its refusal offers and --help lists are the format
+// table's, in its order: each format with its extensions and description.
+TEST_F(CliTest, FormatWordsAreTheFormatTables) {
+    std::string words;   // "jpg, bmp or png"
+    std::string choices; // "jpg|bmp|png"
+    const std::vector<PictureFormats::Row>& rows = PictureFormats::all();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        words += (i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ") + rows[i].name;
+        choices += (i == 0 ? "" : "|") + rows[i].name;
+    }
+    const Outcome refused = run({"--format", "gif", "a.jpg"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("tessaly-export: --format takes " + words + ", not 'gif'\n", 0), 0u)
+        << refused.err;
+
+    const std::string help = run({"--help"}).out;
+    EXPECT_NE(help.find("  --format " + choices + "\n"), std::string::npos) << help;
+    const std::size_t formats = help.find("\nFormats:\n");
+    ASSERT_NE(formats, std::string::npos) << help;
+    std::size_t at = formats;
+    for (const PictureFormats::Row& row : rows) {
+        std::string line = "\n  " + row.name + " ";
+        for (const std::string& extension : row.extensions) {
+            line += " " + extension;
+        }
+        const std::size_t found = help.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        const std::size_t end = help.find('\n', found + 1);
+        EXPECT_NE(help.substr(found, end - found).find(row.description), std::string::npos)
+            << row.name;
+        at = end;
+    }
 }
 
 // Help or version text that cannot be written fails as a picture that cannot: a message and

@@ -3,8 +3,11 @@
 // picture in the preview, undo, the keyboard, the texture chooser, and files with
 // extended fields: opened, saved elsewhere, exported as the command-line tool does.
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QColor>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -177,19 +180,20 @@ void ExtendedTest::openStateRemembered() {
 
 // Every extended field of the table has its control in the panel, named as the table
 // names it: a choice a button for each word, a slider its read-out with the table's range.
+// And the other way round: every control the user can work in the panel is one of them.
 void ExtendedTest::builtFromTheFieldTable() {
     Started s = start();
     DesignerWindow& f = *s.form;
     openPanel(f);
     auto* panel = ctl<QWidget>(f, "Extended");
-    int fields = 0;
+    QSet<QString> named{QStringLiteral("ExtendedHide")}; // the panel's own close button
     for (const tessaly::DesignFields::Row& row : tessaly::DesignFields::all()) {
         if (row.control.mode != tessaly::DesignFields::Mode::Extended) {
             continue;
         }
-        ++fields;
         const QString object =
             QString::fromLatin1(row.control.object.data(), qsizetype(row.control.object.size()));
+        named.insert(object);
         using Kind = tessaly::DesignFields::ControlKind;
         if (row.control.kind == Kind::Choice) {
             for (const auto& word : row.words) {
@@ -198,6 +202,7 @@ void ExtendedTest::builtFromTheFieldTable() {
                     QString::fromLatin1(word.word.data(), qsizetype(word.word.size()));
                 auto* button = panel->findChild<QRadioButton*>(name);
                 QVERIFY2(button != nullptr, qPrintable(name));
+                named.insert(name);
                 const QString label =
                     QString::fromLatin1(word.label.data(), qsizetype(word.label.size()));
                 QVERIFY2(button->text() == label || button->toolTip() == label, qPrintable(name));
@@ -207,9 +212,10 @@ void ExtendedTest::builtFromTheFieldTable() {
             QVERIFY2(bar != nullptr, qPrintable(object));
             QCOMPARE(bar->minimum(), row.control.minimum);
             QCOMPARE(bar->maximum(), row.control.maximum);
-            QVERIFY(panel->findChild<QLineEdit*>(QString::fromLatin1(
-                        row.control.readout.data(), qsizetype(row.control.readout.size()))) !=
-                    nullptr);
+            const QString readout = QString::fromLatin1(row.control.readout.data(),
+                                                        qsizetype(row.control.readout.size()));
+            QVERIFY(panel->findChild<QLineEdit*>(readout) != nullptr);
+            named.insert(readout);
         } else if (row.control.kind == Kind::TextBox) {
             QVERIFY2(panel->findChild<QLineEdit*>(object) != nullptr, qPrintable(object));
         } else {
@@ -217,9 +223,19 @@ void ExtendedTest::builtFromTheFieldTable() {
             QVERIFY2(panel->findChild<QPushButton*>(object) != nullptr, qPrintable(object));
             QVERIFY(panel->findChild<QPushButton*>(object + "None") != nullptr);
             QVERIFY(panel->findChild<QLabel*>(object + "Name") != nullptr);
+            named.insert(object + "None");
         }
     }
-    QCOMPARE(fields, 7);
+    QVERIFY(named.size() > 1);
+    const auto controls = panel->findChildren<QWidget*>();
+    for (const QWidget* w : controls) {
+        const bool worked = qobject_cast<const QAbstractButton*>(w) != nullptr ||
+                            qobject_cast<const QAbstractSlider*>(w) != nullptr ||
+                            qobject_cast<const QLineEdit*>(w) != nullptr ||
+                            qobject_cast<const QComboBox*>(w) != nullptr;
+        QVERIFY2(!worked || named.contains(w->objectName()),
+                 qPrintable(w->objectName() + " is not a control of the field table"));
+    }
     // Besides F4, the window's context menu (a right click beside the controls) offers it.
     QCOMPARE(f.contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(f.actions().contains(panelAction(f)));
