@@ -1,21 +1,28 @@
 #pragma once
 // One control of the designer window as data: its object name, what kind of control it is,
-// where it sits, its caption and hint, its place in the tab order, the DesignerUi member
+// where it sits, its caption and hint, whether it is a tab stop, the DesignerUi member
 // that keeps it and the handler its event runs. DesignerControl::all() is the window's
-// whole layout, in creation order; DesignerUi::setupUi builds the window from it,
+// whole layout, in tab order; DesignerUi::setupUi builds the window from it,
 // DesignerWindow::connectHandlers connects the handlers from it, and the tests check the
-// window against it. A new control is one row here (plus its member and its handler).
+// window against it. A new control is one row here (plus its member and its handler); a
+// new slider gets its range, read-out and field from its row in the field table
+// (core/designfields.h) instead of a handler.
 //
 // Events by kind (see DesignerWindow for when each runs):
 //   PushButton       clicked                  handler
 //   CheckBox         toggled                  handler
 //   RadioButton      toggled to checked       handler (only the checked one is a tab stop)
-//   Slider           valueChanged             handler
+//   Slider           valueChanged             the field table's binding (no handler here)
 //   TrackBar         Change                   handler
 //   TextBox          key release, textEdited  handler
 //   Shape            mouse press / release    press(x, y) / handler
 //                    Space down / up (focused) press at the button's centre / handler
 // Frames, labels, read-outs and the status bar have no handler.
+//
+// Controls are created in the table's order, containers before what they hold; siblings
+// that overlap stack so that the lower one covers the bottom rows of the one above it
+// (the read-outs, the style check boxes), and the preview's upper outline (Shape1) lies
+// above the lower one.
 
 #include <QObject>
 #include <QRect>
@@ -63,15 +70,14 @@ struct DesignerControl {
     const char* caption;   ///< UTF-8, "" for none
     const char* hint;      ///< UTF-8, nullptr for none
     Look look;
-    /// Place in the tab order, counted from 1; 0: never takes the focus. A shape with a
-    /// place takes the focus by Tab only, never by a click.
-    int tab;
+    /// A tab stop, reached in the table's order; otherwise it never takes the focus. A
+    /// shape that is one takes the focus by Tab only, never by a click.
+    bool tab;
     Keep keep;                    ///< nullptr: the control is not kept in DesignerUi
     Handler event;                ///< the kind's event; nullptr for none
     PressHandler press = nullptr; ///< Shape only: a mouse press, in shape coordinates
 
-    /// Every control of the window, containers before what they contain, siblings in
-    /// stacking order (each lies above those before it).
+    /// Every control of the window in tab order, containers before what they contain.
     static std::span<const DesignerControl> all();
 
     /// The Keep function of a DesignerUi member.

@@ -161,7 +161,27 @@ void DesignerUi::setupUi(QWidget* window) {
         byName.insert(name, w);
     }
 
+    stackOverlaps(window);
     setupTabOrder(window);
+}
+
+void DesignerUi::stackOverlaps(QWidget* window) {
+    // Siblings stack by their top edge, the lower one above, whatever their place in the
+    // tab order: where the read-outs and the style check boxes overlap, each lower one
+    // covers the bottom rows of the one above. Frames stay below what they hold, and the
+    // preview's outlines keep the table's order.
+    std::vector<std::pair<int, QWidget*>> stacked;
+    for (const DesignerControl& c : DesignerControl::all()) {
+        if (c.kind != DesignerControl::Kind::Frame && c.kind != DesignerControl::Kind::Shape) {
+            stacked.emplace_back(c.rect.top(),
+                                 window->findChild<QWidget*>(QString::fromLatin1(c.name)));
+        }
+    }
+    std::stable_sort(stacked.begin(), stacked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& control : stacked) {
+        control.second->raise();
+    }
 }
 
 QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QWidget* parent) {
@@ -186,7 +206,7 @@ QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QW
         return new ScrollBar(Qt::Horizontal, parent);
     case Kind::VerticalSlider: {
         auto* s = new ScrollBar(Qt::Vertical, parent);
-        // A thumb short enough to move in a short slider (57 pixels for 199 positions);
+        // A thumb short enough to move in a short slider (one of the caption's offsets);
         // the style is the window's child, so it outlives the slider.
         auto* thumbStyle = new SmallThumbStyle;
         thumbStyle->setParent(window);
@@ -209,7 +229,7 @@ QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QW
                                 : window->palette().color(QPalette::Disabled, QPalette::WindowText),
                             parent);
         // A click on the preview leaves the focus where it was.
-        shape->setFocusPolicy(c.tab > 0 ? Qt::TabFocus : Qt::NoFocus);
+        shape->setFocusPolicy(c.tab ? Qt::TabFocus : Qt::NoFocus);
         return shape;
     }
     case Kind::StatusBar:
@@ -219,25 +239,18 @@ QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QW
 }
 
 void DesignerUi::setupTabOrder(QWidget* window) {
-    std::vector<const DesignerControl*> stops;
+    // Tab goes through the tab stops in the table's order. A control outside the tab
+    // order (labels, frames, the preview frame, the status bar) never takes the focus.
+    QWidget* previous = nullptr;
     for (const DesignerControl& c : DesignerControl::all()) {
-        if (c.tab > 0) {
-            stops.push_back(&c);
+        QWidget* w = window->findChild<QWidget*>(QString::fromLatin1(c.name));
+        if (!c.tab) {
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
         }
-    }
-    std::sort(stops.begin(), stops.end(),
-              [](const DesignerControl* a, const DesignerControl* b) { return a->tab < b->tab; });
-    auto widget = [window](const DesignerControl* c) {
-        return window->findChild<QWidget*>(QString::fromLatin1(c->name));
-    };
-    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-        QWidget::setTabOrder(widget(stops[i]), widget(stops[i + 1]));
-    }
-    // A control outside the tab order (labels, frames, the preview frame, the status bar)
-    // never takes the focus.
-    for (const DesignerControl& c : DesignerControl::all()) {
-        if (c.tab == 0) {
-            widget(&c)->setFocusPolicy(Qt::NoFocus);
+        if (c.tab) {
+            previous = w;
         }
     }
 }

@@ -5,8 +5,9 @@
 // and tab order, and keeps the controls the window works with in the members below.
 // Every control's objectName is its name in that table, which is how the tests find it.
 //
-// Which design field each slider edits in each mode, its range and read-out form, is
-// the slider-row tables' knowledge (designerwindow.cpp).
+// Which design field each slider edits in each mode, its range and read-out form, is the
+// field table's knowledge (core/designfields.h); SliderBindings (sliderbinding.h) binds
+// the sliders to it.
 
 #include <QColor>
 #include <QFont>
@@ -101,5 +102,6 @@ struct DesignerUi {
 
 private:
     QWidget* createControl(QWidget* window, const DesignerControl& control, QWidget* parent);
+    void stackOverlaps(QWidget* window);
     void setupTabOrder(QWidget* window);
 };

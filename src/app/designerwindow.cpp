@@ -56,7 +56,6 @@
 
 using tessaly::ButtonDesign;
 using tessaly::DesignFields;
-using Form = DesignerWindow::ReadoutForm;
 
 namespace {
 
@@ -78,65 +77,6 @@ QString fromDesignText(const std::string& utf8) {
 std::string toDesignText(const QString& text) {
     return text.toStdString();
 }
-
-/// One slider row: the slider, its read-out, the range it gets, how the read-out shows
-/// the value, and the design field the row edits.
-struct SliderRow {
-    ScrollBar* DesignerUi::*slider;
-    QLineEdit* DesignerUi::*readout;
-    int minimum;
-    int maximum;
-    Form form;
-    /// The field's value; null for the depth slider, whose percentage exists only as the
-    /// slider's position (the depth is derived from it).
-    qint64 (*field)(const ButtonDesign&);
-    /// Shared rows get range and position at every switch of the edit mode and show the
-    /// field itself, unclamped. The others get them at start-up and after an open only,
-    /// and show the slider's (clamped) position.
-    bool shared;
-};
-
-using Ui = DesignerUi;
-
-// Button mode: the five shared sliders edit the button; depth and light follow.
-const SliderRow kButtonModeRows[] = {
-    {&Ui::ScrollBar1, &Ui::Edit1, 10, 200, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.buttonwidth; }, true},
-    {&Ui::ScrollBar2, &Ui::Edit2, 10, 150, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.buttonheight; }, true},
-    {&Ui::ScrollBar4, &Ui::Edit4, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.red; }, true},
-    {&Ui::ScrollBar5, &Ui::Edit5, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.green; }, true},
-    {&Ui::ScrollBar6, &Ui::Edit6, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.blue; }, true},
-    {&Ui::ScrollBar3, &Ui::Edit3, 1, 99, Form::Percent, nullptr, false},
-    {&Ui::ScrollBar7, &Ui::Edit7, 0, 99, Form::Percent,
-     [](const ButtonDesign& d) -> qint64 { return d.light; }, false},
-};
-
-// Text mode: the shared sliders edit the caption. Depth and light edit the button in
-// either mode; the switch to Text mode leaves their read-outs alone.
-const SliderRow kTextModeRows[] = {
-    {&Ui::ScrollBar1, &Ui::Edit1, 2, 100, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.textwidth; }, true},
-    {&Ui::ScrollBar2, &Ui::Edit2, 2, 250, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.textheight; }, true},
-    {&Ui::ScrollBar4, &Ui::Edit4, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.textred; }, true},
-    {&Ui::ScrollBar5, &Ui::Edit5, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.textgreen; }, true},
-    {&Ui::ScrollBar6, &Ui::Edit6, 0, 255, Form::Number,
-     [](const ButtonDesign& d) -> qint64 { return d.textblue; }, true},
-};
-
-// The caption offsets, the same in both modes.
-const SliderRow kCaptionOffsetRows[] = {
-    {&Ui::ScrollBar8, &Ui::Edit9, -99, 99, Form::SignedPercent,
-     [](const ButtonDesign& d) -> qint64 { return d.texthorz; }, false},
-    {&Ui::ScrollBar9, &Ui::Edit10, -99, 99, Form::SignedPercent,
-     [](const ButtonDesign& d) -> qint64 { return d.textvert; }, false},
-};
 
 } // namespace
 
@@ -176,6 +116,7 @@ DesignerWindow::DesignerWindow(DialogSeam* dialogs, tessaly::TextRenderer* text,
         "gives ok.png). A name that starts with a dot is refused.");
 
     ui_.setupUi(this);
+    sliders_ = std::make_unique<SliderBindings>(this);
     hints_ = new HintController(this);
     connectHandlers();
     // A button file dropped anywhere on the window, the caption box included, is opened.
@@ -219,7 +160,9 @@ void DesignerWindow::connectHandlers() {
     const std::span<const DesignerControl> controls = DesignerControl::all();
     for (int source = 0; source < int(controls.size()); ++source) {
         const DesignerControl& c = controls[std::size_t(source)];
-        if (c.event == nullptr) {
+        const bool slider = c.kind == DesignerControl::Kind::Slider ||
+                            c.kind == DesignerControl::Kind::VerticalSlider;
+        if (c.event == nullptr && !slider) {
             continue;
         }
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -249,11 +192,16 @@ void DesignerWindow::connectHandlers() {
         case DesignerControl::Kind::Slider:
         case DesignerControl::Kind::VerticalSlider: {
             auto* bar = static_cast<ScrollBar*>(w);
+            // What the slider edits is its binding's, from the field table.
+            const SliderBinding* binding = sliders_->of(bar);
+            if (binding == nullptr) {
+                qFatal("designer control %s: no design field names the slider", c.name);
+            }
             // A drag is one step however many values it passes; taking and letting go of
             // the thumb ends the step before it.
-            connect(bar, &QScrollBar::valueChanged, this, [this, bar, handler, source] {
+            connect(bar, &QScrollBar::valueChanged, this, [this, bar, binding, source] {
                 runHandler(
-                    source, [this, handler] { (this->*handler)(); }, bar->isSliderDown());
+                    source, [this, binding] { sliderMoved(*binding); }, bar->isSliderDown());
             });
             connect(bar, &QScrollBar::sliderPressed, this, [this] { history_.breakMerge(); });
             connect(bar, &QScrollBar::sliderReleased, this, [this] { history_.breakMerge(); });
@@ -396,10 +344,11 @@ void DesignerWindow::FormCreate() {
     ButtonDesign& d = st_.design;
     ui_.Button->setChecked(true); // runs ButtonClick
     ui_.Font->setEnabled(true);
-    const DepthSetting start{ButtonDesign::kStartupDepthPercent, 1};
+    const DepthSetting start{ButtonDesign::kStartupDepthPercent,
+                             sliders_->depth().buttonRow->control.minimum};
     syncControls(true, &start);
     // Without the cap at half the width: start-up derives the depth as it stands.
-    d.depth = tessaly::depthFromPercent(d.buttonheight, ui_.ScrollBar3->Position());
+    d.depth = tessaly::depthFromPercent(d.buttonheight, sliders_->depth().slider->Position());
     st_.startdir = QFile::encodeName(QDir::currentPath()).toStdString();
 
     // A failed read is reported before the window is shown, naming the file; the steps
@@ -575,69 +524,18 @@ void DesignerWindow::clearStatus() {
     status(QStringLiteral(" "));
 }
 
-QString DesignerWindow::readout(ReadoutForm form, qint64 value) {
-    switch (form) {
-    case ReadoutForm::Number:
-        return QString::number(value);
-    case ReadoutForm::Percent:
-        return QString::number(value) + QLatin1Char('%');
-    case ReadoutForm::SignedPercent:
-        return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value) +
-               QLatin1Char('%');
-    }
-    return {};
-}
-
 // ---------------------------------------------------------------------------------------
 // Edit modes and sliders
 
 void DesignerWindow::syncControls(bool buttonMode, const DepthSetting* depth) {
-    const ButtonDesign& d = st_.design;
-    const std::span<const SliderRow> rows = buttonMode ? std::span<const SliderRow>(kButtonModeRows)
-                                                       : std::span<const SliderRow>(kTextModeRows);
-    auto setSlider = [&](const SliderRow& row, qint64 position, int minimum) {
-        (ui_.*row.slider)->SetParams(position, minimum, row.maximum);
-    };
-    auto showValue = [&](const SliderRow& row, qint64 value) {
-        (ui_.*row.readout)->setText(readout(row.form, value));
-    };
-    auto position = [&](const SliderRow& row) -> qint64 { return (ui_.*row.slider)->Position(); };
-
     // A switch made inside a block the program already guards leaves the guard set.
     const bool wasUpdating = st_.updating;
     st_.updating = true;
-    for (const SliderRow& row : rows) {
-        if (row.shared) {
-            setSlider(row, row.field(d), row.minimum);
-        } else if (depth != nullptr && row.field == nullptr) {
-            setSlider(row, depth->percent, depth->minimum);
-        } else if (depth != nullptr) {
-            setSlider(row, row.field(d), row.minimum);
-        }
-    }
-    if (depth != nullptr) {
-        for (const SliderRow& row : kCaptionOffsetRows) {
-            setSlider(row, row.field(d), row.minimum);
-        }
-    }
+    sliders_->place(st_.design, buttonMode, depth);
     st_.updating = wasUpdating;
-
-    // Shared read-outs show the design's value, the others their slider's position; the
-    // depth read-out shows the percentage it was given, also where the slider clamps it.
-    for (const SliderRow& row : rows) {
-        if (row.shared) {
-            showValue(row, row.field(d));
-        } else if (depth != nullptr && row.field == nullptr) {
-            showValue(row, depth->percent);
-        } else {
-            showValue(row, position(row));
-        }
-    }
+    sliders_->showReadouts(st_.design, buttonMode, depth);
     if (depth != nullptr) {
-        for (const SliderRow& row : kCaptionOffsetRows) {
-            showValue(row, position(row));
-        }
-        ui_.Edit8->setText(fromDesignText(d.buttontext));
+        ui_.Edit8->setText(fromDesignText(st_.design.buttontext));
     }
 }
 
@@ -651,109 +549,60 @@ void DesignerWindow::btntxtClick() {
     status(QStringLiteral("Text adjustment selected"));
 }
 
-void DesignerWindow::sizeChange(ScrollBar* bar, QLineEdit* readoutBox,
-                                uint32_t ButtonDesign::*buttonSize,
-                                int32_t ButtonDesign::*textSize) {
+void DesignerWindow::sliderMoved(const SliderBinding& slider) {
+    using Redraw = DesignFields::Redraw;
+    // A shared slider edits the field of the edit mode; none is chosen before start-up.
+    const DesignFields::Row* row = slider.buttonRow;
+    if (slider.shared()) {
+        row = ui_.Button->isChecked()   ? slider.buttonRow
+              : ui_.btntxt->isChecked() ? slider.textRow
+                                        : nullptr;
+    }
+    // The caption offsets' own sliders clear the status bar even while the program moves
+    // them.
+    const bool ownSlider = slider.buttonRow->control.mode == DesignFields::Mode::Both;
+    if (ownSlider) {
+        clearStatus();
+    }
     if (st_.updating) {
         return;
     }
-    clearStatus();
+    if (!ownSlider) {
+        clearStatus();
+    }
+    if (row == nullptr ||
+        (row->control.redraw == Redraw::Caption && !ui_.textbutton->isChecked())) {
+        return;
+    }
     ButtonDesign& d = st_.design;
-    if (ui_.Button->isChecked()) {
-        d.*buttonSize = static_cast<uint32_t>(bar->Position());
+    const int position = slider.slider->Position();
+    const int depthPercent = sliders_->depth().slider->Position();
+    if (slider.isDepth()) {
+        d.depth = tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, depthPercent);
+    } else {
+        row->set(d, position);
+    }
+    switch (row->control.redraw) {
+    case Redraw::Resize:
         // The depth follows the new size and never exceeds half the (new) width.
-        d.depth = tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight,
-                                                  ui_.ScrollBar3->Position());
+        d.depth = tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, depthPercent);
         drawbutton(0);
-        readoutBox->setText(readout(Form::Number, d.*buttonSize));
-    }
-    if (ui_.btntxt->isChecked()) {
-        d.*textSize = bar->Position();
-        redrawcaption();
-        readoutBox->setText(readout(Form::Number, d.*textSize));
-    }
-}
-
-void DesignerWindow::ScrollBar1Change() {
-    sizeChange(ui_.ScrollBar1, ui_.Edit1, &ButtonDesign::buttonwidth, &ButtonDesign::textwidth);
-}
-
-void DesignerWindow::ScrollBar2Change() {
-    sizeChange(ui_.ScrollBar2, ui_.Edit2, &ButtonDesign::buttonheight, &ButtonDesign::textheight);
-}
-
-void DesignerWindow::ScrollBar3Change() {
-    if (st_.updating) {
-        return;
-    }
-    clearStatus();
-    ButtonDesign& d = st_.design;
-    d.depth =
-        tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, ui_.ScrollBar3->Position());
-    drawbutton(0);
-    ui_.Edit3->setText(readout(Form::Percent, ui_.ScrollBar3->Position()));
-}
-
-void DesignerWindow::colourChange(ScrollBar* bar, QLineEdit* readoutBox,
-                                  int32_t ButtonDesign::*buttonChannel,
-                                  uint8_t ButtonDesign::*textChannel) {
-    if (st_.updating) {
-        return;
-    }
-    clearStatus();
-    ButtonDesign& d = st_.design;
-    if (ui_.Button->isChecked()) {
-        d.*buttonChannel = bar->Position();
+        break;
+    case Redraw::Button:
+        drawbutton(0);
+        break;
+    case Redraw::Colour:
         drawbutton(1); // the size is unchanged: only the last button's surroundings are erased
-        readoutBox->setText(readout(Form::Number, d.*buttonChannel));
-    }
-    if (ui_.btntxt->isChecked()) {
-        d.*textChannel = static_cast<uint8_t>(bar->Position());
+        break;
+    case Redraw::Caption:
         redrawcaption();
-        readoutBox->setText(readout(Form::Number, d.*textChannel));
+        break;
+    case Redraw::None:
+        qFatal("design field %.*s: a classic slider's row says nothing to draw",
+               int(row->name.size()), row->name.data());
     }
-}
-
-void DesignerWindow::ScrollBar4Change() {
-    colourChange(ui_.ScrollBar4, ui_.Edit4, &ButtonDesign::red, &ButtonDesign::textred);
-}
-
-void DesignerWindow::ScrollBar5Change() {
-    colourChange(ui_.ScrollBar5, ui_.Edit5, &ButtonDesign::green, &ButtonDesign::textgreen);
-}
-
-void DesignerWindow::ScrollBar6Change() {
-    colourChange(ui_.ScrollBar6, ui_.Edit6, &ButtonDesign::blue, &ButtonDesign::textblue);
-}
-
-void DesignerWindow::ScrollBar7Change() {
-    if (st_.updating) {
-        return;
-    }
-    clearStatus();
-    st_.design.light = ui_.ScrollBar7->Position();
-    drawbutton(0);
-    ui_.Edit7->setText(readout(Form::Percent, ui_.ScrollBar7->Position()));
-}
-
-void DesignerWindow::offsetChange(ScrollBar* bar, QLineEdit* readoutBox,
-                                  int32_t ButtonDesign::*offset) {
-    // Clears the status bar even while the program moves the slider.
-    clearStatus();
-    if (st_.updating || !ui_.textbutton->isChecked()) {
-        return;
-    }
-    st_.design.*offset = bar->Position();
-    redrawcaption();
-    readoutBox->setText(readout(Form::SignedPercent, bar->Position()));
-}
-
-void DesignerWindow::ScrollBar8Change() {
-    offsetChange(ui_.ScrollBar8, ui_.Edit9, &ButtonDesign::texthorz);
-}
-
-void DesignerWindow::ScrollBar9Change() {
-    offsetChange(ui_.ScrollBar9, ui_.Edit10, &ButtonDesign::textvert);
+    slider.readout->setText(
+        readoutText(row->control.form, slider.isDepth() ? position : row->get(d)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1187,7 +1036,7 @@ template <class F> void DesignerWindow::runHandler(int source, F&& handler, bool
 }
 
 DesignHistory::Snapshot DesignerWindow::snapshot() const {
-    return {st_.design, ui_.textbutton->isChecked(), ui_.ScrollBar3->Position()};
+    return {st_.design, ui_.textbutton->isChecked(), sliders_->depth().slider->Position()};
 }
 
 void DesignerWindow::applySnapshot(const DesignHistory::Snapshot& s, const QString* fileName) {
@@ -1200,7 +1049,7 @@ void DesignerWindow::applySnapshot(const DesignHistory::Snapshot& s, const QStri
     // Sliders and read-outs of both modes follow; the edit mode stays as the user left it.
     const bool wasUpdating = st_.updating;
     st_.updating = true;
-    const DepthSetting depth{s.depthPercent, ui_.ScrollBar3->minimum()};
+    const DepthSetting depth{s.depthPercent, sliders_->depth().slider->minimum()};
     syncControls(true, &depth);
     if (ui_.btntxt->isChecked()) {
         syncControls(false, nullptr);

@@ -11,8 +11,8 @@
 // each runs exactly when the original events did:
 //   - check boxes: toggled (every change of state, by the user or by the program);
 //   - radio buttons: toggled to checked only;
-//   - sliders (ScrollBar): valueChanged; SetParams changes position and range with at
-//     most one run;
+//   - sliders (ScrollBar): valueChanged, one binding for all (sliderbinding.h); SetParams
+//     changes position and range with at most one run;
 //   - the track bar (TrackBar): Change, user actions only, the end of a drag included;
 //   - Edit8: every key release (auto-repeat releases excepted: one release per key), and
 //     every edit that comes without one (paste, cut or delete through the mouse).
@@ -38,6 +38,7 @@
 #include "app/fontdialogstate.h"
 #include "app/optionslocation.h"
 #include "app/recentfiles.h"
+#include "app/sliderbinding.h"
 #include "core/render/buttonrenderer.h"
 #include "core/render/designerstate.h"
 #include "core/render/surface.h"
@@ -111,10 +112,6 @@ public:
     /// or shrinks back to the classic size. Remembered in the user's settings.
     void setPanelOpen(bool open);
 
-    /// Read-out forms: plain decimal; with "%"; signed with "+" before a positive value.
-    enum class ReadoutForm { Number, Percent, SignedPercent };
-    static QString readout(ReadoutForm form, qint64 value);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -125,26 +122,15 @@ private:
     // The table of controls names the handlers.
     friend struct DesignerControl;
 
-    /// Where the depth slider stands when every slider is set: its percentage and the
-    /// lower end of its range (1 at start-up, 0 after an open).
-    struct DepthSetting {
-        qint64 percent;
-        int minimum;
-    };
+    using DepthSetting = SliderBindings::DepthSetting;
 
     // Handlers. They may throw; the connections catch and show it.
     void FormCreate();
     void ButtonClick();
     void btntxtClick();
-    void ScrollBar1Change();
-    void ScrollBar2Change();
-    void ScrollBar3Change();
-    void ScrollBar4Change();
-    void ScrollBar5Change();
-    void ScrollBar6Change();
-    void ScrollBar7Change();
-    void ScrollBar8Change();
-    void ScrollBar9Change();
+    /// Every classic slider: sets the field its binding names for the edit mode and draws
+    /// what the field's row says.
+    void sliderMoved(const SliderBinding& slider);
     void textenter();
     void fontselect();
     void textbuttonClick();
@@ -199,17 +185,6 @@ private:
     void readOptionsFile(const std::string& path);
     /// A file's name as the error box shows it beneath the error: its absolute path.
     static QString shownFileName(const QString& path);
-    /// Width and height sliders: the button's size in Button mode (depth derived, full
-    /// render), the caption's average width or cell height in Text mode.
-    void sizeChange(ScrollBar* bar, QLineEdit* readout, uint32_t tessaly::ButtonDesign::*buttonSize,
-                    int32_t tessaly::ButtonDesign::*textSize);
-    /// Colour sliders: one channel of the button (Button mode) or of the caption (Text
-    /// mode).
-    void colourChange(ScrollBar* bar, QLineEdit* readout,
-                      int32_t tessaly::ButtonDesign::*buttonChannel,
-                      uint8_t tessaly::ButtonDesign::*textChannel);
-    /// ScrollBar8Change and ScrollBar9Change: one caption offset.
-    void offsetChange(ScrollBar* bar, QLineEdit* readout, int32_t tessaly::ButtonDesign::*offset);
     /// CheckBox2Click to CheckBox4Click: one style flag of the caption; style names it in
     /// the status text ("Underline", "Italic", "Bold").
     void styleClick(QCheckBox* box, uint8_t tessaly::ButtonDesign::*flag, const char* style);
@@ -247,6 +222,7 @@ private:
 
     OptionsLocation optionsLocation_;
     DesignerUi ui_;
+    std::unique_ptr<SliderBindings> sliders_;
     tessaly::DesignerState st_;
     tessaly::Surface surface_;
     QImage image_; ///< view of surface_'s pixels, no copy

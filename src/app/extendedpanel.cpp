@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "app/designerui.h"
-#include "app/designerwindow.h"
 #include "app/scrollbar.h"
+#include "app/sliderbinding.h"
 #include "core/files/designfields.h"
 
 using tessaly::DesignFields;
@@ -76,17 +76,6 @@ const ChoiceGrid* gridOf(const DesignFields::Row& row) {
         }
     }
     return nullptr;
-}
-
-DesignerWindow::ReadoutForm readoutForm(DesignFields::Readout form) {
-    switch (form) {
-    case DesignFields::Readout::Percent:
-        return DesignerWindow::ReadoutForm::Percent;
-    case DesignFields::Readout::SignedPercent:
-        return DesignerWindow::ReadoutForm::SignedPercent;
-    default:
-        return DesignerWindow::ReadoutForm::Number;
-    }
 }
 
 } // namespace
@@ -296,8 +285,7 @@ void ExtendedPanel::showDesign(const tessaly::ButtonDesign& design) {
                 const QSignalBlocker quiet(field.slider);
                 field.slider->SetParams(value, row.control.minimum, row.control.maximum);
             }
-            field.readout->setText(
-                DesignerWindow::readout(readoutForm(row.control.form), field.slider->value()));
+            field.readout->setText(readoutText(row.control.form, field.slider->value()));
         }
         if (field.choices != nullptr) {
             const QSignalBlocker quiet(field.choices);

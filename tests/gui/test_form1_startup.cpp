@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/apptitle.h"
 #include "app/designercontrol.h"
@@ -18,6 +19,7 @@
 #include "app/shapewidget.h"
 #include "app/statusbar.h"
 #include "app/trackbar.h"
+#include "core/base/exactmath.h"
 #include "core/render/fontmatchcache.h"
 #include "formfixture.h"
 
@@ -37,6 +39,8 @@ private slots:
     void controlTable();
     void readoutsAndSliders_data();
     void readoutsAndSliders();
+    void slidersFollowTheFieldTable_data();
+    void slidersFollowTheFieldTable();
     void tabOrder();
     void keysActOnTheFocusedButton();
     void windowProperties();
@@ -197,14 +201,13 @@ void StartupTest::geometry_data() {
 }
 
 // The table itself: unique names, each container created before what it holds and the
-// whole of each control inside its container and the window, tab places 1 to N once
-// each, a handler exactly where the kind has an event. And every named control of the
-// window is a row of the table.
+// whole of each control inside its container and the window, a tab stop exactly where the
+// kind takes the focus, a handler exactly where the kind has an event (a slider's comes
+// from the field table). And every named control of the window is a row of the table.
 void StartupTest::controlTable() {
     using Kind = DesignerControl::Kind;
     QMap<QString, QRect> placed{{QStringLiteral("Form1"), QRect(0, 0, DesignerWindow::kClientWidth,
                                                                 DesignerWindow::kClientHeight)}};
-    QList<int> tabs;
     for (const DesignerControl& c : DesignerControl::all()) {
         const QString name = QString::fromLatin1(c.name);
         QVERIFY2(!placed.contains(name), c.name);
@@ -218,18 +221,12 @@ void StartupTest::controlTable() {
         QVERIFY2(label == c.rect.isEmpty(), c.name);
         const bool passive =
             label || c.kind == Kind::Frame || c.kind == Kind::Readout || c.kind == Kind::StatusBar;
-        QVERIFY2(passive == (c.event == nullptr), c.name);
+        const bool slider = c.kind == Kind::Slider || c.kind == Kind::VerticalSlider;
+        QVERIFY2((passive || slider) == (c.event == nullptr), c.name);
         QVERIFY2((c.kind == Kind::Shape) == (c.press != nullptr), c.name);
         // A shape may take the focus (the preview, by Tab); the other kinds always or never.
         const bool focusable = !label && c.kind != Kind::Frame && c.kind != Kind::StatusBar;
-        QVERIFY2(focusable == (c.tab > 0) || c.kind == Kind::Shape, c.name);
-        if (c.tab > 0) {
-            tabs << c.tab;
-        }
-    }
-    std::sort(tabs.begin(), tabs.end());
-    for (qsizetype i = 0; i < tabs.size(); ++i) {
-        QCOMPARE(tabs[i], int(i + 1));
+        QVERIFY2(focusable == c.tab || c.kind == Kind::Shape, c.name);
     }
 
     Started s = start();
@@ -323,6 +320,76 @@ void StartupTest::readoutsAndSliders() {
              QApplication::palette().color(QPalette::Midlight));
 }
 
+// Every classic slider is the field table's: the window's slider and read-out of the
+// names a row gives, with the row's range in the row's edit mode; a move sets the row's
+// field, shows it in the row's read-out form and draws the design as the core does. And
+// no slider of the window is left out of the table.
+void StartupTest::slidersFollowTheFieldTable_data() {
+    QTest::addColumn<int>("index"); // into DesignFields::all()
+    using Kind = tessaly::DesignFields::ControlKind;
+    const auto rows = tessaly::DesignFields::all();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const tessaly::DesignFields::Control& c = rows[i].control;
+        if ((c.kind == Kind::Slider || c.kind == Kind::DepthSlider) &&
+            c.mode != tessaly::DesignFields::Mode::Extended) {
+            QTest::newRow(std::string(rows[i].name).c_str()) << int(i);
+        }
+    }
+}
+
+void StartupTest::slidersFollowTheFieldTable() {
+    QFETCH(int, index);
+    using tessaly::DesignFields;
+    const DesignFields::Row& row = DesignFields::all()[std::size_t(index)];
+    const DesignFields::Control& c = row.control;
+    auto name = [](std::string_view view) {
+        return QString::fromLatin1(view.data(), qsizetype(view.size()));
+    };
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    ctl<QRadioButton>(f, c.mode == DesignFields::Mode::Text ? "btntxt" : "Button")
+        ->setChecked(true);
+    auto* bar = f.findChild<ScrollBar*>(name(c.object));
+    QVERIFY(bar);
+    auto* readout = f.findChild<QLineEdit*>(name(c.readout));
+    QVERIFY(readout);
+    QCOMPARE(bar->minimum(), c.minimum);
+    QCOMPARE(bar->maximum(), c.maximum);
+
+    const int value = bar->value() == c.minimum + 1 ? c.minimum + 2 : c.minimum + 1;
+    bar->setValue(value);
+    const tessaly::ButtonDesign& d = f.state().design;
+    if (c.kind == DesignFields::ControlKind::DepthSlider) {
+        QCOMPARE(d.depth, tessaly::cappedDepthFromPercent(d.buttonwidth, d.buttonheight, value));
+    } else {
+        QCOMPARE(row.get(d), qint64(value));
+    }
+    const QString number = QString::number(value);
+    switch (c.form) {
+    case DesignFields::Readout::Percent:
+        QCOMPARE(readout->text(), number + '%');
+        break;
+    case DesignFields::Readout::SignedPercent:
+        QCOMPARE(readout->text(), (value > 0 ? "+" : "") + number + '%');
+        break;
+    default:
+        QCOMPARE(readout->text(), number);
+    }
+    QCOMPARE(firstDifference(f.surface(), *coreRender(f, d), kPreview), QString());
+
+    // Each of the window's sliders is named by a row of the table.
+    using Kind = DesignerControl::Kind;
+    for (const DesignerControl& control : DesignerControl::all()) {
+        if (control.kind != Kind::Slider && control.kind != Kind::VerticalSlider) {
+            continue;
+        }
+        const bool named = std::any_of(
+            DesignFields::all().begin(), DesignFields::all().end(),
+            [&control](const DesignFields::Row& r) { return r.control.object == control.name; });
+        QVERIFY2(named, control.name);
+    }
+}
+
 void StartupTest::tabOrder() {
     Started s = start();
     DesignerWindow& f = *s.form;
@@ -330,14 +397,16 @@ void StartupTest::tabOrder() {
     QApplication::setActiveWindow(&f);
     QVERIFY(QTest::qWaitForWindowActive(&f));
     ctl<QPushButton>(f, "Load")->setFocus();
-    const QStringList expected{
-        "Load",        "Save",       "Export",        "About",      "Exit",       "ScrollBar1",
-        "ScrollBar2",  "ScrollBar3", "ScrollBar4",    "ScrollBar5", "ScrollBar6", "ScrollBar7",
-        "Edit1",       "Edit2",      "Edit3",         "Edit4",      "Edit5",      "Edit6",
-        "Edit7",       "Button",     "pressedbutton", "messages",   "CheckBox1",  "TrackBar1",
-        "saveoptions", "Font",       "Edit8",         "ScrollBar8", "Edit9",      "ScrollBar9",
-        "Edit10",      "CheckBox2",  "CheckBox3",     "CheckBox4",  "textbutton", "Shape1",
-        "Load"};
+    // The table's tab stops in its order, round to the first again; of the mode switch
+    // only the checked button (Button) is in the chain.
+    QStringList expected;
+    for (const DesignerControl& c : DesignerControl::all()) {
+        if (c.tab && std::string_view(c.name) != "btntxt") {
+            expected << QString::fromLatin1(c.name);
+        }
+    }
+    QCOMPARE(expected.first(), QStringLiteral("Load"));
+    expected << expected.first();
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();

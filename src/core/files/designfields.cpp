@@ -16,6 +16,7 @@ using Type = DesignFields::Type;
 using Mode = DesignFields::Mode;
 using Kind = DesignFields::ControlKind;
 using Readout = DesignFields::Readout;
+using Redraw = DesignFields::Redraw;
 using Control = DesignFields::Control;
 using Flag = DesignFields::Flag;
 using Word = DesignFields::Word;
@@ -67,12 +68,12 @@ Row text(std::string_view name, Type type, int line, std::string_view key, std::
 }
 
 Control slider(Mode mode, std::string_view object, std::string_view readout, int32_t minimum,
-               int32_t maximum, Readout form, bool shared) {
-    return Control{Kind::Slider, mode, object, readout, minimum, maximum, form, shared};
+               int32_t maximum, Readout form, bool shared, Redraw redraw = Redraw::None) {
+    return Control{Kind::Slider, mode, object, readout, minimum, maximum, form, shared, redraw};
 }
 
 Control other(Kind kind, Mode mode, std::string_view object) {
-    return Control{kind, mode, object, {}, 0, 0, Readout::None, false};
+    return Control{kind, mode, object, {}, 0, 0, Readout::None, false, Redraw::None};
 }
 
 constexpr Word kLightPositions[] = {
@@ -148,32 +149,38 @@ std::vector<Row> makeRows() {
 
     return {
         // The twenty classic lines (line 8, the caption switch, is no field).
-        number<&D::buttonwidth>(
-            "buttonwidth", Type::Unsigned, 1, "", "button width", kMinSize, kMaxSize,
-            slider(Mode::Button, "ScrollBar1", "Edit1", 10, 200, Readout::Number, true), size),
-        number<&D::buttonheight>(
-            "buttonheight", Type::Unsigned, 2, "", "button height", kMinSize, kMaxSize,
-            slider(Mode::Button, "ScrollBar2", "Edit2", 10, 150, Readout::Number, true),
-            part(size, 1)),
+        number<&D::buttonwidth>("buttonwidth", Type::Unsigned, 1, "", "button width", kMinSize,
+                                kMaxSize,
+                                slider(Mode::Button, "ScrollBar1", "Edit1", 10, 200,
+                                       Readout::Number, true, Redraw::Resize),
+                                size),
+        number<&D::buttonheight>("buttonheight", Type::Unsigned, 2, "", "button height", kMinSize,
+                                 kMaxSize,
+                                 slider(Mode::Button, "ScrollBar2", "Edit2", 10, 150,
+                                        Readout::Number, true, Redraw::Resize),
+                                 part(size, 1)),
         number<&D::red>("red", Type::Integer, 3, "", "red", kAnyLow, kAnyHigh,
-                        slider(Mode::Button, "ScrollBar4", "Edit4", 0, 255, Readout::Number, true),
+                        slider(Mode::Button, "ScrollBar4", "Edit4", 0, 255, Readout::Number, true,
+                               Redraw::Colour),
                         colour),
-        number<&D::green>(
-            "green", Type::Integer, 4, "", "green", kAnyLow, kAnyHigh,
-            slider(Mode::Button, "ScrollBar5", "Edit5", 0, 255, Readout::Number, true),
-            part(colour, 1)),
+        number<&D::green>("green", Type::Integer, 4, "", "green", kAnyLow, kAnyHigh,
+                          slider(Mode::Button, "ScrollBar5", "Edit5", 0, 255, Readout::Number, true,
+                                 Redraw::Colour),
+                          part(colour, 1)),
         number<&D::blue>("blue", Type::Integer, 5, "", "blue", kAnyLow, kAnyHigh,
-                         slider(Mode::Button, "ScrollBar6", "Edit6", 0, 255, Readout::Number, true),
+                         slider(Mode::Button, "ScrollBar6", "Edit6", 0, 255, Readout::Number, true,
+                                Redraw::Colour),
                          part(colour, 2)),
         // The Depth slider shows a percentage of half the height; the depth derives from it.
         number<&D::depth>(
             "depth", Type::Integer, 6, "", "depth", -kMaxDepth, kMaxDepth,
             Control{Kind::DepthSlider, Mode::Button, "ScrollBar3", "Edit3", 1, 99, Readout::Percent,
-                    false},
+                    false, Redraw::Button},
             Flag{"depth", "", "N", 0, ',', -kMaxDepth, kMaxDepth, "bevel depth in pixels", ""}),
         number<&D::light>(
             "light", Type::Integer, 7, "", "light", kAnyLow, kAnyHigh,
-            slider(Mode::Button, "ScrollBar7", "Edit7", 0, 99, Readout::Percent, false),
+            slider(Mode::Button, "ScrollBar7", "Edit7", 0, 99, Readout::Percent, false,
+                   Redraw::Button),
             Flag{"light", "", "N", 0, ',', 0, 99, "light strength in percent, 0-99", ""}),
         text("buttontext", Type::Text, 9, "", "caption", &D::buttontext,
              other(Kind::TextBox, Mode::Both, "Edit8"),
@@ -190,33 +197,38 @@ std::vector<Row> makeRows() {
                   "the next installed face that has them",
                   "a font name"},
              "font"),
-        number<&D::textwidth>(
-            "textwidth", Type::Integer, 11, "", "caption width", kAnyLow, kAnyHigh,
-            slider(Mode::Text, "ScrollBar1", "Edit1", 2, 100, Readout::Number, true), captionSize),
-        number<&D::textheight>(
-            "textheight", Type::Integer, 12, "", "caption height", kAnyLow, kAnyHigh,
-            slider(Mode::Text, "ScrollBar2", "Edit2", 2, 250, Readout::Number, true),
-            part(captionSize, 1)),
-        number<&D::textred>(
-            "textred", Type::Byte, 13, "", "caption red", 0, 255,
-            slider(Mode::Text, "ScrollBar4", "Edit4", 0, 255, Readout::Number, true),
-            captionColour),
-        number<&D::textgreen>(
-            "textgreen", Type::Byte, 14, "", "caption green", 0, 255,
-            slider(Mode::Text, "ScrollBar5", "Edit5", 0, 255, Readout::Number, true),
-            part(captionColour, 1)),
-        number<&D::textblue>(
-            "textblue", Type::Byte, 15, "", "caption blue", 0, 255,
-            slider(Mode::Text, "ScrollBar6", "Edit6", 0, 255, Readout::Number, true),
-            part(captionColour, 2)),
-        number<&D::texthorz>(
-            "texthorz", Type::Integer, 16, "", "caption offset across", kAnyLow, kAnyHigh,
-            slider(Mode::Both, "ScrollBar8", "Edit9", -99, 99, Readout::SignedPercent, false),
-            captionOffset),
-        number<&D::textvert>(
-            "textvert", Type::Integer, 17, "", "caption offset down", kAnyLow, kAnyHigh,
-            slider(Mode::Both, "ScrollBar9", "Edit10", -99, 99, Readout::SignedPercent, false),
-            part(captionOffset, 1)),
+        number<&D::textwidth>("textwidth", Type::Integer, 11, "", "caption width", kAnyLow,
+                              kAnyHigh,
+                              slider(Mode::Text, "ScrollBar1", "Edit1", 2, 100, Readout::Number,
+                                     true, Redraw::Caption),
+                              captionSize),
+        number<&D::textheight>("textheight", Type::Integer, 12, "", "caption height", kAnyLow,
+                               kAnyHigh,
+                               slider(Mode::Text, "ScrollBar2", "Edit2", 2, 250, Readout::Number,
+                                      true, Redraw::Caption),
+                               part(captionSize, 1)),
+        number<&D::textred>("textred", Type::Byte, 13, "", "caption red", 0, 255,
+                            slider(Mode::Text, "ScrollBar4", "Edit4", 0, 255, Readout::Number, true,
+                                   Redraw::Caption),
+                            captionColour),
+        number<&D::textgreen>("textgreen", Type::Byte, 14, "", "caption green", 0, 255,
+                              slider(Mode::Text, "ScrollBar5", "Edit5", 0, 255, Readout::Number,
+                                     true, Redraw::Caption),
+                              part(captionColour, 1)),
+        number<&D::textblue>("textblue", Type::Byte, 15, "", "caption blue", 0, 255,
+                             slider(Mode::Text, "ScrollBar6", "Edit6", 0, 255, Readout::Number,
+                                    true, Redraw::Caption),
+                             part(captionColour, 2)),
+        number<&D::texthorz>("texthorz", Type::Integer, 16, "", "caption offset across", kAnyLow,
+                             kAnyHigh,
+                             slider(Mode::Both, "ScrollBar8", "Edit9", -99, 99,
+                                    Readout::SignedPercent, false, Redraw::Caption),
+                             captionOffset),
+        number<&D::textvert>("textvert", Type::Integer, 17, "", "caption offset down", kAnyLow,
+                             kAnyHigh,
+                             slider(Mode::Both, "ScrollBar9", "Edit10", -99, 99,
+                                    Readout::SignedPercent, false, Redraw::Caption),
+                             part(captionOffset, 1)),
         number<&D::fontbold>("fontbold", Type::Flag, 18, "", "bold", 0, 1,
                              other(Kind::CheckBox, Mode::Both, "CheckBox4"),
                              flagSwitch("bold", "bold caption")),

@@ -3,7 +3,8 @@
 // (one of the twenty classic lines, or a "key=value" line after them), its type and
 // range, the window control that edits it and the exporter's flag. The button file's
 // reader and writer, the exporter's design flags and their --help and manual check, the
-// window's slider rows and the tests' field maps all walk this table; a new design field
+// window's sliders (classic and Extended: object names, ranges, read-outs and what each
+// edits in which mode) and the tests' field maps all walk this table; a new design field
 // is a member of ButtonDesign, a row here and its meaning in the renderer.
 
 #include <cstdint>
@@ -39,8 +40,10 @@ public:
 
     enum class ControlKind {
         None,
-        Slider,      ///< a slider with a read-out
-        DepthSlider, ///< the Depth slider: a percentage of half the height, not the field
+        Slider, ///< a slider with a read-out
+        /// The Depth slider: a percentage of half the height, not the field; the depth is
+        /// derived from it (at most half the width) whenever the slider or the size moves.
+        DepthSlider,
         TextBox,     ///< the caption box
         FontDialog,  ///< chosen in the font dialog
         CheckBox,    ///< a check box (the style flags)
@@ -56,6 +59,16 @@ public:
         SignedPercent, ///< "+10%", "0%", "-5%"
     };
 
+    /// What the window draws again after a classic slider changed the field.
+    enum class Redraw {
+        None,    ///< not a classic slider's field (the Extended panel draws the whole button)
+        Resize,  ///< the whole button at its new size; the depth follows the Depth slider's
+                 ///< percentage, at most half the width
+        Button,  ///< the whole button, the preview area cleared first
+        Colour,  ///< the whole button over the last one: its size is unchanged
+        Caption, ///< the caption alone; nothing while the button has no caption
+    };
+
     struct Control {
         ControlKind kind = ControlKind::None;
         Mode mode = Mode::None;
@@ -66,7 +79,10 @@ public:
         Readout form = Readout::None;
         /// A shared slider: it edits another field in the other mode, so it gets range
         /// and position at every switch of the edit mode and shows the field unclamped.
+        /// Any other slider edits its field in either mode; it gets range and position at
+        /// start-up, after an open and after undo, and shows its (clamped) position.
         bool shared = false;
+        Redraw redraw = Redraw::None;
     };
 
     /// One value of a Choice field: its word in the file and on the command line, and
