@@ -43,10 +43,8 @@ BevelLights bevelLights(LightPosition position) {
 }
 
 int32_t lightOffset(const ButtonDesign& design) {
-    const int32_t m = std::max({design.red, design.green, design.blue});
-    const long double value =
-        static_cast<long double>(255 - static_cast<int64_t>(m)) * (design.light * 0.01L);
-    return static_cast<int32_t>(Round(value));
+    return lightOffsetOf(std::max({design.red, design.green, design.blue}), design.light,
+                         Light::Full);
 }
 
 int32_t lightOffsetOf(int32_t m, int32_t light, Light level) {
@@ -103,23 +101,62 @@ long double profiled(uint16_t edgedist, int32_t depth, BevelProfile profile) {
     return t;
 }
 
+LookFormula::LookFormula(const ButtonDesign& design, Look look)
+    : LookFormula(look, design.depth, design.light, design.profile, design.fadeout) {}
+
+LookFormula::LookFormula(Look look, int32_t depth, int32_t light, BevelProfile profile,
+                         int32_t fadeout)
+    : look_(look), depth_(depth), light_(light), profile_(profile),
+      fadeA_(static_cast<long double>(100 - fadeout) / 100.0L),
+      fadeB_(static_cast<long double>(fadeout) / 100.0L) {}
+
+long double LookFormula::edgeFactor(uint16_t edgedist) const {
+    if (look_ == Look::Normal) {
+        return profiled(edgedist, depth_, profile_);
+    }
+    if (profile_ == BevelProfile::Linear) {
+        return (edgedist * 0.6L) / static_cast<long double>(depth_);
+    }
+    return profiled(edgedist, depth_, profile_) * 0.6L;
+}
+
+long double LookFormula::bevel(long double k, int64_t c, int32_t offset) const {
+    if (look_ == Look::Normal) {
+        return k * (c * fadeA_) + c * fadeB_ + offset;
+    }
+    return c - k * c + offset * 0.7L;
+}
+
+int64_t LookFormula::face(int64_t c) const {
+    return look_ == Look::Normal ? c : halfChannel(c);
+}
+
+int64_t LookFormula::shade(uint16_t edgedist, int64_t c, int32_t offset) const {
+    return onBevel(edgedist) ? Round(bevel(edgeFactor(edgedist), c, offset)) : face(c);
+}
+
+uint32_t LookFormula::faceColour(int64_t r, int64_t g, int64_t b) const {
+    return Rgb::fromChannels(face(r), face(g), face(b)).argb();
+}
+
+int64_t normalShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
+                    BevelProfile profile, int32_t fadeout) {
+    return LookFormula(LookFormula::Look::Normal, depth, 0, profile, fadeout)
+        .shade(edgedist, c, lightoffset);
+}
+
+int64_t pressedShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
+                     BevelProfile profile) {
+    // The pressed look has no fade-out.
+    return LookFormula(LookFormula::Look::Pressed, depth, 0, profile, 0)
+        .shade(edgedist, c, lightoffset);
+}
+
 int64_t normalChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset) {
     if (edgedist < depth) {
         const long double value =
             (static_cast<long double>(edgedist) / static_cast<long double>(depth)) * (c * 0.7L) +
             c * 0.3L + lightoffset;
-        return Round(value);
-    }
-    return c;
-}
-
-int64_t normalShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
-                    BevelProfile profile, int32_t fadeout) {
-    if (edgedist < depth) {
-        const long double a = static_cast<long double>(100 - fadeout) / 100.0L;
-        const long double b = static_cast<long double>(fadeout) / 100.0L;
-        const long double value =
-            profiled(edgedist, depth, profile) * (c * a) + c * b + lightoffset;
         return Round(value);
     }
     return c;
@@ -134,121 +171,93 @@ int64_t pressedChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t ligh
     return Round(c * 0.5L);
 }
 
-int64_t pressedShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
-                     BevelProfile profile) {
-    if (profile == BevelProfile::Linear) {
-        return pressedChannel(edgedist, depth, c, lightoffset);
-    }
-    if (edgedist < depth) {
-        const long double value =
-            c - (profiled(edgedist, depth, profile) * 0.6L) * c + lightoffset * 0.7L;
-        return Round(value);
-    }
-    return Round(c * 0.5L);
-}
-
 BevelShader::BevelShader(const ButtonDesign& design, Look look, uint32_t maxEdge)
-    : look_(look), depth_(design.depth), light_(design.light), fadeout_(design.fadeout),
-      profile_(design.profile), fadeA_(static_cast<long double>(100 - design.fadeout) / 100.0L),
-      fadeB_(static_cast<long double>(design.fadeout) / 100.0L) {
+    : formula_(design, look) {
     const BevelLights lights = bevelLights(design.lightposition);
     bool used[3] = {};
     for (Light l : {lights.left, lights.top, lights.right, lights.bottom}) {
         used[static_cast<int>(l)] = true;
     }
-    const int32_t m = std::max({design.red, design.green, design.blue});
-    // The classic offset for full light, so the top-left look is the classic one.
-    const int32_t offsets[3] = {0, used[1] ? lightOffsetOf(m, design.light, Light::Half) : 0,
-                                used[2] ? lightOffset(design) : 0};
     // Only edge distances below the depth are bevel; beyond maxEdge none occurs.
     const int64_t entries = std::clamp<int64_t>(design.depth, 0, static_cast<int64_t>(maxEdge) + 1);
     bevelEntries_ = static_cast<uint32_t>(entries);
     if (!design.texture.empty()) {
-        prepareTexture(design, used);
+        prepareTexture(used);
         return;
     }
+    const int32_t m = std::max({design.red, design.green, design.blue});
+    int32_t offsets[3] = {};
+    for (int l = 0; l < 3; ++l) {
+        offsets[l] = used[l] ? formula_.lightOffset(m, static_cast<Light>(l)) : 0;
+    }
+    // Every entry is bevel (below the depth): the formula's factor of the distance once,
+    // then each channel's bevel value rounded, as LookFormula::shade gives it.
     table_.resize(static_cast<std::size_t>(entries) * 3);
     for (int64_t d = 0; d < entries; ++d) {
-        const auto e = static_cast<uint32_t>(d);
+        const long double k = formula_.edgeFactor(static_cast<uint16_t>(d));
         for (int l = 0; l < 3; ++l) {
             if (!used[l]) {
                 continue;
             }
+            auto shade = [&](int64_t c) { return Round(formula_.bevel(k, c, offsets[l])); };
             table_[static_cast<std::size_t>(d * 3 + l)] =
-                Rgb::fromChannels(channel(e, design.red, offsets[l]),
-                                  channel(e, design.green, offsets[l]),
-                                  channel(e, design.blue, offsets[l]))
+                Rgb::fromChannels(shade(design.red), shade(design.green), shade(design.blue))
                     .argb();
         }
     }
-    // The face: edge distance 0 against depth 0 takes the "not bevel" branch.
-    face_ = look == Look::Normal
-                ? Rgb::fromChannels(design.red, design.green, design.blue).argb()
-                : Rgb::fromChannels(halfChannel(design.red), halfChannel(design.green),
-                                    halfChannel(design.blue))
-                      .argb();
+    // The face: edge distance 0 against depth 0 is face too.
+    face_ = formula_.faceColour(design.red, design.green, design.blue);
 }
 
-void BevelShader::prepareTexture(const ButtonDesign& design, const bool (&usedLights)[3]) {
-    if (look_ == Look::Pressed) {
-        for (int32_t c = 0; c < 256; ++c) {
-            halves_[static_cast<std::size_t>(c)] = static_cast<uint8_t>(halfChannel(c));
-        }
+void BevelShader::prepareTexture(const bool (&usedLights)[3]) {
+    faceIsTexel_ = true;
+    for (int32_t c = 0; c < 256; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        faces_[i] = static_cast<uint8_t>(formula_.face(c) & 0xFF);
+        faceIsTexel_ = faceIsTexel_ && faces_[i] == c;
     }
+    bool fits = true;
     const auto entries = static_cast<std::size_t>(bevelEntries_);
     factor_.resize(entries);
     slope_.resize(entries);
     for (std::size_t d = 0; d < entries; ++d) {
-        const auto e = static_cast<uint16_t>(d);
-        const long double k =
-            look_ == Look::Normal || profile_ != BevelProfile::Linear
-                ? profiled(e, depth_, profile_) * (look_ == Look::Normal ? 1.0L : 0.6L)
-                : (e * 0.6L) / static_cast<long double>(depth_);
+        const long double k = formula_.edgeFactor(static_cast<uint16_t>(d));
         factor_[d] = k;
-        const long double slope = look_ == Look::Normal ? k * fadeA_ + fadeB_ : 1.0L - k;
-        slope_[d] = static_cast<uint32_t>(Round(slope * static_cast<long double>(kOne)));
+        const int64_t slope = Round(formula_.slope(k) * static_cast<long double>(kOne));
+        fits = fits && slope >= 0 && slope <= int64_t{kOne};
+        slope_[d] = static_cast<uint32_t>(slope);
     }
     offsets_.assign(3 * 256, 0);
     scaledOffsets_.assign(3 * 256, kHalf);
-    int64_t largest = 0;
-    // Unlit bevels have the offset 0 (the tables' start).
-    for (int l = 1; l < 3; ++l) {
+    constexpr int64_t kLargestTerm = int64_t{1} << (20 + kFractionBits);
+    for (int l = 0; l < 3; ++l) {
         if (!usedLights[l]) {
             continue;
         }
-        // lightOffsetOf() for every m, its factor light * 0.01 (or 0.005) computed once.
-        const long double factor =
-            static_cast<Light>(l) == Light::Full ? design.light * 0.01L : design.light * 0.005L;
+        // Neighbouring m mostly share their offset (an unlit bevel has 0 for all): its
+        // term is computed once for each run of them.
+        int32_t last = 0;
+        uint32_t lastScaled = 0;
         for (int32_t m = 0; m < 256; ++m) {
             const auto i = static_cast<std::size_t>(l * 256 + m);
-            const auto offset = static_cast<int32_t>(
-                Round(static_cast<long double>(255 - static_cast<int64_t>(m)) * factor));
+            const int32_t offset = formula_.lightOffset(m, static_cast<Light>(l));
             offsets_[i] = offset;
-            const int64_t scaled = look_ == Look::Normal
-                                       ? int64_t{offset} * kOne
-                                       : Round((offset * 0.7L) * static_cast<long double>(kOne));
-            // Modulo 2^32, as the sums it goes into.
-            scaledOffsets_[i] = static_cast<uint32_t>(static_cast<uint64_t>(scaled) + kHalf);
-            largest = std::max<int64_t>(largest, std::abs(int64_t{offset}));
+            if (m == 0 || offset != last) {
+                const int64_t scaled =
+                    Round(formula_.offsetTerm(offset) * static_cast<long double>(kOne));
+                fits = fits && scaled >= -kLargestTerm && scaled <= kLargestTerm;
+                // Modulo 2^32, as the sums it goes into.
+                lastScaled = static_cast<uint32_t>(static_cast<uint64_t>(scaled) + kHalf);
+                last = offset;
+            }
+            scaledOffsets_[i] = lastScaled;
         }
     }
-    fixedPoint_ = fadeout_ >= 0 && fadeout_ <= 100 && largest <= (int64_t{1} << 20);
-}
-
-int64_t BevelShader::channel(uint32_t edgedist, int64_t c, int32_t offset) const {
-    const auto e = static_cast<uint16_t>(edgedist);
-    return look_ == Look::Normal ? normalShade(e, depth_, c, offset, profile_, fadeout_)
-                                 : pressedShade(e, depth_, c, offset, profile_);
+    fixedPoint_ = fits;
 }
 
 uint32_t BevelShader::texturedChannel(uint32_t edgedist, std::size_t at, uint32_t c) const {
-    const int32_t offset = offsets_[at];
-    const long double k = factor_[edgedist];
-    const auto v = static_cast<int64_t>(c);
-    // Normal: Round(p * (c * a) + c * b + offset), p the profiled fraction. Pressed:
-    // Round(c - k * c + offset * 0.7), k the factor the pressed formula subtracts.
-    const int64_t shade = look_ == Look::Normal ? Round(k * (v * fadeA_) + v * fadeB_ + offset)
-                                                : Round(v - k * v + offset * 0.7L);
+    const int64_t shade = Round(formula_.bevel(factor_[edgedist], c, offsets_[at]));
     return static_cast<uint32_t>(shade) & 0xFF;
 }
 

@@ -28,6 +28,8 @@ struct BevelLights {
     Light top;
     Light right;
     Light bottom;
+
+    constexpr bool operator==(const BevelLights&) const = default;
 };
 
 /// Where the light comes from decides which bevels it falls on: from a corner the two
@@ -60,30 +62,84 @@ EdgeLight edgeLight(int64_t x, int64_t y, uint32_t w, uint32_t h, BevelLights li
 /// t)^2) (round; sqrtl is correctly rounded, so exact) or t * t (steep).
 long double profiled(uint16_t edgedist, int32_t depth, BevelProfile profile);
 
-/// Normal look of one channel c, before it is stored in 8 bits:
-/// Round((edgedist / depth) * (c * 0.7) + c * 0.3 + lightoffset) on the bevel, else c.
-int64_t normalChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset);
-/// The same with the profile and fade-out F: Round(p * (c * a) + c * b + lightoffset) on
-/// the bevel, p = profiled(edgedist, depth, profile), a = (100 - F) / 100 and b = F / 100
-/// (each quotient rounded once, so F = 30 gives exactly 0.7 and 0.3), else c.
+/// What a look does to one channel of one pixel, said once. The flat colour's table, the
+/// textured shading's fixed point and its exact fallback, and the caption's box all take
+/// their values from here: a feature of the look is a change in this class alone.
+///
+/// A pixel whose edge distance is below the depth is bevel, every other one face. A bevel
+/// channel c lit with the offset o has the value, before rounding half to even,
+///   normal:  k * (c * a) + c * b + o,   k = profiled(edgedist), a = (100 - F) / 100 and
+///            b = F / 100 for the fade-out F (each quotient rounded once, so F = 30 gives
+///            exactly 0.7 and 0.3)
+///   pressed: c - k * c + o * 0.7,       k = (edgedist * 0.6) / depth for the linear
+///            profile (the classic expression), profiled(edgedist) * 0.6 for the others
+/// and a face channel is c (normal) or Round(c * 0.5) (pressed). Only the low byte of a
+/// channel is stored.
+class LookFormula {
+public:
+    enum class Look : uint8_t { Normal, Pressed };
+
+    LookFormula(const ButtonDesign& design, Look look);
+    LookFormula(Look look, int32_t depth, int32_t light, BevelProfile profile, int32_t fadeout);
+
+    Look look() const { return look_; }
+    /// Whether a pixel at edgedist is bevel (edgedist below the depth).
+    bool onBevel(int64_t edgedist) const { return edgedist < depth_; }
+    /// Light offset of a bevel lit at level for a colour whose brightest channel is m.
+    int32_t lightOffset(int32_t m, Light level) const { return lightOffsetOf(m, light_, level); }
+    /// The factor k the bevel formula takes from the edge distance (a bevel one).
+    long double edgeFactor(uint16_t edgedist) const;
+    /// A bevel channel's value before rounding, k from edgeFactor().
+    long double bevel(long double k, int64_t c, int32_t offset) const;
+    /// bevel() is linear in c, its offset term the same at every edge distance:
+    /// bevel(k, c, o) = c * slope(k) + offsetTerm(o) up to its own evaluation's rounding.
+    /// The textured fixed point is built from these two parts.
+    long double slope(long double k) const { return bevel(k, 1, 0); }
+    long double offsetTerm(int32_t offset) const { return bevel(0.0L, 0, offset); }
+    /// A face channel.
+    int64_t face(int64_t c) const;
+    /// One channel as drawn, before its low byte is kept: the bevel rounded, or the face.
+    int64_t shade(uint16_t edgedist, int64_t c, int32_t offset) const;
+    /// The face pixel (0xFFRRGGBB) of the colour (r, g, b).
+    uint32_t faceColour(int64_t r, int64_t g, int64_t b) const;
+
+private:
+    Look look_;
+    int32_t depth_;
+    int32_t light_;
+    BevelProfile profile_;
+    /// The fade-out's factors a and b (normal look).
+    long double fadeA_;
+    long double fadeB_;
+};
+
+/// The shade of the normal look (LookFormula) for one channel c:
+/// Round(p * (c * a) + c * b + lightoffset) on the bevel, p = profiled(edgedist, depth,
+/// profile), else c.
 int64_t normalShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
                     BevelProfile profile, int32_t fadeout);
-
-/// Pressed look: Round(c - ((edgedist * 0.6) / depth) * c + lightoffset * 0.7) on the
-/// bevel, else Round(c * 0.5).
-int64_t pressedChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset);
-/// The same with the profile: the linear one as pressedChannel, the others
-/// Round(c - (p * 0.6) * c + lightoffset * 0.7), p = profiled(edgedist, depth, profile).
+/// The shade of the pressed look (LookFormula) for one channel c:
+/// Round(c - k * c + lightoffset * 0.7) on the bevel, else Round(c * 0.5).
 int64_t pressedShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
                      BevelProfile profile);
 
-/// The colours of one render, computed once: every flat-coloured pixel's channels depend
-/// only on (edge distance, light), so the formulas run once per distinct pair instead of
-/// three times per pixel. With a texture every pixel has its own colour; the formulas'
-/// parts that do not depend on it are computed here once (see texturedColour).
+/// The classic look as first written, which the formulas above give at their defaults
+/// (linear profile, fade-out 30); the tests hold the renderer to them.
+/// Normal: Round((edgedist / depth) * (c * 0.7) + c * 0.3 + lightoffset) on the bevel,
+/// else c.
+int64_t normalChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset);
+/// Pressed: Round(c - ((edgedist * 0.6) / depth) * c + lightoffset * 0.7) on the bevel,
+/// else Round(c * 0.5).
+int64_t pressedChannel(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset);
+
+/// The colours of one render, computed once from its LookFormula: every flat-coloured
+/// pixel's channels depend only on (edge distance, light), so the formula runs once per
+/// distinct pair instead of three times per pixel. With a texture every pixel has its own
+/// colour; the formula's parts that do not depend on it are computed here once (see
+/// texturedColour).
 class BevelShader {
 public:
-    enum class Look { Normal, Pressed };
+    using Look = LookFormula::Look;
 
     /// maxEdge: the largest edge distance the render can meet.
     BevelShader(const ButtonDesign& design, Look look, uint32_t maxEdge);
@@ -103,20 +159,20 @@ public:
     }
 
     /// Pixel for an edge distance and light on a texture pixel (0xFFRRGGBB, the top byte
-    /// ignored): the same formulas with the pixel's channels and its own brightest
-    /// channel. Only for a design with a texture.
+    /// ignored): the formula with the pixel's channels and its own brightest channel.
+    /// Only for a design with a texture.
     ///
-    /// Each channel's value before rounding, V = K + P, is a part K that depends on the
-    /// edge distance and the channel c, and the offset term P (the light offset, or the
-    /// pressed look's offset * 0.7). In fixed point with kFractionBits fraction bits,
+    /// Each channel's value before rounding, V = c * S + P, is the slope S of the edge
+    /// distance times the channel c and the offset term P (LookFormula::slope and
+    /// offsetTerm). In fixed point with kFractionBits fraction bits,
     /// c * slope_[edgedist] + scaledOffsets_[light][m] is within 129 units of V: the slope
-    /// (the real factor of c, k * a + b resp. 1 - k) is rounded to half a unit, times c at
-    /// most 255, half a unit for the offset, and the rounding errors of the long double
-    /// evaluation below 2^-19 units. So when that sum plus one half lies at least
-    /// kMargin = 256 units from an integer, V lies strictly between the same two halves
-    /// and Round(V) is the integer part, no tie possible. Otherwise (rarely) the channel
-    /// takes the formula itself in long double. Only the low byte of the channel is kept,
-    /// so the sums are taken modulo 2^32: bits 24 to 31 are that byte.
+    /// is rounded to half a unit, times c at most 255, half a unit for the offset term,
+    /// and the rounding errors of the long double evaluation below 2^-19 units. So when
+    /// that sum plus one half lies at least kMargin = 256 units from an integer, V lies
+    /// strictly between the same two halves and Round(V) is the integer part, no tie
+    /// possible. Otherwise (rarely) the channel takes the formula itself in long double.
+    /// Only the low byte of the channel is kept, so the sums are taken modulo 2^32: bits
+    /// 24 to 31 are that byte.
     uint32_t texturedColour(uint32_t edgedist, Light light, uint32_t texel) const {
         return run(edgedist, light).colour((texel >> 16) & 0xFF, (texel >> 8) & 0xFF, texel & 0xFF);
     }
@@ -187,14 +243,14 @@ public:
         }
         return r;
     }
-    /// The face on a texture pixel: the pixel itself in the normal look, each channel
-    /// Round(c * 0.5) in the pressed one.
+    /// The face on a texture pixel: LookFormula::face of each channel (the pixel itself
+    /// in the normal look, half of it in the pressed one).
     uint32_t texturedFace(uint32_t texel) const {
-        if (look_ == Look::Normal) {
+        if (faceIsTexel_) {
             return texel | 0xFF000000u;
         }
-        return 0xFF000000u | (uint32_t{halves_[(texel >> 16) & 0xFF]} << 16) |
-               (uint32_t{halves_[(texel >> 8) & 0xFF]} << 8) | halves_[texel & 0xFF];
+        return 0xFF000000u | (uint32_t{faces_[(texel >> 16) & 0xFF]} << 16) |
+               (uint32_t{faces_[(texel >> 8) & 0xFF]} << 8) | faces_[texel & 0xFF];
     }
 
     /// Colour of the face (edge distance at or beyond the depth).
@@ -211,40 +267,31 @@ private:
     static constexpr uint32_t kMask = kOne - 1;
     static constexpr uint32_t kMargin = 256;
 
-    int64_t channel(uint32_t edgedist, int64_t c, int32_t offset) const;
-    void prepareTexture(const ButtonDesign& design, const bool (&usedLights)[3]);
+    void prepareTexture(const bool (&usedLights)[3]);
     /// The textured formula as written, in long double, for one channel c; at indexes
     /// offsets_ (light and brightest channel). The low byte of the result.
     uint32_t texturedChannel(uint32_t edgedist, std::size_t at, uint32_t c) const;
 
-    Look look_;
-    int32_t depth_;
-    int32_t light_;
-    int32_t fadeout_;
-    BevelProfile profile_;
-    /// The fade-out's factors a = (100 - F) / 100 and b = F / 100 (normal look).
-    long double fadeA_;
-    long double fadeB_;
+    LookFormula formula_;
     std::vector<uint32_t> table_; ///< [edgedist * 3 + light]
     uint32_t face_ = 0;
     uint32_t bevelEntries_ = 0;
 
     // Textured designs only.
-    /// Per edge distance below bevelEntries: the profiled fraction (normal look) or the
-    /// factor of c subtracted (pressed look).
+    /// Per edge distance below bevelEntries: LookFormula::edgeFactor.
     std::vector<long double> factor_;
-    /// Per edge distance: the real factor of c in fixed point, Round((k * a + b) * 2^24)
-    /// (normal) or Round((1 - k) * 2^24) (pressed), at most 2^24.
+    /// Per edge distance: the slope in fixed point, Round(slope * 2^24).
     std::vector<uint32_t> slope_;
     /// Light offsets by light and brightest channel: [light * 256 + m].
     std::vector<int32_t> offsets_;
-    /// The offset term in fixed point plus one half, modulo 2^32: offset * 2^24 (normal),
-    /// Round((offset * 0.7) * 2^24) (pressed), [light * 256 + m].
+    /// The offset term in fixed point plus one half, modulo 2^32:
+    /// Round(offsetTerm * 2^24) + 2^23, [light * 256 + m].
     std::vector<uint32_t> scaledOffsets_;
-    /// Round(c * 0.5) for c = 0..255: the pressed face.
-    std::array<uint8_t, 256> halves_{};
-    /// Whether the fixed-point shortcut holds: fade-out 0..100 and offsets within 2^20,
-    /// so every value stays below 2^21 and the error bound above applies.
+    /// LookFormula::face of c = 0..255 (its low byte), and whether that is c itself.
+    std::array<uint8_t, 256> faces_{};
+    bool faceIsTexel_ = false;
+    /// Whether the fixed-point shortcut holds: every slope within 0..1 and every offset
+    /// term within 2^20, so every value stays below 2^21 and the error bound above applies.
     bool fixedPoint_ = false;
 };
 

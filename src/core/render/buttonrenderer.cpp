@@ -54,8 +54,10 @@ void markShaded(Surface& s, int64_t x0, int64_t y0, int64_t dir, int64_t eBegin,
 }
 
 // The classic light from the top left: the left or top edge lit, the right or bottom edge
-// unlit and winning a tie, exactly the steps of edgedistance().
+// unlit and winning a tie, exactly the steps of edgedistance(): edgeLight() for kLights,
+// in fewer steps.
 struct TopLeftLight {
+    static constexpr BevelLights kLights{Light::Full, Light::Full, Light::None, Light::None};
     int64_t W;
     int64_t H;
     EdgeLight operator()(int64_t e, int64_t f) const {
@@ -354,14 +356,14 @@ void shadeLook(Surface& s, const ButtonDesign& d, BevelShader::Look look, uint32
         const bool repeats = d.texturemode != TextureMode::Stretch;
         const int64_t period = repeats ? int64_t{texture->width} : 0;
         const int64_t rowPeriod = repeats ? int64_t{texture->height} : 0;
-        if (d.lightposition == LightPosition::TopLeft) {
+        if (lights == TopLeftLight::kLights) {
             shadeTextured(s, shader, map, w, h, extra, x0, y0, dir, d.depth, TopLeftLight{w, h},
                           period, rowPeriod);
         } else {
             shadeTextured(s, shader, map, w, h, extra, x0, y0, dir, d.depth, AnyLight{w, h, lights},
                           period, rowPeriod);
         }
-    } else if (d.lightposition == LightPosition::TopLeft) {
+    } else if (lights == TopLeftLight::kLights) {
         shade(s, shader, w, h, extra, x0, y0, dir, d.depth, TopLeftLight{w, h});
     } else {
         shade(s, shader, w, h, extra, x0, y0, dir, d.depth, AnyLight{w, h, lights});
@@ -479,13 +481,13 @@ void ButtonRenderer::drawtext(int mode) {
 
     const LogFont font = captionFont(d);
 
+    // The box behind the glyphs is the look's face colour, so on a flat face it blends in.
+    const LookFormula look(d, mode == 1 ? LookFormula::Look::Pressed : LookFormula::Look::Normal);
+    const Rgb background = Rgb::fromArgb(look.faceColour(d.red, d.green, d.blue));
     Rgb foreground{d.textred, d.textgreen, d.textblue};
-    Rgb background = Rgb::fromChannels(d.red, d.green, d.blue);
     if (mode == 1) {
         foreground = Rgb::fromChannels(halfChannel(d.textred), halfChannel(d.textgreen),
                                        halfChannel(d.textblue));
-        background =
-            Rgb::fromChannels(halfChannel(d.red), halfChannel(d.green), halfChannel(d.blue));
     }
 
     const std::string buffer = drawnCaption(d);
@@ -522,8 +524,9 @@ void ButtonRenderer::redrawcaption() {
     }
     state_.facerect = faceRect(design_);
     if (design_.texture.empty()) {
-        state_.current->fillRect(state_.facerect,
-                                 Rgb::fromChannels(design_.red, design_.green, design_.blue));
+        const LookFormula look(design_, LookFormula::Look::Normal);
+        state_.current->fillRect(state_.facerect, Rgb::fromArgb(look.faceColour(
+                                                      design_.red, design_.green, design_.blue)));
     } else {
         // The face is the texture: shaded again within the face rectangle, which the
         // caption's clip narrows the surface to anyway.
