@@ -38,8 +38,8 @@ constexpr int32_t kCaptionSizeLimit = 1000;
 /// A numeric row.
 template <auto Member>
 Row number(std::string_view name, Type type, int line, std::string_view key, std::string_view label,
-           int32_t low, int32_t high, Control control, Flag flag,
-           std::span<const Word> words = {}) {
+           int32_t low, int32_t high, Control control, Flag flag, std::span<const Word> words = {},
+           std::string_view onlyWith = {}) {
     return Row{name,
                type,
                line,
@@ -55,7 +55,8 @@ Row number(std::string_view name, Type type, int line, std::string_view key, std
                nullptr,
                {},
                nullptr,
-               {}};
+               {},
+               onlyWith};
 }
 
 /// A Text or Path row.
@@ -63,8 +64,8 @@ Row text(std::string_view name, Type type, int line, std::string_view key, std::
          std::string ButtonDesign::*member, Control control, Flag flag,
          std::string_view utf8Key = {}, bool (*accepts)(std::string_view) = nullptr,
          std::string_view takes = {}) {
-    return Row{name,    type, line,    key,     label,  0,       0,       {},
-               control, flag, nullptr, nullptr, member, utf8Key, accepts, takes};
+    return Row{name, type,    line,    key,    label,   0,       0,     {}, control,
+               flag, nullptr, nullptr, member, utf8Key, accepts, takes, {}};
 }
 
 Control slider(Mode mode, std::string_view object, std::string_view readout, int32_t minimum,
@@ -278,7 +279,7 @@ std::vector<Row> makeRows() {
                                      "how the texture covers the button: tile (default,\n"
                                      "from the top-left pixel), stretch or centre",
                                      ""},
-                                kTextureModes),
+                                kTextureModes, "texture"),
         text("captionlanguage", Type::Text, 0, "caption-language", "caption language",
              &D::captionlanguage, other(Kind::TextBox, Mode::Extended, "CaptionLanguage"),
              Flag{"caption-language", "", "TAG", 0, ',', 0, 0,

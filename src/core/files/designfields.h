@@ -142,6 +142,10 @@ public:
         /// field takes, for the messages that refuse one ("a language tag such as ja").
         bool (*accepts)(std::string_view value);
         std::string_view takes;
+        /// The field (a member name or key) that must differ from its default for this
+        /// one to change the picture; empty: it always can. The texture mode needs a
+        /// texture.
+        std::string_view onlyWith;
 
         bool extended() const { return line == 0; }
         bool numeric() const { return text == nullptr; }
