@@ -1,7 +1,9 @@
 #pragma once
 // The window's way to its modal dialogs. The window calls execute(); the real program
-// shows Qt's file and font dialogs (QtDialogs), tests answer with a scripted subclass.
+// shows Qt's file, font and colour dialogs (QtDialogs), tests answer with a scripted
+// subclass.
 
+#include "app/colourdialogstate.h"
 #include "app/filedialogstate.h"
 #include "app/fontdialogstate.h"
 
@@ -22,6 +24,10 @@ public:
     /// Shows the font dialog on state's font; on acceptance stores the chosen face,
     /// size, weight and italic flag in state. Returns false when cancelled.
     bool execute(FontDialogState& state, QWidget* parent) { return runFont(state, parent); }
+
+    /// Shows the colour dialog on state's colour; on acceptance stores the chosen colour
+    /// (opaque) in state. Returns false when cancelled; state is then unchanged.
+    bool execute(ColourDialogState& state, QWidget* parent) { return runColour(state, parent); }
 
     /// The answers to "Save changes to NAME?".
     enum class SaveAnswer { Save, Discard, Cancel };
@@ -44,6 +50,7 @@ protected:
     /// state.filterIndex and returns true.
     virtual bool runFile(FileDialogState& state, QWidget* parent) = 0;
     virtual bool runFont(FontDialogState& state, QWidget* parent) = 0;
+    virtual bool runColour(ColourDialogState& state, QWidget* parent) = 0;
     virtual SaveAnswer runSaveQuestion(const QString& documentName, QWidget* parent) = 0;
     virtual bool runConfirm(const QString& title, const QString& text, QWidget* parent) = 0;
 };

@@ -1,8 +1,10 @@
 #include "app/qtdialogs.h"
 
 #include "app/errorbox.h"
+#include "app/usersettings.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -128,6 +130,48 @@ bool QtDialogs::runFont(FontDialogState& state, QWidget* parent) {
     }
     state.weight = chosen.weight();
     state.italic = chosen.italic();
+    return true;
+}
+
+namespace {
+
+/// The user setting that keeps the colour dialog's custom colours, as "#rrggbb" names in
+/// the dialog's order.
+constexpr auto kCustomColoursKey = "colourDialog/customColours";
+
+} // namespace
+
+bool QtDialogs::runColour(ColourDialogState& state, QWidget* parent) {
+    // The custom colours are the dialog's, shared by every showing in this run; they come
+    // from the settings at each showing and go back when it closes, cancelled or not, as
+    // the user may add some and then cancel.
+    {
+        const QStringList kept =
+            UserSettings::open().value(QLatin1String(kCustomColoursKey)).toStringList();
+        for (int i = 0; i < kept.size() && i < QColorDialog::customCount(); ++i) {
+            const QColor c = QColor::fromString(kept[i]);
+            if (c.isValid()) {
+                QColorDialog::setCustomColor(i, c);
+            }
+        }
+    }
+    // Qt's own dialog, not the desktop's: it has the HTML (#rrggbb) field and the screen
+    // picker, and the custom colours above. No alpha channel: a design's colours are
+    // opaque.
+    QColorDialog dialog(state.colour, parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(state.title);
+    const int result = dialog.exec();
+    QStringList kept;
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        kept << QColorDialog::customColor(i).name();
+    }
+    UserSettings::open().setValue(QLatin1String(kCustomColoursKey), kept);
+    if (result != QDialog::Accepted) {
+        return false;
+    }
+    const QColor chosen = dialog.selectedColor();
+    state.colour = QColor(chosen.red(), chosen.green(), chosen.blue());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/scrollbar.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -34,7 +35,7 @@ void ScrollBar::SetParams(qint64 position, int min, int max) {
 }
 
 bool ScrollBar::stepKeys(QAbstractSlider* slider, QKeyEvent* event, bool upRaises) {
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (modifiers != Qt::NoModifier) {
         return false;
     }
@@ -92,6 +93,57 @@ void ScrollBar::wheelEvent(QWheelEvent* event) {
                          event->source(), event->pointingDevice());
     QScrollBar::wheelEvent(&mirrored);
     event->setAccepted(mirrored.isAccepted());
+}
+
+int ScrollBar::along(const QMouseEvent* event) const {
+    const QPoint p = event->position().toPoint();
+    return orientation() == Qt::Horizontal ? p.x() : p.y();
+}
+
+void ScrollBar::mousePressEvent(QMouseEvent* event) {
+    fineDrag_ = false;
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        QScrollBar::mousePressEvent(event);
+        return;
+    }
+    // Shift is no jump to the pointer (some styles take a Shift click in the track so): a
+    // click in the track stays one unit, a press on the thumb grabs it.
+    QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers() & ~Qt::ShiftModifier, event->pointingDevice());
+    QScrollBar::mousePressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+    // The thumb taken with Shift held: the fine drag starts at the press.
+    if (isSliderDown()) {
+        fineDrag_ = true;
+        fineFromPixel_ = along(event);
+        fineFromPosition_ = sliderPosition();
+    }
+}
+
+void ScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!isSliderDown() || !(event->modifiers() & Qt::ShiftModifier)) {
+        // Shift let go: the thumb follows the pointer again.
+        fineDrag_ = false;
+        QScrollBar::mouseMoveEvent(event);
+        return;
+    }
+    if (!fineDrag_) {
+        fineDrag_ = true;
+        fineFromPixel_ = along(event);
+        fineFromPosition_ = sliderPosition();
+    }
+    // One unit per pixel, toward the maximum where the pointer moves toward it.
+    const qint64 moved = qint64(along(event)) - fineFromPixel_;
+    const qint64 step = invertedAppearance() ? -moved : moved;
+    setSliderPosition(
+        static_cast<int>(std::clamp<qint64>(fineFromPosition_ + step, minimum(), maximum())));
+    event->accept();
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    fineDrag_ = false;
+    QScrollBar::mouseReleaseEvent(event);
 }
 
 void ScrollBar::paintEvent(QPaintEvent* event) {

@@ -1,11 +1,15 @@
 #pragma once
 // A slider whose change handler runs once per change of position: on every user step
 // and drag position, and when the program moves it, but never twice for one
-// position-and-range update.
+// position-and-range update. With Shift held, a drag of the thumb moves one unit per
+// pixel the pointer moves, from where the thumb stood when Shift was down (without it the
+// thumb follows the pointer, many units per pixel on a long range), and the arrow keys
+// and clicks in the track keep their one unit.
 
 #include <QScrollBar>
 
 class QKeyEvent;
+class QMouseEvent;
 class QWheelEvent;
 
 class ScrollBar : public QScrollBar {
@@ -25,7 +29,8 @@ public:
     /// upRaises, on a horizontal slider Up and Page Up raise it and Down and Page Down
     /// lower it too (Qt's scroll bar takes "up" toward the minimum, which on a
     /// horizontal slider is the wrong way round). A vertical slider keeps Qt's own Up
-    /// and Down: its minimum is at the top. Returns whether the key was handled.
+    /// and Down: its minimum is at the top. Shift may be held: the keys move one unit
+    /// then too. Returns whether the key was handled.
     static bool stepKeys(QAbstractSlider* slider, QKeyEvent* event, bool upRaises);
 
 protected:
@@ -35,7 +40,19 @@ protected:
     /// scroll toward the content's start); a vertical slider keeps Qt's way, toward its
     /// minimum at the top. A sideways wheel keeps Qt's way on both.
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     /// Qt's scroll bar shows no keyboard focus; this one draws the style's focus frame
     /// around itself while it has the focus, as the check boxes and buttons show theirs.
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    /// The pointer's coordinate along the slider.
+    int along(const QMouseEvent* event) const;
+
+    /// A Shift drag: the pointer's coordinate and the position when it began.
+    bool fineDrag_ = false;
+    int fineFromPixel_ = 0;
+    int fineFromPosition_ = 0;
 };

@@ -47,6 +47,7 @@ public:
     };
     std::deque<FileAnswer> fileAnswers;
     std::deque<std::optional<FontDialogState>> fontAnswers; ///< nullopt: cancel
+    std::deque<std::optional<QColor>> colourAnswers;        ///< nullopt or none left: cancel
     /// Answers to "Save changes to NAME?"; none left: Discard, so that a test that
     /// does not expect the question goes on as if it had not been asked.
     std::deque<SaveAnswer> saveAnswers;
@@ -55,6 +56,7 @@ public:
     /// What each dialog proposed when it was shown.
     QList<FileDialogState> shownFiles;
     QList<FontDialogState> shownFonts;
+    QList<ColourDialogState> shownColours;
     /// The document names the save question was asked for.
     QStringList shownSaveQuestions;
     QStringList shownQuestions; ///< the texts of the questions asked
@@ -87,6 +89,18 @@ protected:
         state = *fontAnswers.front();
         fontAnswers.pop_front();
         return true;
+    }
+    bool runColour(ColourDialogState& state, QWidget*) override {
+        shownColours.append(state);
+        if (colourAnswers.empty()) {
+            return false;
+        }
+        const std::optional<QColor> a = colourAnswers.front();
+        colourAnswers.pop_front();
+        if (a) {
+            state.colour = *a;
+        }
+        return a.has_value();
     }
     SaveAnswer runSaveQuestion(const QString& documentName, QWidget*) override {
         shownSaveQuestions.append(documentName);

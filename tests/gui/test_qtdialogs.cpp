@@ -2,10 +2,12 @@
 // titles and filters, no overwrite question, a missing name returned, the default
 // extension added, the working directory moved; Qt's font dialog without effects, on
 // the installed face a missing one matches; the question boxes' buttons answered by
-// their mnemonics.
+// their mnemonics; Qt's colour dialog with its hexadecimal field, screen picker and the
+// custom colours kept in the user's settings.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -25,6 +27,7 @@
 #include <memory>
 
 #include "app/qtdialogs.h"
+#include "app/usersettings.h"
 
 namespace {
 
@@ -79,6 +82,8 @@ private slots:
     void fontDialogOnTheMatchOfAMissingFace();
     void questionMnemonics_data();
     void questionMnemonics();
+    void colourDialog_data();
+    void colourDialog();
 
 private:
     QString previous_;
@@ -267,6 +272,73 @@ void QtDialogsTest::questionMnemonics() {
     shown.sort();
     buttons.sort();
     QCOMPARE(shown, buttons);
+}
+
+void QtDialogsTest::colourDialog_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The dialog opens on the state's colour with the custom colours the settings keep (as
+// at a new start: the dialog's own are white then); a colour typed in its hexadecimal
+// field and added to the custom colours is the choice, and the custom colours go back to
+// the settings, also when the dialog is cancelled.
+void QtDialogsTest::colourDialog() {
+    QFETCH(bool, accept);
+    const QString key = QStringLiteral("colourDialog/customColours");
+    UserSettings::open().setValue(key, QStringList{"#102030", "#ffffff", "#a0b0c0"});
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        QColorDialog::setCustomColor(i, Qt::white);
+    }
+    ColourDialogState state{QStringLiteral("Button colour"), QColor(150, 150, 150)};
+    QColor proposed;
+    QString title;
+    QList<QColor> customShown;
+    bool alpha = true;
+    bool picker = false;
+    bool typed = false;
+    whenShown<QColorDialog>([&](QColorDialog* d) {
+        proposed = d->currentColor();
+        title = d->windowTitle();
+        alpha = d->testOption(QColorDialog::ShowAlphaChannel);
+        customShown = {QColorDialog::customColor(0), QColorDialog::customColor(2)};
+        QPushButton* add = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>()) {
+            picker = picker || b->text().remove(u'&').contains(QLatin1String("Pick Screen"));
+            if (b->text().remove(u'&').contains(QLatin1String("Add to Custom"))) {
+                add = b;
+            }
+        }
+        // The hexadecimal field is the line edit that shows the colour's #rrggbb name.
+        for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+            if (e->text() == proposed.name()) {
+                e->selectAll();
+                QTest::keyClicks(e, QStringLiteral("#FF8000"));
+                QTest::keyClick(e, Qt::Key_Return);
+                typed = true;
+                break;
+            }
+        }
+        if (add != nullptr) {
+            add->click();
+        }
+        QMetaObject::invokeMethod(d, accept ? "accept" : "reject");
+    });
+    QtDialogs dialogs;
+    QCOMPARE(dialogs.execute(state, nullptr), accept);
+    QCOMPARE(proposed, QColor(150, 150, 150));
+    QCOMPARE(title, QStringLiteral("Button colour"));
+    QVERIFY(!alpha);
+    QVERIFY(picker);
+    QVERIFY(typed);
+    QCOMPARE(customShown, (QList<QColor>{QColor(0x10, 0x20, 0x30), QColor(0xa0, 0xb0, 0xc0)}));
+    QCOMPARE(state.colour, accept ? QColor(255, 128, 0) : QColor(150, 150, 150));
+    const QStringList kept = UserSettings::open().value(key).toStringList();
+    QCOMPARE(kept.size(), QColorDialog::customCount());
+    QVERIFY2(kept.contains(QStringLiteral("#ff8000")), qPrintable(kept.join(u' ')));
+    QVERIFY(kept.contains(QStringLiteral("#a0b0c0")));
+    UserSettings::open().remove(key);
 }
 
 QTEST_MAIN(QtDialogsTest)
