@@ -320,6 +320,35 @@ std::string noNineSliceMiddleText(int32_t depth, uint32_t width, uint32_t height
            " button leaves no middle to stretch, which a 9-slice style sheet needs";
 }
 
+std::string statesDoNotFitText(uint32_t width, uint32_t height, uint32_t extrude,
+                               uint32_t sideLimit) {
+    return "its states (" + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, and " + std::to_string(extrude) +
+           " extruded on each side) do not fit on a sheet of at most " + std::to_string(sideLimit) +
+           " x " + std::to_string(sideLimit) + " pixels";
+}
+
+std::string blockDoesNotFitText(std::string_view name, uint32_t width, uint32_t height) {
+    return std::string(name) + ": " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels do not fit on a sheet";
+}
+
+std::string textureFileTooLargeText(std::size_t maxBytes) {
+    return "the file is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+}
+
+std::string webpErrorText(WebpFailure failure, int code) {
+    switch (failure) {
+    case WebpFailure::BadDimension:
+        return "WebP-Fehler: Bad dimension";
+    case WebpFailure::FileTooBig:
+        return "WebP-Fehler: File too big";
+    case WebpFailure::Other:
+        break;
+    }
+    return "WebP-Fehler: Encoder error " + std::to_string(code);
+}
+
 std::string cannotCreateText(const std::string& path) {
     return "Datei " + path + " kann nicht erstellt werden";
 }

@@ -160,6 +160,39 @@ std::string stateNamedTwiceText(std::string_view name);
 /// sheet needs".
 std::string noNineSliceMiddleText(int32_t depth, uint32_t width, uint32_t height);
 
+/// A nine-patch asked of a picture whose insets leave no middle (the reason part of a
+/// set's failure).
+inline constexpr const char* kNoNinePatchMiddle =
+    "the bevel leaves no middle to stretch, so there is no nine-patch";
+
+/// A pack member whose block does not fit on the largest sheet: "its states (80 x 200
+/// pixels, and 1 extruded on each side) do not fit on a sheet of at most 16384 x 16384
+/// pixels" (begins with a lower-case word: the member's name goes before it).
+std::string statesDoNotFitText(uint32_t width, uint32_t height, uint32_t extrude,
+                               uint32_t sideLimit);
+/// A block the sheet packer cannot place on any sheet: "ok: 5000 x 20 pixels do not fit
+/// on a sheet".
+std::string blockDoesNotFitText(std::string_view name, uint32_t width, uint32_t height);
+/// The sheet packer's guards, which only a mistake in the program meets: the packing
+/// library sorting elements of another size than its rectangles, and a round that placed
+/// none of the blocks it was given.
+inline constexpr const char* kPackerSortsUnknownElements = "stb_rect_pack sorts unknown elements";
+inline constexpr const char* kPackerPlacedNothing = "the sheet packer placed nothing";
+
+/// A texture file larger than maxBytes (a whole number of MiB), which is not read: "the
+/// file is larger than 64 MiB" (the reason part of textureErrorText).
+std::string textureFileTooLargeText(std::size_t maxBytes);
+
+/// Why libwebp refused to encode a picture; its error codes carry no text of their own.
+enum class WebpFailure {
+    BadDimension, ///< no pixels, or wider or higher than libwebp takes
+    FileTooBig,   ///< the encoded file would be larger than libwebp writes
+    Other,        ///< any other of libwebp's error codes
+};
+/// "WebP-Fehler: Bad dimension", "WebP-Fehler: File too big", for Other "WebP-Fehler:
+/// Encoder error <code>" with libwebp's error code.
+std::string webpErrorText(WebpFailure failure, int code);
+
 /// An export picture file that could not be created: "Datei <path> kann nicht erstellt
 /// werden".
 std::string cannotCreateText(const std::string& path);

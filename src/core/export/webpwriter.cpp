@@ -11,15 +11,11 @@ namespace tessaly {
 namespace {
 
 // libwebp's failures in the program's words; its own error codes carry no text.
-std::string reason(WebPEncodingError code) {
-    switch (code) {
-    case VP8_ENC_ERROR_BAD_DIMENSION:
-        return "Bad dimension";
-    case VP8_ENC_ERROR_FILE_TOO_BIG:
-        return "File too big";
-    default:
-        return "Encoder error " + std::to_string(static_cast<int>(code));
-    }
+Error webpError(WebPEncodingError code) {
+    const WebpFailure failure = code == VP8_ENC_ERROR_BAD_DIMENSION  ? WebpFailure::BadDimension
+                                : code == VP8_ENC_ERROR_FILE_TOO_BIG ? WebpFailure::FileTooBig
+                                                                     : WebpFailure::Other;
+    return Error(webpErrorText(failure, static_cast<int>(code)));
 }
 
 // Frees a WebPPicture and the memory writer's buffer on every way out.
@@ -42,13 +38,13 @@ namespace {
 std::string encodeAt(const Picture& p, int level) {
     WebPConfig config;
     if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, level)) {
-        throw Error("WebP-Fehler: " + reason(VP8_ENC_ERROR_INVALID_CONFIGURATION));
+        throw webpError(VP8_ENC_ERROR_INVALID_CONFIGURATION);
     }
     config.exact = 1;        // every pixel's colour kept as it is
     config.thread_level = 0; // batches already encode on several threads
     Encoding e;
     if (!WebPPictureInit(&e.picture)) {
-        throw Error("WebP-Fehler: " + reason(VP8_ENC_ERROR_INVALID_CONFIGURATION));
+        throw webpError(VP8_ENC_ERROR_INVALID_CONFIGURATION);
     }
     e.picture.use_argb = 1;
     e.picture.width = static_cast<int>(p.width);
@@ -63,7 +59,7 @@ std::string encodeAt(const Picture& p, int level) {
             e.picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) {
             throw Error(kOutOfMemory);
         }
-        throw Error("WebP-Fehler: " + reason(e.picture.error_code));
+        throw webpError(e.picture.error_code);
     }
     try {
         return std::string(reinterpret_cast<const char*>(e.writer.mem), e.writer.size);
@@ -76,7 +72,7 @@ std::string encodeAt(const Picture& p, int level) {
 
 std::string WebpWriter::encode(const Picture& p) {
     if (p.width == 0 || p.height == 0 || p.width > kMaxSide || p.height > kMaxSide) {
-        throw Error("WebP-Fehler: " + reason(VP8_ENC_ERROR_BAD_DIMENSION));
+        throw webpError(VP8_ENC_ERROR_BAD_DIMENSION);
     }
     // Lossless preset 7 is within a few per cent of the smallest on button pictures and
     // sheets; 9 is smaller still on small pictures (a single button or 9-slice picture)

@@ -131,8 +131,7 @@ std::string readBounded(const std::string& path) {
             return bytes;
         }
         if (bytes.size() > TextureCache::kMaxFileBytes) {
-            throw Error("the file is larger than " +
-                        std::to_string(TextureCache::kMaxFileBytes >> 20) + " MiB");
+            throw Error(textureFileTooLargeText(TextureCache::kMaxFileBytes));
         }
     }
 }

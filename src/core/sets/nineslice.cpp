@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/errortext.h"
 #include "core/render/texturecache.h"
 
 namespace tessaly {
@@ -110,7 +111,7 @@ std::vector<uint8_t> NineSlice::ninePatch(const Picture& picture, const Insets& 
     const int64_t h = picture.height;
     if (in.left < 0 || in.top < 0 || in.right < 0 || in.bottom < 0 ||
         int64_t(in.left) + in.right >= w || int64_t(in.top) + in.bottom >= h) {
-        throw Error("the bevel leaves no middle to stretch, so there is no nine-patch");
+        throw Error(kNoNinePatchMiddle);
     }
     const auto stride = static_cast<std::size_t>(w + 2);
     std::vector<uint8_t> rgba(stride * static_cast<std::size_t>(h + 2) * 4, 0);

@@ -72,11 +72,8 @@ SetPack::Member SetPack::render(const std::string& name, const ButtonDesign& des
     }
     if (!SheetPacker::fits(design.buttonwidth, blockHeight(m, r), r.layout)) {
         const uint32_t limit = SheetPacker::sideLimit(r.layout);
-        throw Error("its states (" + std::to_string(design.buttonwidth) + " x " +
-                    std::to_string(blockHeight(m, r)) + " pixels, and " +
-                    std::to_string(r.layout.extrude) +
-                    " extruded on each side) do not fit on a sheet of at most " +
-                    std::to_string(limit) + " x " + std::to_string(limit) + " pixels");
+        throw Error(
+            statesDoNotFitText(design.buttonwidth, blockHeight(m, r), r.layout.extrude, limit));
     }
     return m;
 }

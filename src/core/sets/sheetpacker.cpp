@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/base/error.h"
+#include "core/base/errortext.h"
 
 namespace tessaly {
 namespace {
@@ -34,7 +35,7 @@ void stableSort(void* base, std::size_t count, std::size_t size,
                 int (*compare)(const void*, const void*)) {
     static_assert(sizeof(stbrp_rect) > 0);
     if (size != sizeof(stbrp_rect)) {
-        throw Error("stb_rect_pack sorts unknown elements");
+        throw Error(kPackerSortsUnknownElements);
     }
     auto* rects = static_cast<stbrp_rect*>(base);
     std::stable_sort(rects, rects + count, [compare](const stbrp_rect& a, const stbrp_rect& b) {
@@ -92,8 +93,7 @@ SheetPacker::Layout SheetPacker::place(const std::vector<Block>& blocks, const O
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Block& b = blocks[i];
         if (!fits(b.width, b.height, o)) {
-            throw Error(b.name + ": " + std::to_string(b.width) + " x " + std::to_string(b.height) +
-                        " pixels do not fit on a sheet");
+            throw Error(blockDoesNotFitText(b.name, b.width, b.height));
         }
         const uint64_t w = b.width + border + o.padding;
         const uint64_t h = b.height + border + o.padding;
@@ -146,7 +146,7 @@ SheetPacker::Layout SheetPacker::place(const std::vector<Block>& blocks, const O
         }
         if (left.size() == pending.size()) {
             // Cannot happen for blocks that fit(); guards against an endless loop.
-            throw Error("the sheet packer placed nothing");
+            throw Error(kPackerPlacedNothing);
         }
         if (o.powerOfTwo) {
             used.width = roundUpToPowerOfTwo(used.width);
