@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "classicreference.h"
 #include "core/render/bevelshader.h"
 #include "core/render/buttonrenderer.h"
 #include "core/render/renderstate.h"
@@ -163,44 +164,11 @@ TEST(DrawButton, DepthZeroIsFlat) {
     }
 }
 
-// The formula as written: every pixel column by column, edgedistance once per channel.
-// A surface just large enough for the button, its pressed drawing and a margin.
-Rect around(const ButtonDesign& d) {
-    const Rect b = ButtonRenderer::buttonRect(d.buttonwidth, d.buttonheight);
-    return Rect{std::min(b.left, 130) - 8, std::min(b.top, 10) - 8, std::max(b.right, 352) + 8,
-                std::max(b.bottom, 176) + 8};
-}
-
-Surface referenceRender(const ButtonDesign& d, bool pressed) {
-    Surface s(around(d));
-    const uint32_t W = d.buttonwidth;
-    const uint32_t H = d.buttonheight;
-    const int32_t lo = lightOffset(d);
-    const int64_t extra = pressed ? 1 : 0;
-    for (int64_t c = 1; c <= W + extra; ++c) {
-        for (int64_t r = 1; r <= H + extra; ++r) {
-            int64_t ch[3];
-            const int64_t colour[3] = {d.red, d.green, d.blue};
-            for (int k = 0; k < 3; ++k) {
-                const EdgeDistance e = edgedistance(c, r, W, H, lo);
-                ch[k] = pressed ? pressedChannel(e.edgedist, d.depth, colour[k], e.lightoffset)
-                                : normalChannel(e.edgedist, d.depth, colour[k], e.lightoffset);
-            }
-            const Rgb px = Rgb::fromChannels(ch[0], ch[1], ch[2]);
-            if (pressed) {
-                s.setPixel(int32_t(W / 2 + 241 - c), int32_t(H / 2 + 91 - r), px);
-            } else {
-                s.setPixel(ButtonRenderer::left0(W) + int32_t(c), ButtonRenderer::top0(H) + int32_t(r), px);
-            }
-        }
-    }
-    return s;
-}
-
+// The fast renderer draws the formula's pixels, and nothing else around the button.
 void expectSameAsFormula(const ButtonDesign& d) {
     for (bool pressed : {false, true}) {
-        const Surface reference = referenceRender(d, pressed);
-        Surface fast(around(d));
+        const Surface reference = testing::classicReference(d, pressed);
+        Surface fast(testing::aroundButton(d));
         RenderState state;
         FakeTextRenderer text;
         ButtonRenderer renderer(d, state, fast, text);

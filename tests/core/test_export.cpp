@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "classicreference.h"
 #include "core/export/bmpwriter.h"
 #include "core/export/buttonexporter.h"
 #include "core/export/exporterror.h"
@@ -38,6 +39,7 @@ using testing::readAll;
 using testing::writeRaw;
 
 namespace fs = std::filesystem;
+using testing::classicPixel;
 using testing::FakeTextRenderer;
 
 // A face colour no button pixel below has, so where it shows is unambiguous.
@@ -54,22 +56,6 @@ ButtonDesign startupDesign() {
     return d;
 }
 
-// The bevel formulas for the button's pixel (c, r) and the pressed drawing's (e, f), 1-based.
-Rgb normalColour(const ButtonDesign& d, int64_t c, int64_t r) {
-    const EdgeDistance e = edgedistance(c, r, d.buttonwidth, d.buttonheight, lightOffset(d));
-    return Rgb::fromChannels(normalChannel(e.edgedist, d.depth, d.red, e.lightoffset),
-                             normalChannel(e.edgedist, d.depth, d.green, e.lightoffset),
-                             normalChannel(e.edgedist, d.depth, d.blue, e.lightoffset));
-}
-Rgb pressedColour(const ButtonDesign& d, int64_t e, int64_t f) {
-    const EdgeDistance x = edgedistance(e, f, d.buttonwidth, d.buttonheight, lightOffset(d));
-    return Rgb::fromChannels(pressedChannel(x.edgedist, d.depth, d.red, x.lightoffset),
-                             pressedChannel(x.edgedist, d.depth, d.green, x.lightoffset),
-                             pressedChannel(x.edgedist, d.depth, d.blue, x.lightoffset));
-}
-
-// Which pressed column (e) or row (f) a picture's column or row x shows, 0 for none:
-// the bitmap's rectangle starts one further left and up than the JPEG's.
 // The window's export of a plain picture: the files its format's filter names, written.
 ButtonExporter::Result exportAs(ButtonExporter& exporter, const ButtonDesign& design,
                                 const Options& options, PictureFormat format,
@@ -80,6 +66,8 @@ ButtonExporter::Result exportAs(ButtonExporter& exporter, const ButtonDesign& de
     return exporter.exportFiles(design, options, format, files.picture, files.pressed, hooks);
 }
 
+// Which pressed column (e) or row (f) a picture's column or row x shows, 0 for none:
+// the bitmap's rectangle starts one further left and up than the JPEG's.
 int64_t pressedIndex(uint32_t extent, uint32_t x, PictureFormat format) {
     const bool even = extent % 2 == 0;
     if (format == PictureFormat::Jpeg) {
@@ -110,11 +98,11 @@ TEST_P(ExportPixels, NormalAndPressedRectangles) {
     ASSERT_EQ(pictures.pressed.height, c.h);
     for (uint32_t y = 0; y < c.h; ++y) {
         for (uint32_t x = 0; x < c.w; ++x) {
-            ASSERT_EQ(pictures.normal.pixel(x, y), normalColour(d, x + 1, y + 1))
+            ASSERT_EQ(pictures.normal.pixel(x, y), classicPixel(d, x + 1, y + 1, false))
                 << "normal " << x << "," << y;
             const int64_t e = pressedIndex(c.w, x, format);
             const int64_t f = pressedIndex(c.h, y, format);
-            const Rgb expected = e == 0 || f == 0 ? kFace : pressedColour(d, e, f);
+            const Rgb expected = e == 0 || f == 0 ? kFace : classicPixel(d, e, f, true);
             ASSERT_EQ(pictures.pressed.pixel(x, y), expected) << "pressed " << x << "," << y;
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classicreference.h"
 #include "core/base/error.h"
 #include "core/export/pngwriter.h"
 #include "core/render/bevelshader.h"
@@ -25,6 +26,8 @@ namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::aroundButton;
+using testing::classicReference;
 using testing::FakeTextRenderer;
 
 // 10 x 6, depth 3, colour 200, 100, 50, light 50: full offset Round(55 * 0.5) = 28, half
@@ -35,14 +38,8 @@ ButtonDesign smallDesign() {
     return testing::sampleDesign(10, 6, 3, Rgb{200, 100, 50}, 50, "");
 }
 
-Rect around(const ButtonDesign& d) {
-    const Rect b = ButtonRenderer::buttonRect(d.buttonwidth, d.buttonheight);
-    return Rect{std::min(b.left, 130) - 8, std::min(b.top, 10) - 8, std::max(b.right, 352) + 8,
-                std::max(b.bottom, 176) + 8};
-}
-
 Surface render(const ButtonDesign& d, bool pressed) {
-    Surface s(around(d));
+    Surface s(aroundButton(d));
     RenderState state;
     FakeTextRenderer text;
     ButtonRenderer renderer(d, state, s, text);
@@ -53,35 +50,6 @@ Surface render(const ButtonDesign& d, bool pressed) {
 Rgb normalPixel(const Surface& s, const ButtonDesign& d, int c, int r) {
     return s.pixel(ButtonRenderer::left0(d.buttonwidth) + c,
                    ButtonRenderer::top0(d.buttonheight) + r);
-}
-
-// The classic look as written, pixel by pixel with edgedistance(): what main drew before
-// the extended fields existed.
-Surface classicReference(const ButtonDesign& d, bool pressed) {
-    Surface s(around(d));
-    const uint32_t W = d.buttonwidth;
-    const uint32_t H = d.buttonheight;
-    const int32_t lo = lightOffset(d);
-    const int64_t extra = pressed ? 1 : 0;
-    for (int64_t c = 1; c <= W + extra; ++c) {
-        for (int64_t r = 1; r <= H + extra; ++r) {
-            const EdgeDistance e = edgedistance(c, r, W, H, lo);
-            int64_t ch[3];
-            const int64_t colour[3] = {d.red, d.green, d.blue};
-            for (int k = 0; k < 3; ++k) {
-                ch[k] = pressed ? pressedChannel(e.edgedist, d.depth, colour[k], e.lightoffset)
-                                : normalChannel(e.edgedist, d.depth, colour[k], e.lightoffset);
-            }
-            const Rgb px = Rgb::fromChannels(ch[0], ch[1], ch[2]);
-            if (pressed) {
-                s.setPixel(int32_t(W / 2 + 241 - c), int32_t(H / 2 + 91 - r), px);
-            } else {
-                s.setPixel(ButtonRenderer::left0(W) + int32_t(c),
-                           ButtonRenderer::top0(H) + int32_t(r), px);
-            }
-        }
-    }
-    return s;
 }
 
 void expectSame(const Surface& a, const Surface& b, const ButtonDesign& d, const char* what) {
@@ -385,7 +353,7 @@ TEST_F(Texture, HoverLightensTheTexturePixels) {
 // by the mapping of its mode, its channels through normalShade or pressedShade with the
 // light offset of its own brightest channel at the bevel's light.
 Surface texturedReference(const ButtonDesign& d, const Picture& texture, bool pressed) {
-    Surface s(around(d));
+    Surface s(aroundButton(d));
     const auto W = int64_t{d.buttonwidth};
     const auto H = int64_t{d.buttonheight};
     const auto tw = int64_t{texture.width};
@@ -455,7 +423,7 @@ TEST_F(Texture, RandomDesignsDrawTheFormulaPerPixel) {
             expectSame(render(d, pressed), texturedReference(d, texture, pressed), d,
                        pressed ? "pressed" : "normal");
         }
-        Surface s(around(d));
+        Surface s(aroundButton(d));
         RenderState state;
         FakeTextRenderer text;
         ButtonRenderer renderer(d, state, s, text);
@@ -587,7 +555,7 @@ TEST_F(Texture, NineSliceOfATiledSingleColourIsExactLikeTheFlatColour) {
 TEST_F(Texture, MissingTextureIsAnErrorNamingIt) {
     ButtonDesign d = smallDesign();
     d.texture = dir_ + "/nowhere.png";
-    Surface s(around(d));
+    Surface s(aroundButton(d));
     RenderState state;
     FakeTextRenderer text;
     ButtonRenderer renderer(d, state, s, text);
