@@ -30,6 +30,8 @@ fi
 # stacks unwound in full.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The design target's font matches stay in the work folder, not in the real home.
+export XDG_CACHE_HOME="$work/xdg-cache"
 
 status=0
 mkdir -p "$work/artifacts"

@@ -55,7 +55,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # An options file in the start folder, so the designer window itself comes up (without
 # one, an error box comes first).
 printf '\001\001\000\031\r\n' >"$work/tessaly2.opt"
-(cd "$work" && QT_QPA_PLATFORM=xcb exec "$program") >"$work/designer.log" 2>&1 &
+# Its font matches and settings stay in the work folder, not in the real home.
+(cd "$work" && XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+  exec "$program") >"$work/designer.log" 2>&1 &
 designer=$!
 
 # The viewable top-level windows, one id per line.

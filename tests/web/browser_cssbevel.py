@@ -51,9 +51,11 @@ def outside_face(what, shot, expected, depth):
 def main():
     exporter = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tessaly-cssbevel-")
+    # The exporter's font matches stay in the work folder, not in the real home.
+    cache = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
     try:
         def run(*args):
-            subprocess.run([exporter, "-q"] + list(args), cwd=work, check=True)
+            subprocess.run([exporter, "-q"] + list(args), cwd=work, check=True, env=cache)
 
         elements = []  # (id, design, size, depth, disabled)
         expected = {}

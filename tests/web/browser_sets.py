@@ -166,9 +166,11 @@ PAGE = """<!DOCTYPE html>
 def main():
     exporter = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tessaly-browser-")
+    # The exporter's font matches stay in the work folder, not in the real home.
+    cache = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
     try:
         def run(*args):
-            subprocess.run([exporter, "-q"] + list(args), cwd=work, check=True)
+            subprocess.run([exporter, "-q"] + list(args), cwd=work, check=True, env=cache)
 
         # An 80 x 50 button with its caption for the sheet, its caption-less 9-slice set, and
         # the exporter's own pictures of the same design at 300 x 60 (plain and lightened).

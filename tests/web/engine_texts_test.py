@@ -49,7 +49,9 @@ GODOT4_BUTTON_STYLES = {"normal", "hover", "pressed", "disabled", "focus", "hove
 
 def run(work, *args):
     command = [PROGRAM, "-q"] + list(args)
-    status = subprocess.run(command, cwd=work).returncode
+    # The exporter's font matches stay in the work folder, not in the real home.
+    env = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
+    status = subprocess.run(command, cwd=work, env=env).returncode
     if status != 0:
         raise SystemExit("FAIL: the exporter failed (%d): %s" % (status, " ".join(command)))
 

@@ -63,7 +63,9 @@ class Exporter:
 
     def run(self, *args):
         command = [self.program, "-q"] + list(args)
-        if subprocess.run(command, cwd=self.work).returncode != 0:
+        # The exporter's font matches stay in the work folder, not in the real home.
+        env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.work, "cache"))
+        if subprocess.run(command, cwd=self.work, env=env).returncode != 0:
             raise Failed("the exporter failed: " + " ".join(command))
 
     def export_natives(self, designs):
