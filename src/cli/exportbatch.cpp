@@ -31,6 +31,10 @@ ExportBatch::ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
 }
 
 ExportBatch::~ExportBatch() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true; // a commit still queued renames nothing more
+    }
     pool_.reset(); // every queued job done
     for (Entry& e : entries_) {
         for (std::size_t i = 0; i < e.staged; ++i) {
@@ -45,17 +49,13 @@ void ExportBatch::add(std::vector<Item> items, bool unit, const std::string& enc
     for (const Item& item : items) {
         bytes += item.bytes.size() + (item.unencoded ? item.unencoded->rgb.size() : 0);
     }
-    Entry& entry = entries_.emplace_back();
-    entry.files.resize(items.size());
-    entry.items = std::move(items);
-    entry.unit = unit;
-    entry.number = ++added_;
-    entry.encodeSubject = encodeSubject;
+    Entry* added = nullptr;
     {
         std::unique_lock lock(mutex_);
         // One large design alone may exceed the bound; it waits for an empty queue.
         const auto room = [&] {
-            return queuedBytes_ == 0 || queuedBytes_ + bytes <= kMaxQueuedBytes;
+            return (queuedBytes_ == 0 || queuedBytes_ + bytes <= kMaxQueuedBytes) &&
+                   (!pool_ || std::size_t(added_) - committed_ < kMaxUnfinished);
         };
         if (!room()) {
             // The designs waited for must be with a writer thread first.
@@ -65,7 +65,14 @@ void ExportBatch::add(std::vector<Item> items, bool unit, const std::string& enc
             changed_.wait(lock, room);
         }
         queuedBytes_ += bytes;
+        added = &entries_.emplace_back();
     }
+    Entry& entry = *added;
+    entry.files.resize(items.size());
+    entry.items = std::move(items);
+    entry.unit = unit;
+    entry.number = ++added_;
+    entry.encodeSubject = encodeSubject;
     group_.push_back(&entry);
     groupBytes_ += bytes;
     if (!pool_ || group_.size() >= kStageGroup) {
@@ -83,6 +90,10 @@ void ExportBatch::submitGroup() {
         }
         std::lock_guard lock(mutex_);
         queuedBytes_ -= bytes;
+        for (Entry* entry : group) {
+            entry->written = true;
+        }
+        startCommit();
     });
     group_.clear();
     groupBytes_ = 0;
@@ -140,9 +151,17 @@ void ExportBatch::discardFrom(Entry& e, std::size_t first) {
 }
 
 void ExportBatch::addOutcome(Outcome outcome) {
-    Entry& entry = entries_.emplace_back();
-    entry.outcome = std::move(outcome);
-    entry.number = ++added_;
+    // Nothing to write; it still waits for the designs before it, to keep its place.
+    submitGroup();
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = entries_.emplace_back();
+        entry.outcome = std::move(outcome);
+        entry.number = ++added_;
+        entry.written = true;
+        startCommit();
+    }
+    changed_.notify_all();
 }
 
 void ExportBatch::stage(Entry& e) {
@@ -291,36 +310,144 @@ void ExportBatch::commitFiles(Entry& e,
     e.staged = 0;
 }
 
-void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
-    submitGroup();
-    waitUntil([&] { return pending_ == 0; });
+std::size_t ExportBatch::writtenAhead() const {
+    std::size_t n = 0;
+    for (std::size_t i = committed_ - delivered_; i < entries_.size() && entries_[i].written; ++i) {
+        ++n;
+    }
+    return n;
+}
+
+void ExportBatch::commitAll(const std::vector<Entry*>& ready) {
     std::vector<const AtomicFile::Batch::File*> staged;
-    for (const Entry& e : entries_) {
-        for (std::size_t i = 0; i < e.staged; ++i) {
-            staged.push_back(&e.files[i]);
+    for (const Entry* e : ready) {
+        for (std::size_t i = 0; i < e->staged; ++i) {
+            staged.push_back(&e->files[i]);
         }
     }
     const auto durable = files_.barrier(staged);
     if (faultAfterRenames_ == 0) {
         ::_exit(kFaultExit);
     }
-
-    // The renames run here, one after the other, each set inside its own section of the
-    // temporary-file registry: eight threads renaming into one folder queue on the
+    // The renames run on one thread, one after the other, each set inside its own section
+    // of the temporary-file registry: eight threads renaming into one folder queue on the
     // folder's lock and took 17 ms a rename against 1.8 ms one at a time.
     std::size_t firstDurable = 0; // the entry's first file's index in durable
-    for (Entry& e : entries_) {
-        if (e.staged == 0) {
+    for (Entry* e : ready) {
+        if (e->staged == 0) {
             ++finished_;
-            continue;
+        } else {
+            const std::size_t count = e->staged;
+            commit(*e, std::span(durable).subspan(firstDurable, count));
+            firstDurable += count;
         }
-        const std::size_t count = e.staged;
-        commit(e, std::span(durable).subspan(firstDurable, count));
-        firstDurable += count;
+        if (pool_) {
+            {
+                std::lock_guard lock(mutex_);
+                ++committed_;
+            }
+            changed_.notify_all();
+        }
     }
+}
+
+bool ExportBatch::commitReady() const {
+    const std::size_t written = writtenAhead();
+    return !stopping_ && (written >= kDesignsPerBarrier || (finishing_ && written > 0));
+}
+
+void ExportBatch::startCommit() {
+    if (pool_ && !committing_ && commitReady()) {
+        committing_ = true;
+        pool_->submit([this] { commitRounds(); });
+    }
+}
+
+void ExportBatch::commitRounds() {
+    for (;;) {
+        std::size_t last = 0; // the number of entries committed after this round
+        try {
+            std::unique_lock lock(mutex_);
+            if (!commitReady()) {
+                committing_ = false;
+                return;
+            }
+            ready_.clear();
+            const std::size_t first = committed_ - delivered_;
+            last = committed_ + writtenAhead();
+            for (std::size_t i = first; i < last - delivered_; ++i) {
+                ready_.push_back(&entries_[i]);
+            }
+            lock.unlock();
+            commitAll(ready_);
+        } catch (const std::bad_alloc&) {
+            // No memory for the list of files or the barrier's results: the designs of
+            // this round fail, none of them replaced (the renames come after both).
+            std::unique_lock lock(mutex_);
+            while (committed_ < last) {
+                Entry& e = entries_[committed_ - delivered_];
+                lock.unlock();
+                discardFrom(e, 0);
+                e.outcome = {e.items.empty() ? e.outcome.subject : e.items.front().path,
+                             kOutOfMemory};
+                ++finished_;
+                lock.lock();
+                ++committed_;
+            }
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+}
+
+void ExportBatch::deliver(const std::function<void(const Outcome&)>& done) {
+    for (;;) {
+        Outcome outcome;
+        {
+            std::lock_guard lock(mutex_);
+            if (delivered_ == committed_) {
+                return;
+            }
+            outcome = std::move(entries_.front().outcome);
+            entries_.pop_front();
+            ++delivered_;
+        }
+        done(outcome);
+    }
+}
+
+void ExportBatch::finish(const std::function<void(const Outcome&)>& done) {
+    submitGroup();
+    if (pool_) {
+        {
+            // The last round waits for every file, so that it is one barrier for all.
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return pending_ == 0; });
+            finishing_ = true;
+            startCommit();
+        }
+        for (;;) {
+            deliver(done);
+            std::unique_lock lock(mutex_);
+            if (delivered_ == std::size_t(added_)) {
+                break;
+            }
+            changed_.wait(lock, [this] { return committed_ > delivered_; });
+        }
+        std::lock_guard lock(mutex_);
+        finishing_ = false;
+        return;
+    }
+    std::vector<Entry*> ready;
+    for (Entry& e : entries_) {
+        ready.push_back(&e);
+    }
+    commitAll(ready);
     for (const Entry& e : entries_) {
         done(e.outcome);
     }
+    delivered_ += entries_.size();
+    committed_ = delivered_;
     entries_.clear();
 }
 
@@ -341,11 +468,6 @@ void ExportBatch::run(std::function<void()> job) {
         }
         changed_.notify_all();
     });
-}
-
-void ExportBatch::waitUntil(const std::function<bool()>& ready) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, ready);
 }
 
 } // namespace tessaly::cli

@@ -1,9 +1,10 @@
 #pragma once
-// The write phase of tessaly-export: the files of many designs replaced with one
-// durability barrier. Writer threads write each design's temporary files while the next
-// design renders; finish() flushes them all at once and renames them into place in the
-// order the designs came in. Until its rename an output keeps its previous content, after
-// it the complete new picture, also across a crash or a power loss.
+// The write phase of tessaly-export: the files of many designs replaced with few
+// durability barriers. Writer threads write each design's temporary files while the next
+// designs render; one of them at a time flushes the files written so far with one barrier
+// and renames them into place in the order the designs came in, while the others write
+// the next ones. Until its rename an output keeps its previous content, after it
+// the complete new picture, also across a crash or a power loss.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,11 +42,15 @@ public:
     };
 
     /// temporaries notes every temporary file until it is renamed or removed. With no
-    /// writer threads, the calling thread does all the work. finished counts the designs
-    /// whose files are in place (or failed for good), as soon as each is.
+    /// writer threads, the calling thread does all the work (in finish()); with them, they
+    /// also make the files durable and rename them, one round at a time, as they are
+    /// written.
+    /// finished counts the designs whose files are in place (or failed for good), as soon
+    /// as each is.
     ExportBatch(TemporaryFiles& temporaries, std::size_t writerThreads,
                 std::atomic<std::size_t>& finished);
-    /// Removes the temporary files of designs not finished.
+    /// Lets the commit round in progress end, and removes the temporary files of designs
+    /// not finished.
     ~ExportBatch();
     ExportBatch(const ExportBatch&) = delete;
     ExportBatch& operator=(const ExportBatch&) = delete;
@@ -73,8 +78,9 @@ public:
     /// button set) the design's files are replaced together: every file is staged and
     /// flushed before the first rename, a failure before that leaves every previous file
     /// as it was, and an interruption never falls between the renames. Waits first while
-    /// the designs queued and not yet written hold more than kMaxQueuedBytes, so memory
-    /// stays bounded.
+    /// the designs queued and not yet written hold more than kMaxQueuedBytes, or while
+    /// kMaxUnfinished designs are not yet in place, so memory and the temporary files
+    /// stay bounded.
     /// encodeSubject names a failure of an item's make() (else the item's path names it).
     void add(std::vector<Item> items, bool unit = false, const std::string& encodeSubject = {});
     /// The normal file, then the pressed one when there is one.
@@ -85,21 +91,29 @@ public:
     void add(SetExport::Prepared prepared, const std::string& output = {});
     /// A design that failed before it had files: its outcome keeps its place in the order.
     void addOutcome(Outcome outcome);
-    /// Designs added since the last finish().
-    std::size_t size() const { return entries_.size(); }
+    /// Calls done with the outcome of each design that is finished (its files in place, or
+    /// failed for good) and not yet reported, in the order the designs were added, and
+    /// forgets them. Only on the thread that adds.
+    void deliver(const std::function<void(const Outcome&)>& done);
     /// Whether a file added since the last finish() is a stream (a device or a FIFO), whose
     /// writing waits as long as its reader wants. Without writer threads only.
     bool hasStreams() const;
 
-    /// Waits for every temporary file, makes them all durable with one barrier, renames
-    /// them into place design by design and calls done with each design's outcome, in the
-    /// order they were added. The batch is empty afterwards.
+    /// Waits for every temporary file, makes those not yet durable durable with one
+    /// barrier, renames them into place design by design and calls done with the outcome of
+    /// each design not yet delivered, in the order they were added. The batch is empty
+    /// afterwards.
     void finish(const std::function<void(const Outcome&)>& done);
 
     /// Encoded bytes that may wait for a writer thread.
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(8) << 20;
     /// Designs handed to a writer thread at a time.
     static constexpr std::size_t kStageGroup = 8;
+    /// A commit round waits for this many written designs (or the batch's end): a barrier (a
+    /// syncfs) costs milliseconds, about as much as a hundred renames.
+    static constexpr std::size_t kDesignsPerBarrier = 128;
+    /// Designs added and not yet in place at most; add() waits past that.
+    static constexpr std::size_t kMaxUnfinished = 1024;
     /// Environment variable for tests of crash safety: when it holds a number N, the
     /// process ends abruptly (exit status kFaultExit, no clean-up) after the barrier and
     /// N renames, as a crash at that point would.
@@ -121,6 +135,7 @@ private:
         Outcome outcome;   ///< a failure before the barrier
         /// Names a failure to encode a picture; the file's path when empty.
         std::string encodeSubject;
+        bool written = false; ///< its temporary files are written (or it failed); guarded
     };
     void stage(Entry& entry);
     void stageFiles(Entry& entry);
@@ -134,16 +149,35 @@ private:
     void commit(Entry& entry, std::span<const std::optional<AtomicFile::Failure>> durable);
     void commitFiles(Entry& entry, std::span<const std::optional<AtomicFile::Failure>> durable);
     void renamed();
+    /// Makes the written files of ready (consecutive entries, in order) durable with one
+    /// barrier and renames them into place.
+    void commitAll(const std::vector<Entry*>& ready);
+    /// With mutex_ held: the written entries from the first one not committed on; whether
+    /// enough of them wait for a commit round; and if so, hands the rounds to a writer
+    /// thread unless one has them already.
+    std::size_t writtenAhead() const;
+    bool commitReady() const;
+    void startCommit();
+    /// A writer thread's job: commit rounds (one barrier, then the renames in order) while
+    /// enough written designs wait. One such job at a time.
+    void commitRounds();
     /// Runs job on a writer thread (counted in pending_), or here without any.
     void run(std::function<void()> job);
-    void waitUntil(const std::function<bool()>& ready);
 
     AtomicFile::Batch files_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t queuedBytes_ = 0; ///< guarded by mutex_
     std::size_t pending_ = 0;     ///< jobs handed to the threads and not done; guarded
-    std::deque<Entry> entries_;   ///< references stay valid while entries are appended
+    /// Entries not yet delivered; references stay valid while entries are appended and
+    /// the first ones removed. Its structure is guarded by mutex_.
+    std::deque<Entry> entries_;
+    std::size_t delivered_ = 0; ///< entries removed from the front of entries_
+    std::size_t committed_ = 0; ///< entries in place (or failed), counted from the first; guarded
+    bool finishing_ = false;    ///< finish() waits: commit what is written; guarded
+    bool stopping_ = false;     ///< being destroyed: nothing more is committed; guarded
+    bool committing_ = false;   ///< a commitRounds() job is queued or running; guarded
+    std::vector<Entry*> ready_; ///< the entries of the commit round in progress
     /// Added designs not yet handed to a writer thread: handing over several at a time
     /// wakes a thread once for all of them (a wake-up costs more than writing a file).
     std::vector<Entry*> group_;

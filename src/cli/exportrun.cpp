@@ -36,9 +36,6 @@ namespace {
 
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
-// The designs whose files share one durability barrier (it also bounds the temporary
-// files that exist at once).
-constexpr std::size_t kDesignsPerBarrier = 1024;
 // The rendered pictures a pack keeps between placing its designs and drawing their sheet;
 // past this the pictures are rendered again when their sheet is drawn.
 constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
@@ -648,9 +645,10 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
 int ExportRun::exportMany(const Options& options, PictureFormat format) {
     // Designs are read, rendered and encoded on the renderer threads (each with its own
     // text renderer, which is single-threaded), several designs ahead of the one this
-    // thread hands on, in order, to the batch: writer threads write the temporary files;
-    // then one barrier makes them durable and they are renamed into place. Messages appear
-    // in the order of the designs.
+    // thread hands on, in order, to the batch: writer threads write the temporary files,
+    // and one of them at a time makes those written so far durable with one barrier and
+    // renames them into place while the next ones render. Messages appear in the order
+    // of the designs, printed by this thread.
     // Before any thread starts: they inherit the blocked signals.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
@@ -664,17 +662,15 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
     };
     std::deque<Label> labels; // one per design in the batch, in its order
     int status = kOk;
-    auto finishFiles = [&] {
-        files.finish([&](const ExportBatch::Outcome& outcome) {
-            const Label label = std::move(labels.front());
-            labels.pop_front();
-            if (!outcome.text.empty()) {
-                report(label.design, outcome.subject, outcome.text, outcome.systemError);
-                status = kFailed;
-            } else if (cl_.verbose) {
-                tell(label.done);
-            }
-        });
+    const auto finished = [&](const ExportBatch::Outcome& outcome) {
+        const Label label = std::move(labels.front());
+        labels.pop_front();
+        if (!outcome.text.empty()) {
+            report(label.design, outcome.subject, outcome.text, outcome.systemError);
+            status = kFailed;
+        } else if (cl_.verbose) {
+            tell(label.done);
+        }
     };
 
     // Designs prepared ahead of the one handed on: enough to keep every thread busy when
@@ -703,12 +699,10 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
                 } else {
                     files.add(std::move(*result.pictures));
                 }
-                if (files.size() >= kDesignsPerBarrier) {
-                    finishFiles();
-                }
+                files.deliver(finished);
             });
     }
-    finishFiles();
+    files.finish(finished);
     // Every file is in place (or reported): a signal from here on changes nothing.
     guard.completed();
     clearProgress();

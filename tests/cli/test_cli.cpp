@@ -1415,6 +1415,51 @@ TEST_F(CliTest, BatchGoesOnPastBadDesigns) {
     EXPECT_TRUE(fs::exists(path("out/two.png")));
 }
 
+// A batch longer than one round of renames: the rounds run while later designs render,
+// and still every line comes in the designs' order (one per design with --verbose), every
+// good design is in place and no temporary file is left.
+TEST_F(CliTest, BatchOfManyRoundsKeepsTheOrder) {
+    constexpr int kDesigns = 400;
+    fs::create_directory(path("out"));
+    fs::create_directory(path("out/d200.jpg")); // its picture cannot be created
+    std::vector<std::string> args{"-v", "--jobs", "4", "-o", "out"};
+    std::vector<std::string> expected; // each line, or the end of a --verbose line
+    std::set<std::string> written{"d200.jpg"};
+    for (int i = 0; i < kDesigns; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        args.push_back(name + ".tl2");
+        if (i % 97 == 0) { // 0, 97, 194, 291 and 388 are missing
+            expected.push_back("tessaly-export: " + name +
+                               ".tl2: Datei nicht gefunden: No such file or directory");
+            continue;
+        }
+        saveDesign(name + ".tl2", sampleDesign(10 + i % 13, 8 + i % 5));
+        if (i == 200) {
+            expected.push_back("tessaly-export: d200.tl2: Datei out/d200.jpg kann nicht "
+                               "erstellt werden: Is a directory");
+        } else {
+            expected.push_back(": out/" + name + ".jpg");
+            written.insert(name + ".jpg");
+        }
+    }
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 1);
+    std::istringstream lines(o.err);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) {
+        got.push_back(line);
+    }
+    ASSERT_EQ(got.size(), expected.size()) << o.err;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (expected[i].rfind(": ", 0) == 0) {
+            EXPECT_TRUE(got[i].ends_with(expected[i])) << i << ": " << got[i];
+        } else {
+            EXPECT_EQ(got[i], expected[i]) << i;
+        }
+    }
+    EXPECT_EQ(listing("out"), written); // no temporary file either
+}
+
 TEST_F(CliTest, ProgressLineOnlyOnATerminalWithManyDesigns) {
     std::vector<std::string> designs;
     for (int i = 0; i < 5; ++i) {
