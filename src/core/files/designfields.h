@@ -5,7 +5,8 @@
 // reader and writer, the exporter's design flags and their --help and manual check, the
 // window's sliders (classic and Extended: object names, ranges, read-outs and what each
 // edits in which mode) and the tests' field maps all walk this table; a new design field
-// is a member of ButtonDesign, a row here and its meaning in the renderer.
+// is a member of ButtonDesign, a row here and its meaning in the renderer (a bevel or face
+// colour in LookFormula, which every shading path takes).
 
 #include <cstdint>
 #include <span>

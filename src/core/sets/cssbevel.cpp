@@ -127,9 +127,12 @@ std::string CssBevel::css(const ButtonDesign& d, const std::string& className,
     std::string cls = ".";
     cls += SetStyleSheet::identifier(className);
     const ButtonDesign lit = ButtonSet::hoverDesign(d, hover);
-    const Rgb face = Rgb::fromChannels(d.red, d.green, d.blue);
-    const Rgb pressedFace =
-        Rgb::fromChannels(halfChannel(d.red), halfChannel(d.green), halfChannel(d.blue));
+    // The faces of the two looks, as the renderer fills them.
+    auto faceOf = [&d](LookFormula::Look look) {
+        return Rgb::fromArgb(LookFormula(d, look).faceColour(d.red, d.green, d.blue));
+    };
+    const Rgb face = faceOf(LookFormula::Look::Normal);
+    const Rgb pressedFace = faceOf(LookFormula::Look::Pressed);
     const std::string normal = normalShadows(d);
     const std::string padding = px(std::max(d.depth, 1));
 
