@@ -92,8 +92,10 @@ void ValueBox::commit(bool leaving) {
         if (leaving) {
             restore();
         } else {
+            // Not selected, so that the refused colour shows; the cursor waits at its end.
             setRefused(true);
-            selectAll();
+            deselect();
+            end(false);
         }
         emit refused(message);
         return;

@@ -8,7 +8,7 @@
 //   - Escape brings the shown text back and hands nothing on.
 //   - Text that is no whole number is refused: refused() says so, nothing is handed on,
 //     and the box shows the refusal in its text colour (on Enter, the text stays to be
-//     mended; on leaving, the shown text comes back).
+//     mended, the cursor at its end; on leaving, the shown text comes back).
 // A text left unchanged is never handed on, so moving through the boxes with Tab changes
 // nothing. A window losing the focus to another window, or a context menu, is not leaving
 // the box: the typing stays as it is until the user comes back.

@@ -201,10 +201,9 @@ void ValueInputTest::refusalOnEnterKeepsTheTextToMend() {
     QCOMPARE(r.box->text(), QStringLiteral("7x"));
     QVERIFY(r.box->isRefused());
     QVERIFY(r.box->palette().color(QPalette::Text) != normal);
-    // The refused text is selected: typing replaces it and takes away the refused look;
-    // Enter then hands the number on.
-    QCOMPARE(r.box->selectedText(), QStringLiteral("7x"));
-    QTest::keyClick(r.box, Qt::Key_7);
+    // Mending it takes away the refused look; Enter then hands the number on.
+    QVERIFY(!r.box->hasSelectedText()); // the refused colour shows
+    QTest::keyClick(r.box, Qt::Key_Backspace);
     QVERIFY(!r.box->isRefused());
     QCOMPARE(r.box->palette().color(QPalette::Text), normal);
     QTest::keyClick(r.box, Qt::Key_Return);
