@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -47,46 +48,40 @@ StatesView::StatesView(tessaly::TextRenderer& text, tessaly::Rgb buttonFace, QWi
     top->addWidget(scaleChoice_);
     top->addStretch();
 
-    // The frames in a grid: a column per look, a row per scale, each row's title and
-    // size on its left.
-    auto* frames = new QWidget;
-    auto* grid = new QGridLayout(frames);
+    // The frames in a grid: a column per look under its name, each scale's row of
+    // frames under a line that says its scale and size.
+    frames_ = new QWidget;
+    auto* grid = new QGridLayout(frames_);
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
+    grid->setVerticalSpacing(4);
     for (std::size_t i = 0; i < states().size(); ++i) {
         QString name = QString::fromUtf8(tessaly::ButtonSet::name(states()[i]));
         name[0] = name[0].toUpper();
-        auto* heading = new QLabel(name, frames);
-        grid->addWidget(heading, 0, int(i) + 1, Qt::AlignLeft | Qt::AlignBottom);
+        grid->addWidget(new QLabel(name, frames_), 0, int(i), Qt::AlignLeft | Qt::AlignBottom);
     }
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         Row& row = rows_[r];
-        const int at = int(r) + 1;
-        auto* side = new QVBoxLayout;
-        row.title = new QLabel(frames);
-        row.info = new QLabel(frames);
+        const int at = 2 * int(r) + 1;
+        row.info = new QLabel(frames_);
         row.info->setWordWrap(true);
         row.info->setObjectName(r == 0 ? QStringLiteral("StatesInfo1x")
                                        : QStringLiteral("StatesInfoScaled"));
-        side->addWidget(row.title);
-        side->addWidget(row.info);
-        side->addStretch();
-        grid->addLayout(side, at, 0);
+        grid->addWidget(row.info, at, 0, 1, int(states().size()));
         for (std::size_t i = 0; i < states().size(); ++i) {
-            auto* view = new ZoomView(frames);
+            auto* view = new ZoomView(frames_);
             // Only a picture here: no pressed look to ask for.
             view->unsetCursor();
             row.views.push_back(view);
-            grid->addWidget(view, at, int(i) + 1, Qt::AlignLeft | Qt::AlignTop);
+            grid->addWidget(view, at + 1, int(i), Qt::AlignLeft | Qt::AlignTop);
         }
         row.frames.resize(states().size());
     }
-    rows_[0].title->setText(QStringLiteral("1\u00d7"));
-    grid->setColumnStretch(int(states().size()) + 1, 1);
-    grid->setRowStretch(int(rows_.size()) + 1, 1);
+    grid->setColumnStretch(int(states().size()), 1);
+    grid->setRowStretch(2 * int(rows_.size()) + 1, 1);
 
-    auto* area = new QScrollArea(this);
-    area->setWidget(frames);
+    area_ = new QScrollArea(this);
+    auto* area = area_;
+    area->setWidget(frames_);
     area->setWidgetResizable(true);
     area->setBackgroundRole(QPalette::Window);
     auto* layout = new QVBoxLayout(this);
@@ -136,18 +131,29 @@ QString StatesView::rowInfo(bool atExportScale) const {
     return rows_[atExportScale ? 1 : 0].info->text();
 }
 
+QSize StatesView::sizeHint() const {
+    // Room for every frame without scrolling, as far as the screen allows.
+    const QSize whole = QWidget::sizeHint() - area_->sizeHint() + frames_->sizeHint() +
+                        QSize(2 * area_->frameWidth(), 2 * area_->frameWidth());
+    const QScreen* shown = screen();
+    return shown != nullptr ? whole.boundedTo(shown->availableGeometry().size() * 9 / 10) : whole;
+}
+
 void StatesView::setVisible(bool visible) {
     if (visible && !isVisible()) {
         render();
+        // At first as large as its frames need, not Qt's two thirds of the screen; later
+        // as the user (or the kept place) sized it.
+        if (!testAttribute(Qt::WA_Resized)) {
+            resize(sizeHint());
+        }
     }
     QWidget::setVisible(visible);
 }
 
 void StatesView::render() {
     renderRow(rows_[0], 1);
-    const uint32_t scale = exportScale();
-    rows_[1].title->setText(QStringLiteral("%1\u00d7").arg(scale));
-    renderRow(rows_[1], scale);
+    renderRow(rows_[1], exportScale());
 }
 
 void StatesView::renderRow(Row& row, uint32_t scale) {
@@ -166,14 +172,15 @@ void StatesView::renderRow(Row& row, uint32_t scale) {
             row.frames[i] = stacked.copy(0, int(i) * h, w, h);
             row.views[i]->setPicture(row.frames[i], 1);
         }
-        row.info->setText(QStringLiteral("%1 \u00d7 %2").arg(w).arg(h));
+        row.info->setText(QStringLiteral("%1\u00d7: %2 \u00d7 %3 pixels").arg(scale).arg(w).arg(h));
     } catch (const tessaly::Error& e) {
-        // Too large to render at this scale: said beside the row.
+        // Too large to render at this scale: said above the row.
         for (std::size_t i = 0; i < count; ++i) {
             row.frames[i] = QImage();
             row.views[i]->setPicture(QImage(), 1);
         }
-        row.info->setText(QString::fromUtf8(e.what()));
+        row.info->setText(
+            QStringLiteral("%1\u00d7: %2").arg(scale).arg(QString::fromUtf8(e.what())));
     }
 }
 

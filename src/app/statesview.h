@@ -22,6 +22,7 @@
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 class ZoomView;
 
 namespace tessaly {
@@ -55,9 +56,12 @@ public:
     const QImage& frame(tessaly::ButtonSet::State state, bool atExportScale) const;
     /// The picture widget of a frame, as it paints it.
     ZoomView* frameView(tessaly::ButtonSet::State state, bool atExportScale) const;
-    /// The text beside a row: its size, or why it could not be rendered.
+    /// The line above a row: its scale and size ("2×: 160 × 100 pixels"), or why it
+    /// could not be rendered.
     QString rowInfo(bool atExportScale) const;
 
+    /// Room for all frames, within the screen.
+    QSize sizeHint() const override;
     /// Drawn before it shows, so that the window opens at the size of its pictures.
     void setVisible(bool visible) override;
 
@@ -67,8 +71,7 @@ protected:
 private:
     /// One row of frames: 1x or the export scale.
     struct Row {
-        QLabel* title = nullptr;
-        QLabel* info = nullptr;
+        QLabel* info = nullptr;       ///< scale and size, or why it could not be rendered
         std::vector<ZoomView*> views; ///< in the order of states()
         std::vector<QImage> frames;
     };
@@ -78,5 +81,7 @@ private:
     tessaly::ButtonSet set_;
     tessaly::ButtonDesign design_;
     QComboBox* scaleChoice_;
+    QScrollArea* area_;
+    QWidget* frames_; ///< the grid of frames inside area_
     std::array<Row, 2> rows_;
 };

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -176,9 +177,13 @@ void StatesViewTest::followsTheDesign() {
     QCOMPARE(view.exportScale(), StatesView::exportScales().back());
     QCOMPARE(view.frame(State::Pressed, true).width(),
              int(131 * StatesView::exportScales().back()));
-    QCOMPARE(view.rowInfo(true), QStringLiteral("%1 \u00d7 %2")
-                                     .arg(131 * StatesView::exportScales().back())
-                                     .arg(design.buttonheight * StatesView::exportScales().back()));
+    const uint32_t last = StatesView::exportScales().back();
+    QCOMPARE(view.rowInfo(true), QStringLiteral("%1\u00d7: %2 \u00d7 %3 pixels")
+                                     .arg(last)
+                                     .arg(131 * last)
+                                     .arg(design.buttonheight * last));
+    QCOMPARE(view.rowInfo(false),
+             QStringLiteral("1\u00d7: 131 \u00d7 %1 pixels").arg(design.buttonheight));
     QCOMPARE(differenceFromSet(text_, view, design), QString());
 }
 
@@ -287,5 +292,15 @@ void StatesViewTest::zoomComesBackWhereLeft() {
     QCOMPARE(f.zoom()->size(), QSize(290, 190));
 }
 
-QTEST_MAIN(StatesViewTest)
+int main(int argc, char** argv) {
+    // Settings of this test's own: the other window tests, running at the same time,
+    // open the zoom window and keep its place in the shared test settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    StatesViewTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_states_view.moc"
