@@ -46,6 +46,7 @@ public:
     DesignHistory(Apply apply, QObject* parent = nullptr);
 
     QUndoStack& stack() { return stack_; }
+    const QUndoStack& stack() const { return stack_; }
 
     /// Starts a history at snapshot: no steps, clean.
     void reset(const Snapshot& start);

@@ -18,6 +18,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/designeditor.h"
 #include "app/designerui.h"
 #include "app/scrollbar.h"
 #include "app/sliderbinding.h"
@@ -80,8 +81,8 @@ const ChoiceGrid* gridOf(const DesignFields::Row& row) {
 
 } // namespace
 
-ExtendedPanel::ExtendedPanel(QWidget* window, QAction* hideAction)
-    : QGroupBox(QStringLiteral("Extended"), window) {
+ExtendedPanel::ExtendedPanel(QWidget* window, QAction* hideAction, DesignEditor& editor)
+    : QGroupBox(QStringLiteral("Extended"), window), editor_(editor) {
     setObjectName(QStringLiteral("Extended"));
     setGeometry(kRect);
     auto* column = new QVBoxLayout(this);
@@ -158,9 +159,9 @@ void ExtendedPanel::addSlider(Field& field, const QLabel* heading) {
     field.readout = readout;
     const int index = field.row;
     connect(bar, &QScrollBar::valueChanged, this,
-            [this, bar, index](int value) { emit valueChosen(index, value, bar->isSliderDown()); });
-    connect(bar, &QScrollBar::sliderPressed, this, &ExtendedPanel::sliderGrabbed);
-    connect(bar, &QScrollBar::sliderReleased, this, &ExtendedPanel::sliderGrabbed);
+            [this, bar, index](int value) { editor_.setField(index, value, bar->isSliderDown()); });
+    connect(bar, &QScrollBar::sliderPressed, this, [this] { editor_.breakMerge(); });
+    connect(bar, &QScrollBar::sliderReleased, this, [this] { editor_.breakMerge(); });
 }
 
 void ExtendedPanel::addChoice(Field& field) {
@@ -206,7 +207,7 @@ void ExtendedPanel::addChoice(Field& field) {
     connect(group, &QButtonGroup::idToggled, this, [this, group, index](int id, bool checked) {
         followChecked(group);
         if (checked) {
-            emit valueChosen(index, id, false);
+            editor_.setField(index, id, false);
         }
     });
 }
@@ -235,8 +236,8 @@ void ExtendedPanel::addFileChooser(Field& field) {
     field.fileName = name;
     field.none = none;
     const int index = field.row;
-    connect(choose, &QPushButton::clicked, this, [this, index] { emit fileRequested(index); });
-    connect(none, &QPushButton::clicked, this, [this, index] { emit fileCleared(index); });
+    connect(choose, &QPushButton::clicked, this, [this, index] { editor_.chooseFile(index); });
+    connect(none, &QPushButton::clicked, this, [this, index] { editor_.clearFile(index); });
 }
 
 void ExtendedPanel::addTextBox(Field& field) {
@@ -253,7 +254,7 @@ void ExtendedPanel::addTextBox(Field& field) {
         const DesignFields::Row& r = DesignFields::all()[std::size_t(index)];
         const std::string value = text.toStdString();
         if (value.empty() || r.accepts == nullptr || r.accepts(value)) {
-            emit textChosen(index, text);
+            editor_.setText(index, text);
         }
     });
 }

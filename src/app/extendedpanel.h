@@ -15,8 +15,8 @@
 // A new extended field is a row of that table; a Choice shown as other than one line of
 // labelled buttons also gets a row of the grid table in extendedpanel.cpp.
 //
-// The panel only shows the design and reports what the user chose; the window stores it,
-// draws, and records the step of the editing history.
+// The panel only shows the design and hands what the user chose to its DesignEditor
+// (designeditor.h), which stores it, draws and records the step of the editing history.
 
 #include <QGroupBox>
 #include <QList>
@@ -27,6 +27,7 @@
 #include "core/files/designfields.h"
 #include "core/render/buttondesign.h"
 
+class DesignEditor;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -44,8 +45,9 @@ public:
     static constexpr int kWindowWidth = kRect.x() + kRect.width();
 
     /// Builds the panel's controls as a child of window at kRect, hidden. hideAction: the
-    /// action that closes the panel, offered by a button at its foot.
-    ExtendedPanel(QWidget* window, QAction* hideAction);
+    /// action that closes the panel, offered by a button at its foot; editor: what the
+    /// panel's controls edit (it outlives the panel).
+    ExtendedPanel(QWidget* window, QAction* hideAction, DesignEditor& editor);
 
     /// Sets every control to design's values; runs no handler and emits nothing.
     void showDesign(const tessaly::ButtonDesign& design);
@@ -57,19 +59,6 @@ public:
     /// A field's label as the panel heads its control: "light position" gives "Light
     /// position".
     static QString heading(const tessaly::DesignFields::Row& row);
-
-signals:
-    /// The user set the field of row (an index into DesignFields::all()) to value, as
-    /// the row's set() takes it. held: a slider whose thumb is held.
-    void valueChosen(int row, qint64 value, bool held);
-    /// A slider's thumb was taken or let go: the change before it is a step of its own.
-    void sliderGrabbed();
-    /// The user asked to choose the file of row.
-    void fileRequested(int row);
-    /// The user chose no file for row.
-    void fileCleared(int row);
-    /// The user typed text into the box of row; text is one the field takes (or empty).
-    void textChosen(int row, const QString& text);
 
 private:
     /// The controls made for one field; what the field's kind does not use stays null.
@@ -94,6 +83,7 @@ private:
     /// the others.
     static void followChecked(QButtonGroup* group);
 
+    DesignEditor& editor_;
     std::vector<Field> fields_;
     QPushButton* hide_ = nullptr;
 };

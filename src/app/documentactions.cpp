@@ -1,0 +1,25 @@
+#include "app/documentactions.h"
+
+#include "app/designdocument.h"
+#include "app/designerview.h"
+#include "app/errorbox.h"
+
+DocumentActions::DocumentActions(DesignerView& view) : view_(view) {}
+
+void DocumentActions::step(int source, const std::function<void()>& handler, bool held) {
+    // Handlers that run nested (a box checked by Open, say) are part of the outer step.
+    ++depth_;
+    ErrorBox::run(view_.widget(), handler);
+    --depth_;
+    if (depth_ == 0) {
+        view_.document().history().record(source, view_.snapshot(), held);
+    }
+}
+
+void DocumentActions::undo() {
+    view_.document().history().stack().undo();
+}
+
+void DocumentActions::redo() {
+    view_.document().history().stack().redo();
+}
