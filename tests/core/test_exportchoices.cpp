@@ -81,7 +81,7 @@ TEST(ExportChoices, TheTwoPictureFormatsComeFirst) {
 }
 
 TEST(ExportChoices, UnknownNamesAndIndicesPickNothing) {
-    for (const std::string_view name : {"", "gif", "JPG", "png 2x", "webp"}) {
+    for (const std::string_view name : {"", "gif", "JPG", "png 2x", "Sheet"}) {
         EXPECT_EQ(ExportChoices::named(name), nullptr) << name;
         EXPECT_THROW(ExportChoices::filterIndex(name), std::invalid_argument) << name;
     }
