@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "../tests/gui/findcontrol.h"
-#include "app/designerwindow.h"
-#include "app/errorbox.h"
-#include "app/scrollbar.h"
-#include "app/shapewidget.h"
+#include "app/widgets/errorbox.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/shapewidget.h"
+#include "app/window/designerwindow.h"
 
 namespace {
 

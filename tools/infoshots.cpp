@@ -9,9 +9,9 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "app/aboutdialog.h"
-#include "app/appicon.h"
-#include "app/promodialog.h"
+#include "app/dialogs/aboutdialog.h"
+#include "app/dialogs/promodialog.h"
+#include "app/widgets/appicon.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <functional>
 #include <string>
 
-#include "app/appicon.h"
-#include "app/apptitle.h"
-#include "app/designerwindow.h"
-#include "app/errorbox.h"
-#include "app/optionslocation.h"
-#include "app/startarguments.h"
+#include "app/widgets/appicon.h"
+#include "app/widgets/apptitle.h"
+#include "app/widgets/errorbox.h"
+#include "app/widgets/optionslocation.h"
+#include "app/widgets/startarguments.h"
+#include "app/window/designerwindow.h"
 #include "core/base/errortext.h"
 #include "core/base/streamwrite.h"
 

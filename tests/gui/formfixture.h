@@ -23,11 +23,11 @@
 #include <optional>
 #include <string>
 
-#include "app/designerwindow.h"
-#include "app/dialogseam.h"
-#include "app/errorbox.h"
-#include "app/scrollbar.h"
-#include "app/statusbar.h"
+#include "app/dialogs/dialogseam.h"
+#include "app/widgets/errorbox.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/statusbar.h"
+#include "app/window/designerwindow.h"
 #include "core/files/designfields.h"
 #include "core/render/buttonrenderer.h"
 #include "core/render/designerstate.h"

@@ -26,8 +26,8 @@
 #include <new>
 #include <vector>
 
-#include "app/previewzoom.h"
-#include "app/trackbar.h"
+#include "app/panels/previewzoom.h"
+#include "app/widgets/trackbar.h"
 #include "core/sets/exportchoices.h"
 #include "formfixture.h"
 

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/scrollbar.h"
-#include "app/statusbar.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/statusbar.h"
 #include "formfixture.h"
 
 using namespace formtest;

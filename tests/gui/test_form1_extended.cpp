@@ -16,10 +16,10 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "app/designercontrol.h"
-#include "app/extendedpanel.h"
-#include "app/scrollbar.h"
-#include "app/usersettings.h"
+#include "app/panels/extendedpanel.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/usersettings.h"
+#include "app/window/designercontrol.h"
 #include "core/sets/exportchoices.h"
 #include "formfixture.h"
 

@@ -11,9 +11,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/scrollbar.h"
-#include "app/statusbar.h"
-#include "app/trackbar.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/statusbar.h"
+#include "app/widgets/trackbar.h"
 #include "core/sets/exportchoices.h"
 #include "formfixture.h"
 

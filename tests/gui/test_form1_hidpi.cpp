@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "app/previewzoom.h"
-#include "app/wholepixelscale.h"
-#include "app/zoomview.h"
+#include "app/panels/previewzoom.h"
+#include "app/panels/zoomview.h"
+#include "app/widgets/wholepixelscale.h"
 #include "formfixture.h"
 
 using namespace formtest;

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "app/scrollbar.h"
+#include "app/widgets/scrollbar.h"
 #include "formfixture.h"
 
 using namespace formtest;

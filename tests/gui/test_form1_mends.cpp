@@ -22,10 +22,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/hintcontroller.h"
-#include "app/optionslocation.h"
-#include "app/shapewidget.h"
-#include "app/startarguments.h"
+#include "app/widgets/hintcontroller.h"
+#include "app/widgets/optionslocation.h"
+#include "app/widgets/shapewidget.h"
+#include "app/widgets/startarguments.h"
 #include "core/base/errortext.h"
 #include "core/sets/exportchoices.h"
 #include "formfixture.h"

@@ -14,11 +14,11 @@
 #include <QtTest>
 #include <QWindow>
 
-#include "app/hintcontroller.h"
-#include "app/scrollbar.h"
-#include "app/shapewidget.h"
-#include "app/statusbar.h"
-#include "app/trackbar.h"
+#include "app/widgets/hintcontroller.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/shapewidget.h"
+#include "app/widgets/statusbar.h"
+#include "app/widgets/trackbar.h"
 #include "formfixture.h"
 
 using namespace formtest;

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/apptitle.h"
-#include "app/designercontrol.h"
-#include "app/scrollbar.h"
-#include "app/shapewidget.h"
-#include "app/statusbar.h"
-#include "app/trackbar.h"
+#include "app/widgets/apptitle.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/shapewidget.h"
+#include "app/widgets/statusbar.h"
+#include "app/widgets/trackbar.h"
+#include "app/window/designercontrol.h"
 #include "core/base/exactmath.h"
 #include "core/render/fontmatchcache.h"
 #include "formfixture.h"

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include "app/previewzoom.h"
-#include "app/zoomview.h"
+#include "app/panels/previewzoom.h"
+#include "app/panels/zoomview.h"
 #include "core/export/buttonexporter.h"
 #include "core/sets/setexport.h"
 #include "formfixture.h"

@@ -13,12 +13,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/aboutdialog.h"
-#include "app/appicon.h"
-#include "app/clicklabel.h"
-#include "app/lazyiconengine.h"
-#include "app/promodialog.h"
-#include "app/webopener.h"
+#include "app/dialogs/aboutdialog.h"
+#include "app/dialogs/promodialog.h"
+#include "app/widgets/appicon.h"
+#include "app/widgets/clicklabel.h"
+#include "app/widgets/lazyiconengine.h"
+#include "app/widgets/webopener.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/qtdialogs.h"
-#include "app/usersettings.h"
+#include "app/dialogs/qtdialogs.h"
+#include "app/widgets/usersettings.h"
 
 namespace {
 

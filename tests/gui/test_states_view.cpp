@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "app/previewzoom.h"
-#include "app/statesview.h"
-#include "app/toolplacement.h"
-#include "app/usersettings.h"
-#include "app/zoomview.h"
+#include "app/panels/previewzoom.h"
+#include "app/panels/statesview.h"
+#include "app/panels/zoomview.h"
+#include "app/widgets/toolplacement.h"
+#include "app/widgets/usersettings.h"
 #include "core/render/fonttextrenderer.h"
 #include "core/sets/buttonset.h"
 #include "core/sets/setexport.h"

@@ -12,9 +12,9 @@
 #include <limits>
 #include <optional>
 
-#include "app/colourswatch.h"
-#include "app/scrollbar.h"
-#include "app/valuebox.h"
+#include "app/widgets/colourswatch.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/valuebox.h"
 
 namespace {
 

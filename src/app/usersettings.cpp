@@ -1,6 +1,0 @@
-#include "app/usersettings.h"
-
-QSettings UserSettings::open() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tessaly"),
-                     QStringLiteral("tessaly"));
-}
