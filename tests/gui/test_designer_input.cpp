@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -81,6 +83,7 @@ private slots:
     void failedPressedExportEndsInNormalLook();
     void optionsFifoDoesNotHang();
     void fontDialogKeepsAMissingFace();
+    void fontDialogOnTheCaptionsSize();
     void checkBoxCaptionsShowWhole();
     void infoOptionsWithoutDisplay_data();
     void infoOptionsWithoutDisplay();
@@ -389,6 +392,25 @@ void InputTest::fontDialogKeepsAMissingFace() {
     s.dialogs->fontAnswers.push_back(other);
     ctl<QPushButton>(f, "Font")->click();
     QCOMPARE(mismatches(f, {"fontname=Liberation Mono", "fontbold=0"}), QString());
+}
+
+// The dialog proposes the size the caption is drawn at: the em height whose cell (ascent
+// plus descent) is the design's cell height, not the cell height taken for an em.
+void InputTest::fontDialogOnTheCaptionsSize() {
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    for (const int cell : {36, 20}) {
+        f.state().design.textheight = cell;
+        ctl<QPushButton>(f, "Font")->click();
+        const int em = s.dialogs->shownFonts.last().pixelHeight;
+        QVERIFY2(em < cell, qPrintable(QString::number(em)));
+        QFont face(QFontInfo(QFont(s.dialogs->shownFonts.last().face)).family());
+        face.setPixelSize(em);
+        QVERIFY2(std::abs(QFontMetrics(face).height() - cell) <= 1,
+                 qPrintable(QStringLiteral("%1 px per em: a %2-pixel cell")
+                                .arg(em)
+                                .arg(QFontMetrics(face).height())));
+    }
 }
 
 // Every check box's caption fits the room beside its box ("use Progressive" and "show

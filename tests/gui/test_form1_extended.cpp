@@ -386,8 +386,8 @@ void ExtendedTest::keyboard() {
             QCOMPARE(mismatches(f, {"fadeout=31", "FadeoutEdit=31%"}), QString());
         }
     }
-    // From the classic window's last stop, the preview, Tab enters the panel.
-    ctl<QWidget>(f, "Shape1")->setFocus(Qt::TabFocusReason);
+    // From the classic window's last stop, Exit, Tab enters the panel.
+    ctl<QWidget>(f, "Exit")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), ctl<QWidget>(f, "LightPosition-right"));
     // F4 again closes it, also from inside; the focus stays in the window.

@@ -58,6 +58,8 @@ private slots:
     void captionTypingFromTheBox();
     void openIsAStep();
     void title();
+    void markerFollowsTheFile_data();
+    void markerFollowsTheFile();
     void saveNames_data();
     void saveNames();
     void ctrlSSavesToTheDocument();
@@ -249,6 +251,81 @@ void HistoryTest::title() {
     // Back to the saved design: unmodified again.
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!f.isWindowModified());
+}
+
+// The modified marker says whether the document differs from its file, whatever the steps
+// between: undoing back to a file's state (across the Open of another), or moving a slider
+// back by hand, leaves nothing to save. Rows: steps, separated by ';' ("open a.tl2",
+// "argument a.tl2" as the command line opens it, "save" as Ctrl+S, "undo", "redo", or a
+// control=value), the marker after each ('*' modified, '-' not), and the title at the end.
+void HistoryTest::markerFollowsTheFile_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("markers");
+    QTest::addColumn<QString>("title");
+    const QString a = QStringLiteral("a.tl2[*] \u2013 Tessaly 2.0");
+    QTest::newRow("open A, change, open B, undo back to A")
+        << "open a.tl2;ScrollBar1=100;open b.tl2;undo;undo"
+        << "-*-*-" << a;
+    QTest::newRow("and forward again to B")
+        << "open a.tl2;ScrollBar1=100;open b.tl2;undo;undo;redo;redo"
+        << "-*-*-*-"
+        << "b.tl2[*] \u2013 Tessaly 2.0";
+    QTest::newRow("the command line's open undone") << "argument a.tl2;undo"
+                                                    << "--"
+                                                    << "Tessaly 2.0";
+    QTest::newRow("a change undone after the command line's open")
+        << "argument a.tl2;ScrollBar4=7;undo"
+        << "-*-" << a;
+    QTest::newRow("a slider moved back by hand") << "ScrollBar1=100;ScrollBar1=80"
+                                                 << "*-"
+                                                 << "Tessaly 2.0";
+    QTest::newRow("saved over: the file holds the change")
+        << "open a.tl2;ScrollBar1=100;save;undo;redo"
+        << "-*-*-" << a;
+}
+
+void HistoryTest::markerFollowsTheFile() {
+    QFETCH(QString, steps);
+    QFETCH(QString, markers);
+    QFETCH(QString, title);
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    CountingDialog about;
+    CountingDialog promo;
+    f.setInfoWindows(&about, &promo);
+    showActive(f);
+    s.folder->write("a.tl2", kOpened);
+    QByteArray other = kOpened;
+    other.replace("opened", "other");
+    s.folder->write("b.tl2", other);
+    const QStringList list = steps.split(QLatin1Char(';'));
+    QCOMPARE(list.size(), markers.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString& step = list[i];
+        if (step.startsWith(QLatin1String("open "))) {
+            f.openFile(s.folder->file(step.mid(5)));
+        } else if (step.startsWith(QLatin1String("argument "))) {
+            f.openLocalFile(QFile::encodeName(s.folder->file(step.mid(9))).toStdString());
+        } else if (step == QLatin1String("save")) {
+            QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+        } else if (step == QLatin1String("undo")) {
+            QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+        } else if (step == QLatin1String("redo")) {
+            QTest::keyClick(&f, Qt::Key_Y, Qt::ControlModifier);
+        } else {
+            apply(f, {step});
+            // Each change a step of its own, as changes seconds apart are.
+            f.history().breakMerge();
+        }
+        QVERIFY2(f.isWindowModified() == (markers[i] == QLatin1Char('*')),
+                 qPrintable(QStringLiteral("after %1").arg(step)));
+    }
+    QVERIFY(s.errors->texts.isEmpty());
+    QCOMPARE(f.windowTitle(), title);
+    // Leaving asks only when there is something to save.
+    const qsizetype asked = s.dialogs->shownSaveQuestions.size();
+    ctl<QPushButton>(f, "Exit")->click();
+    QCOMPARE(s.dialogs->shownSaveQuestions.size() - asked, f.isWindowModified() ? 1 : 0);
 }
 
 // A saved name always ends in .tl2; the dialog adds it only to names without a dot.

@@ -528,8 +528,8 @@ void MendsTest::mnemonics() {
     QCOMPARE(box->text(), QStringLiteral("text"));
 }
 
-// With the focus on the preview (the last tab stop), Space held shows the pressed look
-// and its release the normal one; a click on the preview does not take the focus.
+// With the focus on the preview (the tab stop after Save Options), Space held shows the pressed
+// look and its release the normal one; a click on the preview does not take the focus.
 void MendsTest::spaceHeldOnThePreview() {
     Started s = start();
     DesignerWindow& f = *s.form;
@@ -537,8 +537,8 @@ void MendsTest::spaceHeldOnThePreview() {
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     auto* shape = ctl<ShapeWidget>(f, "Shape1");
-    ctl(f, "textbutton")->setFocus();
-    QTest::keyClick(ctl(f, "textbutton"), Qt::Key_Tab);
+    ctl(f, "saveoptions")->setFocus();
+    QTest::keyClick(ctl(f, "saveoptions"), Qt::Key_Tab);
     QVERIFY(shape->hasFocus());
     QTest::keyPress(shape, Qt::Key_Space);
     QVERIFY(f.state().render.pressedshown);

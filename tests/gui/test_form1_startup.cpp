@@ -42,6 +42,7 @@ private slots:
     void slidersFollowTheFieldTable_data();
     void slidersFollowTheFieldTable();
     void tabOrder();
+    void tabOrderFollowsTheEye();
     void keysActOnTheFocusedButton();
     void windowProperties();
     void applicationTitle_data();
@@ -416,11 +417,51 @@ void StartupTest::tabOrder() {
     }
     QCOMPARE(visited, expected);
 
-    // In Text mode the checked mode button is the one in the chain.
+    // In Text mode the checked mode button is the one in the chain, after the preview.
     ctl<QRadioButton>(f, "btntxt")->setChecked(true);
-    ctl<QLineEdit>(f, "Edit7")->setFocus();
-    QTest::keyClick(ctl<QLineEdit>(f, "Edit7"), Qt::Key_Tab);
+    ctl<QWidget>(f, "Shape1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ctl<QWidget>(f, "Shape1"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ctl<QRadioButton>(f, "btntxt")));
+}
+
+// The tab stops follow what the eye sees: the window's three columns from left to right
+// (split where the Properties and Button-Text frames begin), each from top to bottom,
+// each row (stops with the same top edge) from left to right. Underline, Bold, Italic
+// as shown; About and Exit last, bottom right.
+void StartupTest::tabOrderFollowsTheEye() {
+    const auto rectOf = [](std::string_view name) {
+        for (const DesignerControl& c : DesignerControl::all()) {
+            if (name == c.name) {
+                return c.rect;
+            }
+        }
+        return QRect();
+    };
+    const int middle = rectOf("Properties").left();
+    const int right = rectOf("Textadjust").left();
+    QVERIFY(middle > 0 && right > middle);
+    const auto column = [&](const QRect& r) {
+        return r.left() < middle ? 0 : r.left() < right ? 1 : 2;
+    };
+    const DesignerControl* previous = nullptr;
+    for (const DesignerControl& c : DesignerControl::all()) {
+        if (!c.tab) {
+            continue;
+        }
+        if (previous != nullptr) {
+            const QRect a = previous->rect;
+            const QRect b = c.rect;
+            const bool follows =
+                column(a) < column(b) ||
+                (column(a) == column(b) &&
+                 (a.top() < b.top() || (a.top() == b.top() && a.left() < b.left())));
+            QVERIFY2(follows, qPrintable(QStringLiteral("%1 before %2")
+                                             .arg(QString::fromLatin1(previous->name),
+                                                  QString::fromLatin1(c.name))));
+        }
+        previous = &c;
+    }
+    QCOMPARE(QString::fromLatin1(previous->name), QStringLiteral("Exit"));
 }
 
 // Enter and Space act on the focused push button; Escape does nothing.

@@ -3,6 +3,7 @@
 // set writes), it follows the design, and Escape closes it and the zoom window; the
 // zoom window opens beside the designer and comes back where the user left it.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
@@ -30,15 +31,15 @@ namespace {
 
 /// The sheet (scale 1) or its @Nx twin as the set writes it for design: every look of
 /// the view, stacked in the view's order, decoded from the written PNG.
-QImage exportedSheet(tessaly::TextRenderer& text, const tessaly::ButtonDesign& design,
-                     uint32_t scale) {
+QImage exportedSheet(tessaly::TextRenderer& text, tessaly::Rgb face,
+                     const tessaly::ButtonDesign& design, uint32_t scale) {
     tessaly::SetExport::Request request;
     request.kind = tessaly::SetExport::Kind::Sheet;
     request.states = StatesView::states();
     request.scale = scale;
     const std::string output = "states.png";
     const std::string wanted = scale > 1 ? "states@" + std::to_string(scale) + "x.png" : output;
-    tessaly::SetExport sets(text);
+    tessaly::SetExport sets(text, face);
     const tessaly::SetExport::Prepared prepared =
         sets.prepare(design, tessaly::SetExport::scaled(design, scale), request, output);
     for (const tessaly::SetExport::File& file : prepared.files) {
@@ -53,10 +54,11 @@ QImage exportedSheet(tessaly::TextRenderer& text, const tessaly::ButtonDesign& d
 /// The first frame of the view that differs from the exported sheet's, or the first
 /// pixel where a frame's widget paints something else than its frame; empty when none.
 QString differenceFromSet(tessaly::TextRenderer& text, const StatesView& view,
-                          const tessaly::ButtonDesign& design) {
+                          const tessaly::ButtonDesign& design,
+                          tessaly::Rgb face = tessaly::kDefaultButtonFace) {
     for (const bool scaled : {false, true}) {
         const uint32_t scale = scaled ? view.exportScale() : 1;
-        const QImage sheet = exportedSheet(text, design, scale);
+        const QImage sheet = exportedSheet(text, face, design, scale);
         const int w = int(design.buttonwidth * scale);
         const int h = int(design.buttonheight * scale);
         if (sheet.size() != QSize(w, h * int(StatesView::states().size()))) {
@@ -100,6 +102,8 @@ private slots:
     void framesAreTheSetsFrames_data();
     void framesAreTheSetsFrames();
     void followsTheDesign();
+    void openedFromTheWindow_data();
+    void openedFromTheWindow();
     void escapeCloses_data();
     void escapeCloses();
     void besideTheMainWindow_data();
@@ -187,6 +191,54 @@ void StatesViewTest::followsTheDesign() {
     QCOMPARE(differenceFromSet(text_, view, design), QString());
 }
 
+void StatesViewTest::openedFromTheWindow_data() {
+    QTest::addColumn<bool>("fromMenu"); // false: Ctrl+T
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Ctrl+T in the caption box") << false << "Edit8";
+    QTest::newRow("Ctrl+T on a slider") << false << "ScrollBar1";
+    QTest::newRow("the window's context menu") << true << "Load";
+}
+
+// Ctrl+T (from any control) or the context menu's entry opens the states view beside the
+// window; it follows every edit with the frames the window's own set export would write.
+void StatesViewTest::openedFromTheWindow() {
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, focus);
+    Started s = start();
+    DesignerWindow& f = *s.form;
+    showActive(f);
+    QAction* action = nullptr;
+    for (QAction* a : f.actions()) {
+        if (a->objectName() == QStringLiteral("StatesAction")) {
+            action = a;
+        }
+    }
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QWidget* target = ctl(f, qPrintable(focus));
+    target->setFocus();
+    if (fromMenu) {
+        action->trigger();
+    } else {
+        QTest::keySequence(target, action->shortcut());
+    }
+    StatesView* view = f.statesView();
+    QVERIFY(view != nullptr && view->isVisible());
+    QVERIFY(!view->frameGeometry().intersects(f.frameGeometry()) ||
+            view->width() > QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
+    // Nothing of the design changed, nor the caption box's text.
+    QCOMPARE(valueOf(f, "Edit8"), QStringLiteral("text"));
+    QVERIFY(!f.isWindowModified());
+    const tessaly::Rgb face = f.surface().buttonFace();
+    QCOMPARE(differenceFromSet(f.textRenderer(), *view, f.state().design, face), QString());
+    for (const QString& edit :
+         {QStringLiteral("ScrollBar1=61"), QStringLiteral("Edit8=Go"), QStringLiteral("btntxt=1"),
+          QStringLiteral("ScrollBar4=200"), QStringLiteral("CheckBox4=1")}) {
+        apply(f, {edit});
+        QCOMPARE(differenceFromSet(f.textRenderer(), *view, f.state().design, face), QString());
+    }
+}
+
 void StatesViewTest::escapeCloses_data() {
     QTest::addColumn<bool>("zoom");
     QTest::newRow("zoom window") << true;
@@ -205,8 +257,8 @@ void StatesViewTest::escapeCloses() {
         f.showZoom();
         tool = f.zoom();
     } else {
-        tool = new StatesView(f.textRenderer(), f.surface().buttonFace(), &f);
-        tool->show();
+        f.showStates();
+        tool = f.statesView();
     }
     // The key as the window's focus widget gets it; it goes up to the window.
     auto* list = tool->findChild<QComboBox*>();

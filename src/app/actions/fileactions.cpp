@@ -155,6 +155,7 @@ void FileActions::saveTo(const QString& fileName) {
     // The next change is a step of its own, never merged into the saved one.
     document.history().breakMerge();
     document.history().stack().setClean();
+    document.history().filed(fileName);
     document.recent().add(fileName);
     document.setFileName(fileName);
 }

@@ -4,13 +4,15 @@
 
 DesignDocument::DesignDocument(DesignHistory::Apply show, QObject* parent)
     : QObject(parent), history_(std::move(show)) {
-    connect(&history_.stack(), &QUndoStack::cleanChanged, this, &DesignDocument::titleChanged);
+    // Every change of the design may make it equal its file again, or differ from it.
+    connect(&history_, &DesignHistory::currentChanged, this, &DesignDocument::titleChanged);
 }
 
 DesignDocument::~DesignDocument() {
     // The undo stack says its clean state changed while it is destroyed, after the members
     // the title is made of: nothing may answer it then.
     history_.stack().disconnect(this);
+    history_.disconnect(this);
 }
 
 void DesignDocument::setFileName(const QString& fileName) {
@@ -19,7 +21,7 @@ void DesignDocument::setFileName(const QString& fileName) {
 }
 
 bool DesignDocument::isModified() const {
-    return !history_.stack().isClean();
+    return !history_.matchesFile(fileName_);
 }
 
 QString DesignDocument::name() const {

@@ -1,8 +1,8 @@
 #pragma once
 // The design as a document, apart from the window that shows it: the one DesignerState of
 // the program (the design, the options and the render flags every part shares), the file
-// it was last opened from or saved to, whether it changed since (the history's clean
-// state), the editing history and the recent files. It knows no control: undo and redo
+// it was last opened from or saved to, whether it differs from that file, the editing
+// history and the recent files. It knows no control: undo and redo
 // hand their snapshot to the function the window gives, which shows it.
 
 #include <QObject>
@@ -29,7 +29,8 @@ public:
     /// The file last opened or saved; empty while untitled.
     const QString& fileName() const { return fileName_; }
     void setFileName(const QString& fileName);
-    /// Whether the design changed since it was opened, saved or started.
+    /// Whether the design differs from what its file holds (as opened or saved in this
+    /// run; untitled: from the start), whatever the steps between.
     bool isModified() const;
     /// The document's name in titles and questions: its file name, or "Untitled".
     QString name() const;

@@ -62,6 +62,19 @@ void DesignHistory::reset(const Snapshot& start) {
     stack_.clear();
     current_ = start;
     mergeOpen_ = false;
+    filed_.clear();
+    filed_[QString()] = start;
+    emit currentChanged();
+}
+
+void DesignHistory::filed(const QString& fileName) {
+    filed_[fileName] = current_;
+    emit currentChanged();
+}
+
+bool DesignHistory::matchesFile(const QString& fileName) const {
+    const auto found = filed_.find(fileName);
+    return found != filed_.end() && found->second == current_;
 }
 
 void DesignHistory::record(int source, const Snapshot& now, bool held) {
@@ -76,6 +89,7 @@ void DesignHistory::record(int source, const Snapshot& now, bool held) {
     stack_.push(new Change(*this, source, std::move(before), now));
     lastChange_.start();
     mergeOpen_ = source != kOwnStep;
+    emit currentChanged();
 }
 
 void DesignHistory::recordOpen(const Snapshot& now, const QString& previousFile,
@@ -84,6 +98,8 @@ void DesignHistory::recordOpen(const Snapshot& now, const QString& previousFile,
     stack_.push(new Change(*this, std::move(before), now, previousFile, fileName));
     mergeOpen_ = false;
     stack_.setClean();
+    filed_[fileName] = now;
+    emit currentChanged();
 }
 
 void DesignHistory::show(const Snapshot& s, const QString& fileName, bool withFile) {
@@ -97,4 +113,5 @@ void DesignHistory::show(const Snapshot& s, const QString& fileName, bool withFi
         throw;
     }
     applying_ = false;
+    emit currentChanged();
 }

@@ -17,6 +17,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <map>
 
 #include "core/render/buttondesign.h"
 
@@ -63,7 +64,21 @@ public:
     /// The next change starts a step of its own.
     void breakMerge() { mergeOpen_ = false; }
 
+    /// Notes that the file fileName now holds the current snapshot: it was just saved to
+    /// it. (An Open notes its file by itself, and the start is what "" holds.)
+    void filed(const QString& fileName);
+    /// Whether the current snapshot is what fileName holds, as far as this run knows:
+    /// the snapshot last opened from or saved to it; for "" (untitled) the start. So
+    /// undoing back to a file's state, or dragging a slider back where it was, leaves
+    /// nothing to save.
+    bool matchesFile(const QString& fileName) const;
+
     bool isApplying() const { return applying_; }
+
+signals:
+    /// The current snapshot changed: a step recorded or merged, undone or redone, or a
+    /// new start.
+    void currentChanged();
 
 private:
     class Change;
@@ -76,4 +91,6 @@ private:
     QElapsedTimer lastChange_;
     bool mergeOpen_ = false;
     bool applying_ = false;
+    /// What each file opened or saved in this run holds; "" the start.
+    std::map<QString, Snapshot> filed_;
 };

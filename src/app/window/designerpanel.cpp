@@ -13,6 +13,7 @@
 #include "app/widgets/shapewidget.h"
 #include "app/widgets/shortcutpriority.h"
 #include "app/widgets/usersettings.h"
+#include "app/window/designercontrol.h"
 #include "app/window/designerwindow.h"
 #include "core/files/designfields.h"
 #include "core/render/texturecache.h"
@@ -61,8 +62,14 @@ void DesignerWindow::setPanelOpen(bool open) {
 
 void DesignerWindow::createPanel() {
     panel_ = new ExtendedPanel(this, panelAction_, *this);
-    // The panel's controls come after the classic window's last tab stop.
-    QWidget* previous = ui_.previewOutline;
+    // The panel's controls come after the classic window's last tab stop, as the panel
+    // comes right of the classic columns.
+    QWidget* previous = nullptr;
+    for (const DesignerControl& c : DesignerControl::all()) {
+        if (c.tab) {
+            previous = findChild<QWidget*>(QString::fromLatin1(c.name));
+        }
+    }
     for (QWidget* stop : panel_->tabStops()) {
         QWidget::setTabOrder(previous, stop);
         previous = stop;

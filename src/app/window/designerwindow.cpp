@@ -25,6 +25,7 @@
 #include "app/dialogs/qtdialogs.h"
 #include "app/panels/extendedpanel.h"
 #include "app/panels/previewzoom.h"
+#include "app/panels/statesview.h"
 #include "app/widgets/errorbox.h"
 #include "app/widgets/filedropfilter.h"
 #include "app/widgets/hintcontroller.h"
@@ -40,6 +41,7 @@
 #include "core/base/unicodetext.h"
 #include "core/files/designfields.h"
 #include "core/files/optionsfile.h"
+#include "core/render/buttonrenderer.h"
 #include "core/render/fonttextrenderer.h"
 #include "core/render/texturecache.h"
 
@@ -222,6 +224,19 @@ void DesignerWindow::followZoom() {
     if (zoom_ != nullptr) {
         zoom_->follow(state().design, state().render.pressedshown);
     }
+    if (states_ != nullptr) {
+        states_->follow(state().design);
+    }
+}
+
+void DesignerWindow::showStates() {
+    if (states_ == nullptr) {
+        states_ = new StatesView(*text_, preview_->surface().buttonFace(), this);
+        states_->follow(state().design);
+    }
+    states_->show();
+    states_->raise();
+    states_->activateWindow();
 }
 
 void DesignerWindow::showZoom() {
@@ -347,9 +362,16 @@ void DesignerWindow::chooseFont() {
     // shown as its closest match; accepting that match keeps the design's own name.
     const QString designFace = fromDesignText(d.fontname);
     fontDialog_.face = designFace;
-    // The caption's cell height; a negative one (character height) by its amount.
+    // The dialog's sizes are the em height the caption is drawn at (a cell height of 36
+    // pixels is 32 pixels per em in Arial's twin, 24 points), as the renderer sizes the
+    // face; a renderer that does not say takes the cell height (a negative one is the em
+    // height already).
     const qint64 height = d.textheight < 0 ? -static_cast<qint64>(d.textheight) : d.textheight;
-    fontDialog_.pixelHeight = static_cast<int>(std::clamp<qint64>(height, 1, 1000000));
+    qint64 em = height;
+    if (auto* fonts = dynamic_cast<tessaly::FontTextRenderer*>(text_)) {
+        em = fonts->metrics(tessaly::ButtonRenderer::captionFont(d)).ppem;
+    }
+    fontDialog_.pixelHeight = static_cast<int>(std::clamp<qint64>(em, 1, 1000000));
     fontDialog_.weight = d.fontbold == 1 ? 700 : 400;
     fontDialog_.italic = d.fontitalic == 1;
     const QString shownFace = QFontInfo(QFont(designFace)).family();

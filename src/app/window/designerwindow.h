@@ -52,6 +52,7 @@ class HintController;
 class Preview;
 class PreviewZoom;
 class ShortcutPriority;
+class StatesView;
 
 namespace tessaly {
 class TextRenderer;
@@ -96,6 +97,11 @@ public:
     void showZoom();
     /// The zoom window, null until first opened; owned by the window.
     PreviewZoom* zoom() const { return zoom_; }
+    /// Opens (or brings forward) the states view (Ctrl+T, "StatesAction" in the window's
+    /// context menu), which then follows every edit.
+    void showStates();
+    /// The states view, null until first opened; owned by the window.
+    StatesView* statesView() const { return states_; }
     HintController* hints() const { return hints_; }
 
     /// The editing history (undo and redo of every change to the design).
@@ -193,7 +199,8 @@ private:
     void syncControls(bool buttonMode, const DepthSetting* depth);
     /// Clears the status bar (a single space), only while status messages are on.
     void clearStatus();
-    /// Shows the design and the pressed flag as they are now in the zoom window, if open.
+    /// Shows the design and the pressed flag as they are now in the zoom window and the
+    /// design in the states view, where they are open.
     void followZoom();
     void readOptionsFile(const std::string& path);
     /// The caption underline, italic and bold boxes: one style flag of the caption; style
@@ -228,7 +235,8 @@ private:
         int source;
     };
     QHash<const QObject*, KeyReleaseHandler> keyReleaseHandlers_;
-    PreviewZoom* zoom_ = nullptr; ///< child window, made on first use
+    PreviewZoom* zoom_ = nullptr;  ///< child window, made on first use
+    StatesView* states_ = nullptr; ///< child window, made on first use
     QDialog* aboutWindow_ = nullptr;
     QDialog* promoWindow_ = nullptr;
     std::unique_ptr<QDialog> ownAbout_;

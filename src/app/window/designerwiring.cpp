@@ -172,6 +172,16 @@ void DesignerWindow::addShortcuts() {
             }
         });
     });
+    // The states view: Ctrl+T, and the same context menu.
+    auto* states = new QAction(QStringLiteral("&States of the button"), this);
+    states->setObjectName(QStringLiteral("StatesAction"));
+    states->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    states->setToolTip(QStringLiteral(
+        "Every look a button set exports, side by side, at 1\u00d7 and an export scale (Ctrl+T)"));
+    addAction(states);
+    priority->add(states->shortcut());
+    connect(states, &QAction::triggered, this,
+            [this] { ErrorBox::run(this, [this] { showStates(); }); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
     ui_.previewOutline->setContextMenuPolicy(Qt::PreventContextMenu);
     ui_.previewHighlight->setContextMenuPolicy(Qt::PreventContextMenu);
