@@ -314,7 +314,8 @@ void StartupTest::readoutsAndSliders() {
     auto* edit = s.form->findChild<QLineEdit*>(readout);
     QVERIFY(edit);
     QTEST(edit->text(), "text");
-    QVERIFY(edit->isReadOnly());
+    // The read-outs' look, though they take a typed value (test_form1_values).
+    QVERIFY(!edit->isReadOnly());
     QCOMPARE(edit->font().family(), QStringLiteral("Small Fonts"));
     QCOMPARE(edit->font().pixelSize(), 9);
     QCOMPARE(edit->palette().color(QPalette::Base),

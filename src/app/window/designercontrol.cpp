@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/widgets/colourswatch.h"
 #include "app/widgets/scrollbar.h"
 #include "app/widgets/shapewidget.h"
 #include "app/widgets/statusbar.h"
@@ -69,6 +70,12 @@ std::span<const DesignerControl> DesignerControl::all() {
         // from the field table (core/designfields.h).
         {"Button",       K::RadioButton,   "Properties", {184, 208,  57,  17}, "Button",             nullptr,   L::ModeSwitch, Tab, &keepIn<&Ui::buttonModeButton>,          &W::buttonModeChosen},
         {"btntxt",       K::RadioButton,   "Properties", {256, 208,  49,  17}, "Text",               nullptr,   L::ModeSwitch, Tab, &keepIn<&Ui::textModeButton>,          &W::textModeChosen},
+        // The colours' swatches, right of the mode switch above the read-outs' column:
+        // the button's, then the caption's.
+        {"ButtonColour", K::Swatch,        "Properties", {312, 209,  14,  14}, "",                   "The button's colour: click to choose one",
+                                                                                                                L::Plain,      Tab, &keepIn<&Ui::buttonColourSwatch>,     &W::buttonColourClicked},
+        {"CaptionColour",K::Swatch,        "Properties", {330, 209,  14,  14}, "",                   "The caption's colour: click to choose one",
+                                                                                                                L::Plain,      Tab, &keepIn<&Ui::captionColourSwatch>,    &W::captionColourClicked},
         {"Width",        K::Label,         "Properties", {136, 232,   0,   0}, "Width",              nullptr,   L::Plain,      No,  nullptr,                       nullptr},
         {"ScrollBar1",   K::Slider,        "Properties", {176, 232, 129,  13}, "",                   nullptr,   L::Plain,      Tab, &keepIn<&Ui::widthSlider>,      nullptr},
         {"Edit1",        K::Readout,       "Properties", {312, 232,  33,  19}, "",                   nullptr,   L::Plain,      Tab, &keepIn<&Ui::widthReadout>,           nullptr},

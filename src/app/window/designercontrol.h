@@ -14,10 +14,12 @@
 //   RadioButton      toggled to checked       handler (only the checked one is a tab stop)
 //   Slider           valueChanged             the field table's binding (no handler here)
 //   TrackBar         Change                   handler
+//   Swatch           clicked                  handler, a step of its own in the history
+//   Readout          a typed value            its slider's binding (no handler here)
 //   TextBox          key release, textEdited  handler
 //   Shape            mouse press / release    press(x, y) / handler
 //                    Space down / up (focused) press at the button's centre / handler
-// Frames, labels, read-outs and the status bar have no handler.
+// Frames, labels and the status bar have no handler.
 //
 // Controls are created in the table's order, containers before what they hold; siblings
 // that overlap stack so that the lower one covers the bottom rows of the one above it
@@ -43,7 +45,8 @@ struct DesignerControl {
         RadioButton,    ///< QRadioButton; radio buttons of one container exclude each other
         Slider,         ///< horizontal ScrollBar, minimum at the left
         VerticalSlider, ///< vertical ScrollBar, minimum at the top, short thumb
-        Readout,        ///< read-only QLineEdit in the small read-out font
+        Readout,        ///< ValueBox in the small read-out font: a slider's value, typed or shown
+        Swatch,         ///< ColourSwatch: shows a colour, opens the colour dialog
         TextBox,        ///< QLineEdit for typed text, no length limit
         TrackBar,       ///< TrackBar
         Shape,          ///< ShapeWidget, a one-pixel outline (colour: look)

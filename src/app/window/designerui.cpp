@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/widgets/colourswatch.h"
 #include "app/widgets/hintcontroller.h"
 #include "app/widgets/readout.h"
 #include "app/widgets/scrollbar.h"
@@ -23,6 +24,7 @@
 #include "app/widgets/smallthumbstyle.h"
 #include "app/widgets/statusbar.h"
 #include "app/widgets/trackbar.h"
+#include "app/widgets/valuebox.h"
 #include "app/widgets/windowfonts.h"
 #include "app/window/designercontrol.h"
 
@@ -102,7 +104,9 @@ void DesignerUi::setupUi(QWidget* window) {
             fitCaption(static_cast<QCheckBox*>(w));
             break;
         case DesignerControl::Kind::Readout: {
+            // The read-outs' look, but open for typing: a typed value sets the field.
             Readout::style(static_cast<QLineEdit*>(w));
+            static_cast<QLineEdit*>(w)->setReadOnly(false);
             break;
         }
         default:
@@ -170,7 +174,9 @@ QWidget* DesignerUi::createControl(QWidget* window, const DesignerControl& c, QW
         return s;
     }
     case Kind::Readout:
-        return new QLineEdit(parent);
+        return new ValueBox(parent);
+    case Kind::Swatch:
+        return new ColourSwatch(parent);
     case Kind::TextBox: {
         auto* e = new QLineEdit(parent);
         e->setMaxLength(std::numeric_limits<int>::max());

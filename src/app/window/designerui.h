@@ -13,6 +13,7 @@
 #include <QFont>
 
 struct DesignerControl;
+class ColourSwatch;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -54,6 +55,8 @@ struct DesignerUi {
     QPushButton* saveOptionsButton = nullptr;
     QRadioButton* buttonModeButton = nullptr;
     QRadioButton* textModeButton = nullptr;
+    ColourSwatch* buttonColourSwatch = nullptr;
+    ColourSwatch* captionColourSwatch = nullptr;
     ScrollBar* widthSlider = nullptr;
     ScrollBar* heightSlider = nullptr;
     ScrollBar* depthSlider = nullptr;

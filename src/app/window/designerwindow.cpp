@@ -26,6 +26,7 @@
 #include "app/panels/extendedpanel.h"
 #include "app/panels/previewzoom.h"
 #include "app/panels/statesview.h"
+#include "app/widgets/colourswatch.h"
 #include "app/widgets/errorbox.h"
 #include "app/widgets/filedropfilter.h"
 #include "app/widgets/hintcontroller.h"
@@ -187,6 +188,7 @@ void DesignerWindow::drawButton(int mode) {
     preview_->drawButton(mode);
     followZoom();
     nameMissingGlyphs();
+    showSwatches();
 }
 
 void DesignerWindow::drawPressed() {
@@ -204,6 +206,7 @@ void DesignerWindow::redrawCaption() {
     preview_->redrawCaption();
     followZoom();
     nameMissingGlyphs();
+    showSwatches();
 }
 
 void DesignerWindow::nameMissingGlyphs() {
@@ -399,7 +402,8 @@ void DesignerWindow::captionSwitched() {
                                   ui_.underlineBox,
                                   ui_.italicBox,
                                   ui_.boldBox,
-                                  ui_.captionBox};
+                                  ui_.captionBox,
+                                  ui_.captionColourSwatch};
     if (ui_.captionOnBox->isChecked()) {
         ui_.fontButton->setEnabled(true);
         ui_.textModeButton->setEnabled(true);

@@ -137,6 +137,17 @@ private:
     /// Every classic slider: sets the field its binding names for the edit mode and draws
     /// what the field's row says.
     void sliderMoved(const SliderBinding& slider);
+    /// A value typed into slider's read-out: the slider moves there, clamped into its
+    /// range, and its field takes the position as after a move.
+    void typedValue(const SliderBinding& slider, qint64 value);
+    /// Shows the colour dialog on the button's colour or the caption's; the choice sets
+    /// the colour's three fields, and the sliders and the preview follow.
+    void chooseColour(bool caption);
+    /// The swatches show the design's colours. Every change of a colour draws the
+    /// preview, so the drawing calls this.
+    void showSwatches();
+    /// Each classic read-out's typed value to its slider's binding (designervalues.cpp).
+    void connectReadouts();
     void captionTyped();
     void chooseFont();
     void captionSwitched();
@@ -155,6 +166,9 @@ private:
     void exportPressedClicked();
     void progressiveClicked();
     void compressionChanged();
+    /// The colour swatches: the colour dialog on the button's or the caption's colour.
+    void buttonColourClicked();
+    void captionColourClicked();
 
     // DesignerView: what the actions use.
     QWidget* widget() override { return this; }

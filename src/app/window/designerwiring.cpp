@@ -13,6 +13,7 @@
 
 #include "app/actions/fileactions.h"
 #include "app/panels/extendedpanel.h"
+#include "app/widgets/colourswatch.h"
 #include "app/widgets/errorbox.h"
 #include "app/widgets/scrollbar.h"
 #include "app/widgets/shapewidget.h"
@@ -114,10 +115,17 @@ void DesignerWindow::connectHandlers() {
                     guarded(handler, source));
             break;
         }
+        case DesignerControl::Kind::Swatch:
+            // A choice in the colour dialog is a step of its own, whatever came before.
+            connect(static_cast<ColourSwatch*>(w), &ColourSwatch::clicked, this, [this, handler] {
+                step(DesignHistory::kOwnStep, [this, handler] { (this->*handler)(); });
+            });
+            break;
         default:
             qFatal("designer control %s: its kind runs no handler", c.name);
         }
     }
+    connectReadouts();
     addShortcuts();
 }
 
