@@ -5,7 +5,11 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 #include "app/actions/fileactions.h"
 #include "app/dialogs/dialogseam.h"
@@ -55,13 +59,61 @@ void DesignerWindow::setPanelOpen(bool open) {
         }
         panel_->setVisible(open);
     }
-    // The window grows to the right, so nothing of the classic layout moves.
-    setFixedSize(open ? ExtendedPanel::kWindowWidth : kClientWidth, kClientHeight);
+    fitPanel();
     UserSettings::open().setValue(QLatin1String(kPanelOpenKey), open);
 }
 
-void DesignerWindow::createPanel() {
-    panel_ = new ExtendedPanel(this, panelAction_, *this);
+int DesignerWindow::panelWidthFor(int room) {
+    // Beside the classic layout whole when the screen has room; else the window takes
+    // the room there is (at least a strip of the panel), and the panel scrolls in it.
+    if (room >= ExtendedPanel::kWindowWidth) {
+        return ExtendedPanel::kWindowWidth;
+    }
+    return std::max(room, ExtendedPanel::kRect.x() + kLeastPanelRoom);
+}
+
+void DesignerWindow::fitPanel() {
+    const bool open = isPanelOpen();
+    // The room the screen leaves for the window's client area, in logical pixels (at a
+    // screen scale of 2 a 1280-pixel screen gives 640, less the window's frame).
+    const QScreen* shown = screen();
+    const int frame = frameGeometry().width() - width();
+    const int room =
+        shown != nullptr ? shown->availableGeometry().width() - frame : ExtendedPanel::kWindowWidth;
+    const int width = open ? panelWidthFor(room) : kClientWidth;
+    const bool scrolls = open && width < ExtendedPanel::kWindowWidth;
+    if (scrolls) {
+        if (panelArea_ == nullptr) {
+            panelArea_ = new QScrollArea(this);
+            panelArea_->setObjectName(QStringLiteral("ExtendedScroll"));
+            panelArea_->setFrameShape(QFrame::NoFrame);
+            panelArea_->setWidgetResizable(false);
+        }
+        panelArea_->setGeometry(ExtendedPanel::kRect.x(), 0, width - ExtendedPanel::kRect.x(),
+                                kClientHeight);
+        if (panelArea_->widget() != panel_) {
+            panelArea_->setWidget(panel_);
+        }
+        panelArea_->show();
+    } else if (panelArea_ != nullptr) {
+        if (panelArea_->widget() == panel_) {
+            panelArea_->takeWidget();
+            panel_->setParent(this);
+            panel_->setGeometry(ExtendedPanel::kRect);
+            panel_->setVisible(open);
+        }
+        panelArea_->hide();
+    }
+    if (panel_ != nullptr && panel_->parentWidget() != panelHost_) {
+        // A new parent takes the panel out of the window's tab chain: joined again.
+        panelHost_ = panel_->parentWidget();
+        joinPanelTabStops();
+    }
+    // The window grows to the right, so nothing of the classic layout moves.
+    setFixedSize(width, kClientHeight);
+}
+
+void DesignerWindow::joinPanelTabStops() {
     // The panel's controls come after the classic window's last tab stop, as the panel
     // comes right of the classic columns.
     QWidget* previous = nullptr;
@@ -74,6 +126,12 @@ void DesignerWindow::createPanel() {
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
+}
+
+void DesignerWindow::createPanel() {
+    panel_ = new ExtendedPanel(this, panelAction_, *this);
+    panelHost_ = this;
+    joinPanelTabStops();
     shortcutPriority_->watch(panel_);
 }
 

@@ -44,6 +44,7 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QScrollArea;
 class DialogSeam;
 class ExportActions;
 class ExtendedPanel;
@@ -116,7 +117,16 @@ public:
     /// user's settings and comes back at the next start.
     bool isPanelOpen() const;
     /// Opens or closes the Extended panel: the window grows right by the panel's width,
-    /// or shrinks back to the classic size. Remembered in the user's settings.
+    /// or shrinks back to the classic size. Remembered in the user's settings. Where the
+    /// screen is too narrow for the panel beside the classic layout (a 1280-pixel screen
+    /// at a scale of 2), the window takes the room there is and the panel scrolls
+    /// sideways in it ("ExtendedScroll").
+    /// The window's client width with the panel open, for the room (logical pixels) the
+    /// screen leaves for it: the panel whole beside the classic layout, or the room, at
+    /// least a strip of the panel.
+    static int panelWidthFor(int room);
+    /// The least width of the panel's strip where the screen is narrow.
+    static constexpr int kLeastPanelRoom = 48;
     void setPanelOpen(bool open);
 
 protected:
@@ -206,6 +216,11 @@ private:
     void createPanel();
     /// Opens the Extended panel when the user's settings say it was open.
     void restorePanel();
+    /// Sizes the window for the panel's state and the screen it is on: the panel beside
+    /// the classic layout, or scrolling in the room the screen has.
+    void fitPanel();
+    /// Puts the panel's tab stops after the classic window's last.
+    void joinPanelTabStops();
     /// Brings sliders and read-outs in line with the design: the shared sliders of the
     /// edit mode (Button mode or Text mode), and with depth (Button mode only) also the
     /// depth, light and caption-offset sliders and the caption box. Slider handlers do
@@ -261,6 +276,9 @@ private:
     /// The Extended panel's toggle; the panel is made at its first opening.
     QAction* panelAction_ = nullptr;
     ExtendedPanel* panel_ = nullptr;
+    /// Holds the panel while the screen is too narrow for it beside the classic layout.
+    QScrollArea* panelArea_ = nullptr;
+    QWidget* panelHost_ = nullptr; ///< the panel's parent when its tab stops were joined
     /// The panel's file choosers' dialogs, by their field's row.
     std::map<int, FileDialogState> fileDialogs_;
 };

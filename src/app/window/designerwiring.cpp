@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QWindow>
 
 #include <span>
 
@@ -232,5 +233,11 @@ void DesignerWindow::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         ui_.openButton->setFocus();
+        // On another screen the room for the Extended panel may differ.
+        if (QWindow* shown = windowHandle()) {
+            connect(shown, &QWindow::screenChanged, this, [this] { fitPanel(); });
+        }
     }
+    // The frame's width is known once shown; the panel fits the screen with it.
+    fitPanel();
 }
