@@ -20,12 +20,14 @@ static_assert(LDBL_MANT_DIG == 64, "Tessaly's arithmetic needs the 80-bit extend
 /// the value's (1.5 * 2^63 is even); subtracting the constant again is exact. That costs
 /// two additions instead of the library call, which saves and restores the whole
 /// floating-point environment (about 40 times slower, and the shader rounds per pixel).
-/// Larger values, infinities and NaN go to std::nearbyintl.
+/// The difference is an integer, so converting it in the current mode (llrintl) is exact;
+/// a cast would switch the x87 unit to truncation and back around each conversion, which
+/// stalls the pipeline. Larger values, infinities and NaN go to std::nearbyintl.
 inline int64_t Round(long double value) {
     constexpr long double kShift = 0x1.8p63L;
     if (value > -0x1p62L && value < 0x1p62L) {
         const long double shifted = value + kShift;
-        return static_cast<int64_t>(shifted - kShift);
+        return static_cast<int64_t>(__builtin_llrintl(shifted - kShift));
     }
     return static_cast<int64_t>(std::nearbyintl(value));
 }

@@ -157,6 +157,22 @@ public:
     uint32_t colour(uint32_t edgedist, bool lit) const {
         return colour(edgedist, lit ? Light::Full : Light::None);
     }
+    /// colour() as a copy of the table's address, size and face: a loop that writes
+    /// pixels keeps them in registers (the shader's own members might alias the pixels).
+    class Flat {
+    public:
+        explicit Flat(const BevelShader& shader)
+            : table_(shader.table_.data()), entries_(shader.bevelEntries_), face_(shader.face_) {}
+        uint32_t colour(uint32_t edgedist, Light light) const {
+            return edgedist < entries_ ? table_[edgedist * 3 + static_cast<uint32_t>(light)]
+                                       : face_;
+        }
+
+    private:
+        const uint32_t* table_;
+        uint32_t entries_;
+        uint32_t face_;
+    };
 
     /// Pixel for an edge distance and light on a texture pixel (0xFFRRGGBB, the top byte
     /// ignored): the formula with the pixel's channels and its own brightest channel.

@@ -114,6 +114,7 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
         return;
     }
     const uint32_t face = shader.face();
+    const BevelShader::Flat colours(shader);
     for (int64_t f = fBegin; f <= fEnd; ++f) {
         const auto y = static_cast<int32_t>(y0 + dir * f);
         // Pixel for column e is first[dir * (e - eBegin)], all inside the clipped row.
@@ -132,7 +133,7 @@ void shade(Surface& s, const BevelShader& shader, uint32_t w, uint32_t h, int64_
             }
             const EdgeLight edge = lighting(e, f);
             first[dir * (e - eBegin)] =
-                shader.colour(static_cast<uint16_t>(edge.edgedist), edge.light);
+                colours.colour(static_cast<uint16_t>(edge.edgedist), edge.light);
         }
     }
     markShaded(s, x0, y0, dir, eBegin, eEnd, fBegin, fEnd);
