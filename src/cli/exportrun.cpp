@@ -248,7 +248,10 @@ std::string ExportRun::textureOf(const std::string& design) const {
 
 void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
     // Every file this run reads and every file it writes, by identity(): a written one
-    // must be none of the others.
+    // must be none of the others. A batch of 10,000 designs has 20,000 of them, so the
+    // first pass keeps only a hash of each identity and its place; only the uses whose
+    // hash comes more than once are looked at again, in their order, as the whole list
+    // would be (a use with an identity of its own never collides).
     struct Use {
         std::string design; // the design it belongs to
         std::string file;   // as the user will see it named
@@ -256,8 +259,33 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
         bool pressed;
         std::string what = {}; // a file read: what it is, when not the design itself
     };
-    std::map<std::string, Use> uses;
     PathIdentity identity;
+    struct Seen {
+        std::size_t hash;
+        std::size_t place;
+        bool operator<(const Seen& other) const {
+            return hash != other.hash ? hash < other.hash : place < other.place;
+        }
+    };
+    std::vector<Seen> seen;
+    std::size_t place = 0;
+    forEachUse(format, withPressed, [&](const std::string& file, auto&&...) {
+        seen.push_back({std::hash<std::string>()(identity(file)), place++});
+    });
+    std::sort(seen.begin(), seen.end());
+    std::vector<bool> shared(place, false);
+    bool any = false;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i].hash == seen[i - 1].hash) {
+            shared[seen[i].place] = shared[seen[i - 1].place] = any = true;
+        }
+    }
+    std::vector<Seen>().swap(seen);
+    if (!any) {
+        return;
+    }
+
+    std::map<std::string, Use> uses;
     auto picture = [](const Use& u) {
         return (u.pressed ? "the pressed picture of " : "the picture of ") + u.design;
     };
@@ -283,6 +311,28 @@ void ExportRun::refuseCollisions(PictureFormat format, bool withPressed) const {
                                                  : other.design + " and " + use.design)) +
             " would both be written to " + use.file};
     };
+    place = 0;
+    forEachUse(format, withPressed,
+               [&](const std::string& file, const std::string& design, bool written, bool pressed,
+                   const std::string& what) {
+                   if (shared[place++]) {
+                       add({design, file, written, pressed, what});
+                   }
+               });
+}
+
+void ExportRun::forEachUse(
+    PictureFormat format, bool withPressed,
+    const std::function<void(const std::string& file, const std::string& design, bool written,
+                             bool pressed, const std::string& what)>& use) const {
+    struct Use {
+        std::string design;
+        std::string file;
+        bool written;
+        bool pressed;
+        std::string what = {};
+    };
+    const auto add = [&](const Use& u) { use(u.file, u.design, u.written, u.pressed, u.what); };
     const std::string startup = "the start-up design";
     for (const std::string& design : cl_.designs) {
         if (design != CommandLine::kStandardStream) {

@@ -78,6 +78,14 @@ private:
     /// applied ("" for the start-up design); empty when none, or the file cannot be read.
     std::string textureOf(const std::string& design) const;
     void refuseCollisions(PictureFormat format, bool withPressed) const;
+    /// Calls use for every file the run reads and writes, in the order refuseCollisions
+    /// looks at them: the file as the user will see it named, the design it belongs to,
+    /// whether it is written (and is a pressed picture), and for a file read that is not
+    /// the design itself, what it is.
+    void forEachUse(
+        PictureFormat format, bool withPressed,
+        const std::function<void(const std::string& file, const std::string& design, bool written,
+                                 bool pressed, const std::string& what)>& use) const;
     int exportOne(ButtonExporter& exporter, const Options& options, PictureFormat format);
     /// Writes the files that add puts into a batch of its own (no writer threads), with the
     /// signals guarded as a single export needs: reports each failure, or done with
