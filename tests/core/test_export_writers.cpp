@@ -311,9 +311,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RgbaCase>& p) { return std::string(p.param.name); });
 
 // Maximum effort (Zopfli) changes the bytes, never the pixels, and never makes a file
-// larger than the normal effort's.
+// larger than the normal effort's. It also tries filterings the normal effort does not
+// (each row by least entropy, every row with one filter type): smooth truecolour planes,
+// where those often win, are among the pictures.
 TEST(PngWriter, MaximumEffortSamePixelsNoLargerFile) {
-    const Picture pictures[] = {scattered(64, 40, 17), scattered(120, 90, 700), ramp(256, 60)};
+    const auto plane = [](uint32_t w, uint32_t h, uint32_t dx, uint32_t dy) {
+        Picture p(w, h);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                uint8_t* px = p.row(y) + x * 3;
+                px[0] = uint8_t(x * dx + y * dy);
+                px[1] = uint8_t(y * dy * 2 + x);
+                px[2] = uint8_t((x * y) / 8);
+            }
+        }
+        return p;
+    };
+    const Picture pictures[] = {scattered(64, 40, 17), scattered(120, 90, 700),
+                                ramp(256, 60),         plane(90, 70, 3, 0),
+                                plane(90, 70, 0, 5),   plane(90, 70, 2, 3)};
     for (const Picture& p : pictures) {
         const std::string normal = PngWriter::encode(p, PngWriter::Effort::Smallest);
         PngWriter::setMaximumEffort(true);

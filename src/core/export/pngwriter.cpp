@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <libdeflate.h>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 #include <zopfli/zlib_container.h>
@@ -218,16 +220,24 @@ constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 // matches reach back as far as one stream's would.
 constexpr std::size_t kWindow = 32768;
 
+// Zopfli's iterations at maximum effort for the two filterings whose streams the usual
+// compression made smallest, the smallest first: four times Zopfli's default for the
+// first (up to 4 % smaller than the default on some sheets), the default for the second
+// (the usual compression does not always rank the filterings as Zopfli would).
+constexpr std::array<int, 2> kZopfliIterations = {60, 15};
+
 std::atomic<bool>& maximumSetting() {
     static std::atomic<bool> maximum{false};
     return maximum;
 }
 
-// Zopfli's zlib stream of the input (15 iterations, its default), for PngWriter's maximum
-// effort: each filtering candidate is compressed by it as well, and the smaller kept.
-void zopfliCompress(const Bytes& input, Bytes& out) {
+// Zopfli's zlib stream of the input after the given iterations, for PngWriter's maximum
+// effort: the most promising filterings are compressed by it as well, and the smaller
+// kept.
+void zopfliCompress(const Bytes& input, Bytes& out, int iterations) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
+    options.numiterations = iterations;
     unsigned char* data = nullptr;
     std::size_t size = 0;
     ZopfliZlibCompress(&options, input.data(), input.size(), &data, &size);
@@ -326,7 +336,30 @@ template <class Work> void forEach(std::size_t count, bool large, const Work& wo
 // Rows filtered at once by one thread of a large picture.
 constexpr uint32_t kBandRows = 64;
 
-void filtered(const Scanlines& s, uint32_t height, bool adaptive, Bytes& out, Bytes& rows) {
+// How the rows are filtered: every row unfiltered; per row the filter of the smallest cost
+// (the usual heuristic); and, tried only at maximum effort, per row the filter whose bytes
+// have the least entropy (the fewest bits an order-0 coder would need), or every row
+// with one filter type (1 to 4).
+enum class Filtering { None, SmallestSum, LeastEntropy, Sub, Up, Average, Paeth };
+
+// The order-0 cost of a filtered row, in bits times a constant: n log2 n - sum c log2 c
+// over the counts c of its byte values, so that smaller is better.
+double entropy(const uint8_t* row, std::size_t n) {
+    std::array<uint32_t, 256> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+        ++counts[row[i]];
+    }
+    double bits = double(n) * std::log2(double(n));
+    for (const uint32_t c : counts) {
+        if (c > 1) {
+            bits -= double(c) * std::log2(double(c));
+        }
+    }
+    return bits;
+}
+
+void filtered(const Scanlines& s, uint32_t height, Filtering filtering, Bytes& out, Bytes& rows) {
+    const bool adaptive = filtering != Filtering::None;
     const std::size_t n = s.rowBytes;
     out.resize((n + 1) * height);
     // Each row's filter depends only on the unfiltered rows, so bands of rows are done
@@ -357,14 +390,28 @@ void filtered(const Scanlines& s, uint32_t height, bool adaptive, Bytes& out, By
             filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
                       trial[3]);
             const uint8_t* chosen = cur;
-            uint64_t best = cost(cur, n);
             std::size_t bestType = 0;
-            for (std::size_t t = 1; t < 5; ++t) {
-                if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
-                    best = sum;
-                    bestType = t;
-                    chosen = trial[t - 1];
+            if (filtering == Filtering::SmallestSum) {
+                uint64_t best = cost(cur, n);
+                for (std::size_t t = 1; t < 5; ++t) {
+                    if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
+                        best = sum;
+                        bestType = t;
+                        chosen = trial[t - 1];
+                    }
                 }
+            } else if (filtering == Filtering::LeastEntropy) {
+                double best = entropy(cur, n);
+                for (std::size_t t = 1; t < 5; ++t) {
+                    if (const double bits = entropy(trial[t - 1], n); bits < best) {
+                        best = bits;
+                        bestType = t;
+                        chosen = trial[t - 1];
+                    }
+                }
+            } else {
+                bestType = std::size_t(filtering) - std::size_t(Filtering::Sub) + 1;
+                chosen = trial[bestType - 1];
             }
             uint8_t* row = out.data() + y * (n + 1);
             row[0] = uint8_t(bestType);
@@ -591,9 +638,29 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
                                  (palette->translucent > 0 ? 12 + palette->translucent : 0);
     const bool tiny = (s.rowBytes + 1) * height <= kTinyRows;
     const bool smallest = effort == PngWriter::Effort::Smallest;
+    const bool maximum = maximumSetting();
     Bytes& z = w.z;
-    for (bool adaptive : {false, true}) {
-        filtered(s, height, adaptive, w.input, w.rows);
+    const auto keep = [&](Bytes& stream) {
+        if (overhead + stream.size() < best.size()) {
+            best.idat.swap(stream);
+            best.overhead = overhead;
+            best.bitDepth = s.bitDepth;
+            best.colourType = s.colourType;
+            best.palette = palette;
+        }
+    };
+    // At maximum effort every filtering is compressed the usual way first, and the two
+    // whose streams came out smallest are compressed by Zopfli as well.
+    std::vector<std::pair<std::size_t, Filtering>> ranked;
+    const auto filterings =
+        maximum ? std::vector<Filtering>{Filtering::None,         Filtering::SmallestSum,
+                                         Filtering::LeastEntropy, Filtering::Sub,
+                                         Filtering::Up,           Filtering::Average,
+                                         Filtering::Paeth}
+                : std::vector<Filtering>{Filtering::None, Filtering::SmallestSum};
+    for (const Filtering filtering : filterings) {
+        const bool adaptive = filtering != Filtering::None;
+        filtered(s, height, filtering, w.input, w.rows);
         if (w.input.size() > kParallelFrom) {
             compressInPieces(w.input, z,
                              adaptive ? kFilteredPieces : settings(ZlibUse::Unfiltered));
@@ -608,21 +675,21 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
             z.resize(
                 libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(), z.size()));
         }
-        if (maximumSetting()) {
-            // Zopfli's stream where it is the smaller (nearly always).
-            thread_local Bytes zopfli;
-            zopfliCompress(w.input, zopfli);
-            if (zopfli.size() < z.size()) {
-                z.swap(zopfli);
-            }
+        if (maximum) {
+            ranked.emplace_back(z.size(), filtering);
         }
-        if (overhead + z.size() < best.size()) {
-            best.idat.swap(z);
-            best.overhead = overhead;
-            best.bitDepth = s.bitDepth;
-            best.colourType = s.colourType;
-            best.palette = palette;
-        }
+        keep(z);
+    }
+    if (!maximum) {
+        return;
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    for (std::size_t k = 0; k < std::min(kZopfliIterations.size(), ranked.size()); ++k) {
+        filtered(s, height, ranked[k].second, w.input, w.rows);
+        zopfliCompress(w.input, z, kZopfliIterations[k]);
+        keep(z);
     }
 }
 
