@@ -150,14 +150,21 @@ void ToolPlacement::place() {
     const QScreen* screen = main_->screen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : mainFrame;
     const QVariant offset = settings.value(offsetKey());
+    QPoint at;
     if (offset.isValid()) {
-        tool_->move(onScreen(QRect(main_->pos() + offset.toPoint(), toolFrame), available));
+        at = onScreen(QRect(main_->pos() + offset.toPoint(), toolFrame), available);
     } else {
         const QRect frame =
             beside(mainFrame, toolFrame, tool_->minimumSizeHint() + decoration, available, sides_);
         tool_->resize(frame.size() - decoration);
-        tool_->move(frame.topLeft());
+        at = frame.topLeft();
     }
+    // Before its first showing a window has no frame yet, and X11 puts its client area
+    // where its frame was asked to go; the frame the window manager then adds would
+    // reach over the main window by its title bar. So the client goes that far in, as
+    // far as the main window's frame reaches beyond its client area.
+    const bool framed = tool_->frameGeometry() != tool_->geometry();
+    tool_->move(framed ? at : at + (main_->geometry().topLeft() - mainFrame.topLeft()));
     placed_ = true;
 }
 
