@@ -370,18 +370,41 @@ void ExtendedTest::keyboard() {
     QCOMPARE(mismatches(f, {"lightposition=3", "LightPosition-right=1"}), QString());
     QCOMPARE(QApplication::focusWidget(), ctl<QWidget>(f, "LightPosition-right"));
 
-    // Without a texture its modes are greyed out and no tab stop.
-    const char* const order[] = {"Fadeout",
-                                 "Profile-linear",
-                                 "Texture",
-                                 "CaptionLanguage",
-                                 "CaptionPlacement-classic",
-                                 "ExtendedHide",
-                                 "Load"};
-    for (const char* name : order) {
+    // The panel's rows after the light position in the field table's order: a choice's
+    // checked button, any other control by its name. Without a texture its modes are
+    // greyed out and no tab stop.
+    QStringList order;
+    bool afterLight = false;
+    for (const tessaly::DesignFields::Row& row : tessaly::DesignFields::all()) {
+        if (row.control.mode != tessaly::DesignFields::Mode::Extended) {
+            continue;
+        }
+        if (!afterLight) {
+            afterLight = row.name == "lightposition";
+            continue;
+        }
+        if (!row.onlyWith.empty()) {
+            const tessaly::DesignFields::Row* needed = tessaly::DesignFields::named(row.onlyWith);
+            QVERIFY(needed != nullptr);
+            if (needed->isDefault(f.state().design)) {
+                continue;
+            }
+        }
+        QString name = QString::fromUtf8(row.control.object.data(),
+                                         qsizetype(row.control.object.size()));
+        if (row.control.kind == tessaly::DesignFields::ControlKind::Choice) {
+            const std::string_view word =
+                row.words[static_cast<std::size_t>(row.get(f.state().design))].word;
+            name += QLatin1Char('-') + QString::fromUtf8(word.data(), qsizetype(word.size()));
+        }
+        order << name;
+    }
+    QVERIFY(order.contains(QStringLiteral("Fadeout")));
+    order << QStringLiteral("ExtendedHide") << QStringLiteral("Load");
+    for (const QString& name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
-        if (QString::fromLatin1(name) == "Fadeout") {
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        if (name == "Fadeout") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QCOMPARE(mismatches(f, {"fadeout=31", "FadeoutEdit=31%"}), QString());
         }
