@@ -390,8 +390,8 @@ void ExtendedTest::keyboard() {
                 continue;
             }
         }
-        QString name = QString::fromUtf8(row.control.object.data(),
-                                         qsizetype(row.control.object.size()));
+        QString name =
+            QString::fromUtf8(row.control.object.data(), qsizetype(row.control.object.size()));
         if (row.control.kind == tessaly::DesignFields::ControlKind::Choice) {
             const std::string_view word =
                 row.words[static_cast<std::size_t>(row.get(f.state().design))].word;
