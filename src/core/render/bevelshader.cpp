@@ -139,6 +139,14 @@ uint32_t LookFormula::faceColour(int64_t r, int64_t g, int64_t b) const {
     return Rgb::fromChannels(face(r), face(g), face(b)).argb();
 }
 
+Rgb LookFormula::captionColour(const ButtonDesign& design) const {
+    if (look_ == Look::Normal) {
+        return Rgb{design.textred, design.textgreen, design.textblue};
+    }
+    return Rgb::fromChannels(halfChannel(design.textred), halfChannel(design.textgreen),
+                             halfChannel(design.textblue));
+}
+
 int64_t normalShade(uint16_t edgedist, int32_t depth, int64_t c, int32_t lightoffset,
                     BevelProfile profile, int32_t fadeout) {
     return LookFormula(LookFormula::Look::Normal, depth, 0, profile, fadeout)

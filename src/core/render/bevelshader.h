@@ -102,6 +102,9 @@ public:
     int64_t shade(uint16_t edgedist, int64_t c, int32_t offset) const;
     /// The face pixel (0xFFRRGGBB) of the colour (r, g, b).
     uint32_t faceColour(int64_t r, int64_t g, int64_t b) const;
+    /// The caption's colour in this look: the design's caption colour (normal), each
+    /// channel halved and rounded half to even (pressed), as the face is.
+    Rgb captionColour(const ButtonDesign& design) const;
 
 private:
     Look look_;

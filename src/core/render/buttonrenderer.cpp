@@ -485,11 +485,7 @@ void ButtonRenderer::drawtext(int mode) {
     // The box behind the glyphs is the look's face colour, so on a flat face it blends in.
     const LookFormula look(d, mode == 1 ? LookFormula::Look::Pressed : LookFormula::Look::Normal);
     const Rgb background = Rgb::fromArgb(look.faceColour(d.red, d.green, d.blue));
-    Rgb foreground{d.textred, d.textgreen, d.textblue};
-    if (mode == 1) {
-        foreground = Rgb::fromChannels(halfChannel(d.textred), halfChannel(d.textgreen),
-                                       halfChannel(d.textblue));
-    }
+    const Rgb foreground = look.captionColour(d);
 
     const std::string buffer = drawnCaption(d);
 

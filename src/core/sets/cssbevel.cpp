@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/exactmath.h"
 #include "core/render/bevelshader.h"
 #include "core/sets/buttonset.h"
 #include "core/sets/setstylesheet.h"
@@ -101,11 +100,8 @@ std::string pressedShadows(const ButtonDesign& d) {
 }
 
 Rgb captionColour(const ButtonDesign& d, bool pressed) {
-    if (pressed) {
-        return Rgb::fromChannels(halfChannel(d.textred), halfChannel(d.textgreen),
-                                 halfChannel(d.textblue));
-    }
-    return Rgb{d.textred, d.textgreen, d.textblue};
+    return LookFormula(d, pressed ? LookFormula::Look::Pressed : LookFormula::Look::Normal)
+        .captionColour(d);
 }
 
 } // namespace

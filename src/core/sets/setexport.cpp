@@ -6,11 +6,11 @@
 
 #include "core/base/atomicfile.h"
 #include "core/base/errortext.h"
-#include "core/base/exactmath.h"
 #include "core/base/filenames.h"
 #include "core/export/exporterror.h"
 #include "core/export/pngwriter.h"
 #include "core/export/webpwriter.h"
+#include "core/render/bevelshader.h"
 #include "core/sets/cssbevel.h"
 #include "core/sets/nineslice.h"
 #include "core/sets/setatlas.h"
@@ -83,8 +83,7 @@ SetAtlas::Atlas columnAtlas(const ButtonDesign& design, const std::vector<Button
 Rgb textColour(const ButtonDesign& d, ButtonSet::State state) {
     switch (state) {
     case ButtonSet::State::Pressed:
-        return Rgb::fromChannels(halfChannel(d.textred), halfChannel(d.textgreen),
-                                 halfChannel(d.textblue));
+        return LookFormula(d, LookFormula::Look::Pressed).captionColour(d);
     case ButtonSet::State::Disabled:
         return ButtonSet::kDisabledText;
     case ButtonSet::State::Normal:
@@ -92,7 +91,7 @@ Rgb textColour(const ButtonDesign& d, ButtonSet::State state) {
     case ButtonSet::State::Focus:
         break;
     }
-    return Rgb{d.textred, d.textgreen, d.textblue};
+    return LookFormula(d, LookFormula::Look::Normal).captionColour(d);
 }
 
 } // namespace
