@@ -1,7 +1,7 @@
+#pragma once
 // The font text renderer's insides, shared by its source files: the owners of the C
 // libraries' handles, the cache limits, the cached faces, sized fonts, glyphs and shaped
 // captions, and the renderer's state (FontTextRenderer::Impl).
-#pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
