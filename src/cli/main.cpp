@@ -31,11 +31,14 @@ int writeOut(const std::string& text) {
     return ExportRun::kFailed;
 }
 
-int run(const std::vector<std::string>& args) {
+int run(std::vector<std::string> args) {
     using namespace tessaly::cli;
     CommandLine cl;
     try {
         cl = CommandLine::parse(args);
+        // The parsed line holds its own copy of what the run needs (a batch's design list
+        // is most of it): not twice.
+        std::vector<std::string>().swap(args);
     } catch (const UsageError& e) {
         std::fprintf(stderr,
                      "tessaly-export: %s\nTry 'tessaly-export --help' for more information.\n",
