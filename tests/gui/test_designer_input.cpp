@@ -32,6 +32,7 @@
 #include "app/widgets/trackbar.h"
 #include "core/sets/exportchoices.h"
 #include "formfixture.h"
+#include "scrollbarpart.h"
 
 using namespace formtest;
 
@@ -155,19 +156,8 @@ void InputTest::scrollBar9ThumbFollowsTheDrag() {
     DesignerWindow& f = *s.form;
     showActive(f);
     auto* bar = ctl<ScrollBar>(f, "ScrollBar9");
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                     QStyle::SC_ScrollBarSlider, bar);
-    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                      QStyle::SC_ScrollBarGroove, bar);
+    const QRect thumb = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
     QVERIFY2(groove.height() - thumb.height() >= groove.height() / 2,
              qPrintable(QStringLiteral("thumb %1 of a %2-pixel track")
                             .arg(thumb.height())

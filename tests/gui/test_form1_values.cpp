@@ -14,6 +14,7 @@
 #include "app/widgets/valuebox.h"
 #include "core/files/buttonfile.h"
 #include "formfixture.h"
+#include "scrollbarpart.h"
 
 using namespace formtest;
 
@@ -32,20 +33,6 @@ void typeInto(DesignerWindow& f, const char* box, const QString& text, Qt::Key k
 /// The preview equals the core's render of the window's design.
 QString previewDifference(DesignerWindow& f) {
     return firstDifference(f.surface(), *coreRender(f, f.state().design), kPreview);
-}
-
-QRect thumbOf(ScrollBar* bar) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                                        bar);
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
@@ -267,7 +254,7 @@ void ValuesTest::shiftDragAndKeysMoveOneUnit() {
     showActive(f);
     auto* bar = ctl<ScrollBar>(f, "ScrollBar1");
     const int steps = f.history().stack().count();
-    const QPoint grip = thumbOf(bar).center();
+    const QPoint grip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
     sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::ShiftModifier);
     for (int dx = 1; dx <= 49; ++dx) {
         sendMouse(bar, QEvent::MouseMove, grip + QPoint(dx, 0), Qt::LeftButton, Qt::ShiftModifier);

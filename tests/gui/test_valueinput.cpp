@@ -15,6 +15,7 @@
 #include "app/widgets/colourswatch.h"
 #include "app/widgets/scrollbar.h"
 #include "app/widgets/valuebox.h"
+#include "scrollbarpart.h"
 
 namespace {
 
@@ -60,19 +61,6 @@ void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons button
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(w, &e);
-}
-
-QRect subControl(ScrollBar* bar, QStyle::SubControl which) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, which, bar);
 }
 
 } // namespace
@@ -261,7 +249,7 @@ void ValueInputTest::shiftDragMovesOneUnitPerPixel() {
     window.show();
     QList<int> seen;
     connect(bar, &QScrollBar::valueChanged, bar, [&seen](int v) { seen.append(v); });
-    const QPoint grip = subControl(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint grip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
     sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::ShiftModifier);
     QVERIFY(bar->isSliderDown());
     for (int dx = 1; dx <= 10; ++dx) {
@@ -281,7 +269,7 @@ void ValueInputTest::shiftDragMovesOneUnitPerPixel() {
 
     // The same drag without Shift follows the pointer, far more than a unit a pixel.
     bar->SetParams(80, 10, 200);
-    const QPoint plainGrip = subControl(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint plainGrip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
     sendMouse(bar, QEvent::MouseButtonPress, plainGrip, Qt::LeftButton, Qt::NoModifier);
     sendMouse(bar, QEvent::MouseMove, plainGrip + QPoint(10, 0), Qt::LeftButton, Qt::NoModifier);
     sendMouse(bar, QEvent::MouseButtonRelease, plainGrip + QPoint(10, 0), Qt::NoButton,
@@ -298,7 +286,7 @@ void ValueInputTest::shiftDragOnAnInvertedBarAndShiftLetGo() {
     bar->setGeometry(0, 0, 14, 200);
     bar->SetParams(0, -99, 99);
     window.show();
-    const QPoint grip = subControl(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint grip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
     sendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::NoModifier);
     sendMouse(bar, QEvent::MouseMove, grip + QPoint(0, 20), Qt::LeftButton, Qt::NoModifier);
     const int followed = bar->value();
@@ -313,7 +301,7 @@ void ValueInputTest::shiftDragOnAnInvertedBarAndShiftLetGo() {
 
     bar->setInvertedAppearance(true);
     bar->SetParams(0, -99, 99);
-    const QPoint invertedGrip = subControl(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint invertedGrip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
     sendMouse(bar, QEvent::MouseButtonPress, invertedGrip, Qt::LeftButton, Qt::ShiftModifier);
     sendMouse(bar, QEvent::MouseMove, invertedGrip + QPoint(0, 6), Qt::LeftButton,
               Qt::ShiftModifier);
@@ -353,7 +341,7 @@ void ValueInputTest::shiftTrackClickAndKeysMoveOneUnit() {
     if (key == 0) {
         // Beyond the thumb toward the maximum, far from it: some styles take a Shift
         // click there as a jump to the pointer.
-        const QRect page = subControl(bar, QStyle::SC_ScrollBarAddPage);
+        const QRect page = scrollBarPart(bar, QStyle::SC_ScrollBarAddPage);
         const QPoint at = orientation == Qt::Horizontal
                               ? QPoint(page.right() - 2, page.center().y())
                               : QPoint(page.center().x(), page.bottom() - 2);
