@@ -1,6 +1,6 @@
 #pragma once
 // The command line of tessaly-export, parsed into what one run does. The options are
-// declared once, as a table in commandline.cpp that drives both the parsing and --help.
+// declared once, as a table in optiontable.cpp that drives both the parsing and --help.
 
 #include <cstddef>
 #include <cstdint>
