@@ -63,11 +63,11 @@ public:
                 }
                 submit([&, index = submitted](std::size_t thread) {
                     Result result = make(thread, index);
-                    {
-                        std::lock_guard lock(mutex);
-                        slots[index % ahead] = std::move(result);
-                        --running;
-                    }
+                    // Notified with the lock held: once the last job lets go of it, the
+                    // caller may return and end mutex, ready and the slots.
+                    std::lock_guard lock(mutex);
+                    slots[index % ahead] = std::move(result);
+                    --running;
                     ready.notify_all();
                 });
             }
