@@ -34,6 +34,11 @@
 namespace tessaly::cli {
 namespace {
 
+// Logical fonts a batch worker keeps set up: varied designs rarely share a size, so a few
+// serve the designs that do (a caption table's rows, copies of one design) while each
+// thread's fonts hold the same memory after a hundred designs as after ten thousand.
+constexpr std::size_t kBatchSizedFonts = 4;
+
 // More designs than this show a progress line (on a terminal only).
 constexpr std::size_t kProgressAbove = 4;
 // The rendered pictures a pack keeps between placing its designs and drawing their sheet;
@@ -655,6 +660,7 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
     try {
         if (!worker.fonts) {
             worker.fonts = std::make_unique<FontTextRenderer>();
+            worker.fonts->keepSizedFonts(kBatchSizedFonts);
             worker.exporter = std::make_unique<ButtonExporter>(*worker.fonts, cl_.faceColour);
             if (cl_.set != CommandLine::Set::None) {
                 worker.sets = std::make_unique<SetExport>(*worker.fonts, cl_.faceColour);
@@ -791,6 +797,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
         SetPack& get(Rgb face) {
             if (!pack) {
                 fonts = std::make_unique<FontTextRenderer>();
+                fonts->keepSizedFonts(kBatchSizedFonts);
                 pack = std::make_unique<SetPack>(*fonts, face);
             }
             return *pack;

@@ -183,7 +183,7 @@ SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const L
                           static_cast<int>(ppem * 64));
         ++stats.sizedFonts;
 
-        if (sized.size() >= kMaxSizedFonts) {
+        if (sized.size() >= sizedFontLimit) {
             auto oldest = std::min_element(sized.begin(), sized.end(), [](auto& a, auto& b) {
                 return a.second->lastUse < b.second->lastUse;
             });

@@ -304,6 +304,7 @@ struct FontTextRenderer::Impl {
     LogFont lastFont;
     fontrender::SizedFont* lastSized = nullptr;
     uint64_t useClock = 0;
+    std::size_t sizedFontLimit = fontrender::kMaxSizedFonts; ///< keepSizedFonts()
     CacheStats stats;
     /// Fallback faces per request (face-name field, language, bold, italic).
     std::map<std::tuple<std::string, std::string, bool, bool>,

@@ -2,6 +2,8 @@
 // the face chosen, metrics, measuring and shaping for callers, cache figures.
 #include "core/render/fonttextrenderer.h"
 
+#include <algorithm>
+
 #include "core/base/error.h"
 #include "core/base/errortext.h"
 #include "core/render/fontrendererstate.h"
@@ -121,6 +123,10 @@ std::vector<FontTextRenderer::ShapedGlyph> FontTextRenderer::shape(std::string_v
         glyphs.push_back(std::move(out));
     }
     return glyphs;
+}
+
+void FontTextRenderer::keepSizedFonts(std::size_t count) {
+    impl_->sizedFontLimit = std::max<std::size_t>(count, 1);
 }
 
 FontTextRenderer::CacheStats FontTextRenderer::cacheStats() const {

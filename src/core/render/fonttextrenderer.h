@@ -118,6 +118,13 @@ public:
     /// How text is shaped and placed (what textOut draws), for tests and diagnostics.
     std::vector<ShapedGlyph> shape(std::string_view text, const LogFont& font);
 
+    /// How many logical fonts stay set up at once (at least 1; 64 unless set), the least
+    /// recently used going first. The window keeps many, so that a slider dragged back
+    /// and forth finds its sizes warm; a batch of varied designs rarely meets a size
+    /// again, and a small number keeps each thread's memory the same after a hundred
+    /// designs as after ten thousand.
+    void keepSizedFonts(std::size_t count);
+
     /// Counters of the expensive operations behind the caches.
     struct CacheStats {
         uint64_t fontMatches = 0;   ///< fontconfig queries
