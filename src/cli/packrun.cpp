@@ -1,0 +1,276 @@
+// --pack: every design rendered first, then placed on shared sheets and written (the
+// sheets, CSS and atlases) as one entry of a batch.
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "cli/exportbatch.h"
+#include "cli/exportrun.h"
+#include "cli/exportrunparts.h"
+#include "cli/writerpool.h"
+#include "core/base/errortext.h"
+#include "core/base/filenames.h"
+#include "core/export/exporterror.h"
+#include "core/sets/setpack.h"
+
+namespace tessaly::cli {
+
+using exportrunparts::kBatchSizedFonts;
+using exportrunparts::PathIdentity;
+
+namespace {
+
+// The rendered pictures a pack keeps between placing its designs and drawing their sheet;
+// past this the pictures are rendered again when their sheet is drawn.
+constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
+
+} // namespace
+
+int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
+    SetPack::Request request;
+    request.states = cl_.states;
+    request.css = cl_.css;
+    request.atlas = cl_.atlas;
+    request.texts = cl_.texts;
+    request.hover = cl_.hoverColour;
+    request.layout = {cl_.padding, cl_.extrude, cl_.maxSize.value_or(0), cl_.powerOfTwo};
+
+    // A design is called by its file's stem: two of one name would share frames and class.
+    // (A caption table's rows have names of their own, each once.)
+    std::map<std::string, std::string> named;
+    for (const std::string& design : rows_.empty() ? cl_.designs : std::vector<std::string>()) {
+        const auto [it, added] = named.emplace(FileNames::stem(design), design);
+        if (!added) {
+            return usage(it->second + " and " + design + " would both be called '" + it->first +
+                         "' in the pack");
+        }
+    }
+
+    // Every design is read and rendered first (on all threads), so that a design that
+    // fails is named before anything is written. The pictures are kept while they take
+    // little memory; past that they are dropped and rendered again when their sheet is
+    // drawn, so memory stays about one sheet whatever the number of designs.
+    const std::size_t total = rows_.empty() ? cl_.designs.size() : rows_.size();
+    const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
+    struct PackWorker {
+        std::unique_ptr<FontTextRenderer> fonts;
+        std::unique_ptr<SetPack> pack;
+        SetPack& get(Rgb face) {
+            if (!pack) {
+                fonts = std::make_unique<FontTextRenderer>();
+                fonts->keepSizedFonts(kBatchSizedFonts);
+                pack = std::make_unique<SetPack>(*fonts, face);
+            }
+            return *pack;
+        }
+    };
+    struct Rendered {
+        std::optional<SetPack::Member> member;
+        std::string error;
+        int systemError = 0;
+        std::string warning;
+    };
+    std::vector<PackWorker> workers(threads);
+    std::vector<SetPack::Member> members;
+    members.reserve(total);
+    std::atomic<std::size_t> keptBytes{0};
+    std::size_t failed = 0;
+    {
+        WriterPool renderers(threads);
+        renderers.inOrder(
+            total, std::max<std::size_t>(16, threads * 4),
+            [&](std::size_t thread, std::size_t i) {
+                Rendered r;
+                try {
+                    PackWorker& worker = workers[thread];
+                    SetPack& pack = worker.get(cl_.faceColour);
+                    r.member = rows_.empty()
+                                   ? pack.render(FileNames::stem(cl_.designs[i]),
+                                                 baseDesign(cl_.designs[i], &r.warning), request)
+                                   : pack.render(rows_[i].name, rowDesign(rows_[i], *worker.fonts),
+                                                 request);
+                    std::size_t bytes = 0;
+                    for (const Picture& p : r.member->pictures) {
+                        bytes += p.rgb.size();
+                    }
+                    if (keptBytes.fetch_add(bytes) + bytes > kPackKeptPictureBytes) {
+                        keptBytes -= bytes;
+                        std::vector<Picture>().swap(r.member->pictures);
+                    }
+                } catch (const Error& e) {
+                    r.error = e.what();
+                    r.systemError = e.systemError();
+                } catch (const std::bad_alloc&) {
+                    r.error = kOutOfMemory;
+                } catch (const std::exception& e) {
+                    r.error = e.what();
+                }
+                return r;
+            },
+            [&](std::size_t i, Rendered r) {
+                progress(i + 1, total, rows_.empty() ? cl_.designs[i] : rows_[i].name);
+                if (!r.warning.empty()) {
+                    tell(r.warning);
+                }
+                if (!r.error.empty()) {
+                    report(itemLabel(i), {}, r.error, r.systemError);
+                    ++failed;
+                } else if (failed == 0) {
+                    members.push_back(std::move(*r.member));
+                }
+            });
+    }
+    clearProgress();
+    if (failed != 0) {
+        // The pack is one whole: without every design it is not written at all.
+        report({}, cl_.output,
+               "not written: " + std::to_string(failed) + " of " + std::to_string(total) +
+                   (rows_.empty() ? " designs failed" : " rows failed"));
+        return kFailed;
+    }
+
+    SheetPacker::Layout layout;
+    std::vector<SetExport::File> texts;
+    try {
+        layout = SetPack::place(members, request);
+        if (!cl_.maxSize) {
+            // Without --max-size, a pack that would need a larger sheet than engines load
+            // goes on several sheets of at most kDefaultMaxSize instead (unless a design
+            // alone is larger); smaller packs stay on their one sheet.
+            bool large = false;
+            for (const SheetPacker::Size& size : layout.sheets) {
+                large = large || std::max(size.width, size.height) > CommandLine::kDefaultMaxSize;
+            }
+            SetPack::Request limited = request;
+            limited.layout.maxSize = CommandLine::kDefaultMaxSize;
+            bool fits = true;
+            for (const SetPack::Member& m : members) {
+                fits = fits && SheetPacker::fits(m.design.buttonwidth,
+                                                 SetPack::blockHeight(m, limited), limited.layout);
+            }
+            if (large && fits) {
+                request = limited;
+                layout = SetPack::place(members, request);
+            }
+        }
+        texts = SetPack::textFiles(members, layout, request, cl_.output);
+    } catch (const Error& e) {
+        report({}, cl_.output, e);
+        return kFailed;
+    } catch (const std::bad_alloc&) {
+        report({}, cl_.output, kOutOfMemory);
+        return kFailed;
+    }
+    const std::size_t count = layout.sheets.size();
+    std::vector<std::string> paths;
+    for (std::size_t s = 0; s < count; ++s) {
+        paths.push_back(SetPack::sheetPath(cl_.output, s, count));
+    }
+    for (const SetExport::File& f : texts) {
+        paths.push_back(f.path);
+    }
+
+    // Nothing the run reads may be overwritten.
+    PathIdentity identity;
+    std::map<std::string, std::string> inputs;
+    for (const std::string& design : cl_.designs) {
+        inputs.emplace(identity(design), design);
+    }
+    if (!cl_.optionsFile.empty()) {
+        inputs.emplace(identity(cl_.optionsFile), "the options file " + cl_.optionsFile);
+    }
+    // Every design was read (the pack is not written otherwise): members[i] is designs[i].
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string& texture = members[i].design.texture;
+        if (!texture.empty()) {
+            inputs.emplace(identity(texture), "the texture " + texture + " of " + itemLabel(i));
+        }
+    }
+    if (!cl_.captionsFile.empty()) {
+        inputs.emplace(identity(cl_.captionsFile), "the caption table " + cl_.captionsFile);
+    }
+    for (const std::string& path : paths) {
+        const auto it = inputs.find(identity(path));
+        if (it != inputs.end()) {
+            return usage(it->second + " would be overwritten by the pack's " + path);
+        }
+    }
+
+    std::string done = SetPack::statusText() + ":";
+    for (const std::string& path : paths) {
+        done += (&path == &paths.front() ? " " : ", ") + path;
+    }
+    // Each sheet's pixels exist only while it is drawn, encoded and written to its
+    // temporary file; the files are replaced as a unit. The members of a sheet are drawn
+    // on all threads (rendered again where their pictures were dropped), and the sheet's
+    // compression runs on all threads too.
+    std::vector<std::vector<std::size_t>> onSheet(count);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        onSheet[layout.places[i].sheet].push_back(i);
+    }
+    std::unique_ptr<WriterPool> renderers;
+    const auto sheet = [&](std::size_t s) {
+        return ExportError::guard(ExportError::Picture::Normal, [&] {
+            const SheetPacker::Size size = layout.sheets[s];
+            std::vector<uint8_t> rgba(std::size_t(size.width) * size.height * 4);
+            if (!renderers) {
+                renderers = std::make_unique<WriterPool>(threads);
+            }
+            std::string failure;
+            renderers->inOrder(
+                onSheet[s].size(), threads * 4,
+                [&](std::size_t thread, std::size_t k) -> std::string {
+                    const std::size_t i = onSheet[s][k];
+                    try {
+                        if (!members[i].pictures.empty()) {
+                            SetPack::draw(rgba.data(), layout, members[i], i, request);
+                            return {};
+                        }
+                        SetPack::Member m =
+                            workers[thread]
+                                .get(cl_.faceColour)
+                                .render(members[i].name, members[i].design, request);
+                        SetPack::draw(rgba.data(), layout, m, i, request);
+                        return {};
+                    } catch (const Error& e) {
+                        return e.what();
+                    } catch (const std::bad_alloc&) {
+                        return kOutOfMemory;
+                    }
+                },
+                [&](std::size_t, std::string error) {
+                    if (failure.empty()) {
+                        failure = std::move(error);
+                    }
+                });
+            if (!failure.empty()) {
+                throw ExportError(failure, ExportError::Picture::Normal);
+            }
+            return SetPack::encodeSheet(size.width, size.height, rgba.data());
+        });
+    };
+    return writeAlone(
+        [&](ExportBatch& files) {
+            std::vector<ExportBatch::Item> items;
+            for (std::size_t s = 0; s < count; ++s) {
+                ExportBatch::Item item;
+                item.path = paths[s];
+                item.make = [&sheet, s] { return sheet(s); };
+                items.push_back(std::move(item));
+            }
+            for (SetExport::File& f : texts) {
+                ExportBatch::Item item;
+                item.path = f.path;
+                item.bytes = std::move(f.bytes);
+                items.push_back(std::move(item));
+            }
+            files.add(std::move(items), true, cl_.output);
+        },
+        done, true);
+}
+
+} // namespace tessaly::cli
