@@ -1,8 +1,10 @@
 #pragma once
 // Where a part of a slider (its thumb, a page area, an arrow) is drawn, in the slider's
-// coordinates, as its style lays it out for the slider's present range and position.
-// Tests press and drag there as a user would.
+// coordinates, as its style lays it out for the slider's present range and position, and
+// a mouse event with the keys held, so that tests press and drag there as a user would.
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QRect>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -20,4 +22,13 @@ inline QRect scrollBarPart(ScrollBar* bar, QStyle::SubControl part) {
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+/// Sends w a left-button press, move or release at the point with the given buttons and
+/// keys held (QTest's mouse functions take no keys for a move).
+inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QApplication::sendEvent(w, &e);
 }

@@ -35,13 +35,6 @@ QString previewDifference(DesignerWindow& f) {
     return firstDifference(f.surface(), *coreRender(f, f.state().design), kPreview);
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
-    QApplication::sendEvent(w, &e);
-}
-
 } // namespace
 
 class ValuesTest : public QObject {

@@ -56,13 +56,6 @@ struct Readout {
     }
 };
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
-    QApplication::sendEvent(w, &e);
-}
-
 } // namespace
 
 class ValueInputTest : public QObject {
