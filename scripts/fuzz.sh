@@ -10,7 +10,8 @@ shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 work="$root/fuzz-corpus-work"
-targets=(fuzz_buttonfile fuzz_optionsfile fuzz_design_export fuzz_captiontable fuzz_picturedecoder)
+targets=(fuzz_buttonfile fuzz_optionsfile fuzz_design_export fuzz_captiontable fuzz_picturedecoder
+  fuzz_commandline)
 if (($# > 0)); then
   targets=("$@")
 fi
