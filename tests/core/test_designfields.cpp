@@ -460,6 +460,24 @@ TEST_F(ButtonFileTexture, StoredAsHeldRelativeWheneverBelowTheFolder) {
     fs::current_path(cwd);
 }
 
+// The bytes of a design with no file to be relative to hold the path as the design
+// does: an absolute path below the working folder stays absolute, so the bytes read back
+// from another folder still name the picture.
+TEST_F(ButtonFileTexture, WithoutAFolderStoredAsHeldWhateverTheWorkingFolder) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_ + "/designs");
+    for (const std::string& texture : {texture_, std::string("textures/wood.png")}) {
+        ButtonDesign d = ButtonDesign::startup();
+        d.texture = texture;
+        const std::string bytes = ButtonFile::serialize(d, true);
+        EXPECT_EQ(bytes, kStartupFile + "texture=" + texture + "\r\n");
+        ButtonDesign back;
+        ButtonFile::read(bytes, back);
+        EXPECT_EQ(back.texture, texture);
+    }
+    fs::current_path(cwd);
+}
+
 TEST_F(ButtonFileTexture, MissingOrBrokenTextureFailsTheOpenNamingIt) {
     const std::string design = dir_ + "/designs/ok.tl2";
     for (const std::string& stored : {std::string("textures/missing.png"), std::string("ok.tl2")}) {

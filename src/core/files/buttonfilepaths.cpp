@@ -52,7 +52,10 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string storedPath(const std::string& path, const std::string& folder) {
-    if (folder.empty() && !isAbsolute(path)) {
+    // No folder: the design's bytes alone, not a file, so nothing to be relative to (the
+    // working folder would make an absolute path relative, and the bytes read back
+    // elsewhere would name another picture).
+    if (folder.empty()) {
         return path;
     }
     const std::string base = wholePath(folder);
