@@ -307,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows of more than 4 MiB: compressed as pieces, each continuing the last one's
         // window, joined into one zlib stream.
         RgbaCase{"LargeTranslucentInPieces", 1200, 1000, 700, true, PNG_COLOR_TYPE_RGBA, false},
-        RgbaCase{"LargePaletteInPieces", 4400, 1000, 200, false, PNG_COLOR_TYPE_PALETTE, false}),
+        RgbaCase{"LargePaletteInPieces", 4400, 1000, 200, false, PNG_COLOR_TYPE_PALETTE, false},
+        // Rows of 1.2 MB: pieces that begin and end inside a row, windows across rows.
+        RgbaCase{"LongRowsInPieces", 300000, 4, 700, true, PNG_COLOR_TYPE_RGBA, false}),
     [](const ::testing::TestParamInfo<RgbaCase>& p) { return std::string(p.param.name); });
 
 // Maximum effort (Zopfli) changes the bytes, never the pixels, and never makes a file
@@ -345,25 +347,27 @@ TEST(PngWriter, MaximumEffortSamePixelsNoLargerFile) {
     }
 }
 
-// A large picture is compressed as the same pieces on any number of threads.
+// A large picture is compressed as the same pieces on any number of threads, also when
+// its rows are longer than a piece.
 TEST(PngWriter, LargePictureSameBytesOnAnyNumberOfThreads) {
-    const uint32_t w = 1500;
-    const uint32_t h = 1000; // 4.5 MB of rows
-    std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-        rgba[i] = i % 4 == 3 ? 255 : uint8_t((i / 4 % w) * 3 + (i / 4 / w) * (i % 4 + 1));
+    for (const auto& [w, h] : {std::pair{1500u, 1000u}, std::pair{300000u, 5u}}) {
+        std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            rgba[i] = i % 4 == 3 ? 255 : uint8_t((i / 4 % w) * 3 + (i / 4 / w) * (i % 4 + 1));
+        }
+        PngWriter::setThreads(1);
+        const std::string one = PngWriter::encodeRgba(w, h, rgba.data());
+        PngWriter::setThreads(5);
+        const std::string five = PngWriter::encodeRgba(w, h, rgba.data());
+        PngWriter::setThreads(1);
+        EXPECT_TRUE(one == five) << "the bytes depend on the number of threads, " << w << " x "
+                                 << h;
+        uint32_t bw = 0;
+        uint32_t bh = 0;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(decodePngRgba(five, &bw, &bh, &back));
+        EXPECT_TRUE(back == rgba) << "the decoded pixels changed, " << w << " x " << h;
     }
-    PngWriter::setThreads(1);
-    const std::string one = PngWriter::encodeRgba(w, h, rgba.data());
-    PngWriter::setThreads(5);
-    const std::string five = PngWriter::encodeRgba(w, h, rgba.data());
-    PngWriter::setThreads(1);
-    EXPECT_TRUE(one == five) << "the bytes depend on the number of threads";
-    uint32_t bw = 0;
-    uint32_t bh = 0;
-    std::vector<uint8_t> back;
-    ASSERT_TRUE(decodePngRgba(five, &bw, &bh, &back));
-    EXPECT_TRUE(back == rgba) << "the decoded pixels changed";
 }
 
 TEST(PngWriter, PaletteListsTheColoursInUseOnly) {

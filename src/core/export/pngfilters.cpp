@@ -77,78 +77,75 @@ double entropy(const uint8_t* row, std::size_t n) {
 
 } // namespace
 
-void filtered(const Scanlines& s, uint32_t height, Filtering filtering, Bytes& out, Bytes& rows) {
-    const bool adaptive = filtering != Filtering::None;
+void filterRows(const Scanlines& s, uint32_t first, uint32_t last, Filtering filtering,
+                uint8_t* out) {
+    const std::size_t n = s.rowBytes;
+    if (filtering == Filtering::None) {
+        for (uint32_t y = first; y < last; ++y) {
+            uint8_t* row = out + std::size_t(y - first) * (n + 1);
+            row[0] = 0;
+            std::copy_n(s.bytes + y * n, n, row + 1);
+        }
+        return;
+    }
+    // The four filtered forms of the row being chosen for, and a zero row for the row
+    // above the first.
+    thread_local Bytes work;
+    work.resize(n * (first == 0 ? 5 : 4));
+    std::array<uint8_t*, 4> trial{};
+    for (std::size_t t = 0; t < 4; ++t) {
+        trial[t] = work.data() + t * n;
+    }
+    const uint8_t* zeros = nullptr;
+    if (first == 0) {
+        std::fill_n(work.data() + 4 * n, n, uint8_t(0));
+        zeros = work.data() + 4 * n;
+    }
+    for (uint32_t y = first; y < last; ++y) {
+        const uint8_t* cur = s.bytes + y * n;
+        filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
+                  trial[3]);
+        const uint8_t* chosen = cur;
+        std::size_t bestType = 0;
+        if (filtering == Filtering::SmallestSum) {
+            uint64_t best = cost(cur, n);
+            for (std::size_t t = 1; t < 5; ++t) {
+                if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
+                    best = sum;
+                    bestType = t;
+                    chosen = trial[t - 1];
+                }
+            }
+        } else if (filtering == Filtering::LeastEntropy) {
+            double best = entropy(cur, n);
+            for (std::size_t t = 1; t < 5; ++t) {
+                if (const double bits = entropy(trial[t - 1], n); bits < best) {
+                    best = bits;
+                    bestType = t;
+                    chosen = trial[t - 1];
+                }
+            }
+        } else {
+            bestType = std::size_t(filtering) - std::size_t(Filtering::Sub) + 1;
+            chosen = trial[bestType - 1];
+        }
+        uint8_t* row = out + std::size_t(y - first) * (n + 1);
+        row[0] = uint8_t(bestType);
+        std::copy_n(chosen, n, row + 1);
+    }
+}
+
+void filtered(const Scanlines& s, uint32_t height, Filtering filtering, Bytes& out) {
     const std::size_t n = s.rowBytes;
     out.resize((n + 1) * height);
     // Each row's filter depends only on the unfiltered rows, so bands of rows are done
     // apart: the same bytes on any number of threads.
     const bool large = out.size() > kParallelFrom;
     const std::size_t bands = (height + kBandRows - 1) / kBandRows;
-    if (!adaptive) {
-        forEach(bands, large, [&](std::size_t band) {
-            const uint32_t end = uint32_t(std::min<std::size_t>(height, (band + 1) * kBandRows));
-            for (uint32_t y = uint32_t(band * kBandRows); y < end; ++y) {
-                uint8_t* row = out.data() + y * (n + 1);
-                row[0] = 0;
-                std::copy_n(s.bytes + y * n, n, row + 1);
-            }
-        });
-        return;
-    }
-    rows.assign(n, 0); // the row above the first
-    const uint8_t* zeros = rows.data();
-    const auto filterBand = [&](std::size_t band, uint8_t* work) {
-        std::array<uint8_t*, 4> trial{};
-        for (std::size_t t = 0; t < 4; ++t) {
-            trial[t] = work + t * n;
-        }
-        const uint32_t end = uint32_t(std::min<std::size_t>(height, (band + 1) * kBandRows));
-        for (uint32_t y = uint32_t(band * kBandRows); y < end; ++y) {
-            const uint8_t* cur = s.bytes + y * n;
-            filterRow(cur, y > 0 ? cur - n : zeros, n, s.distance, trial[0], trial[1], trial[2],
-                      trial[3]);
-            const uint8_t* chosen = cur;
-            std::size_t bestType = 0;
-            if (filtering == Filtering::SmallestSum) {
-                uint64_t best = cost(cur, n);
-                for (std::size_t t = 1; t < 5; ++t) {
-                    if (const uint64_t sum = cost(trial[t - 1], n); sum < best) {
-                        best = sum;
-                        bestType = t;
-                        chosen = trial[t - 1];
-                    }
-                }
-            } else if (filtering == Filtering::LeastEntropy) {
-                double best = entropy(cur, n);
-                for (std::size_t t = 1; t < 5; ++t) {
-                    if (const double bits = entropy(trial[t - 1], n); bits < best) {
-                        best = bits;
-                        bestType = t;
-                        chosen = trial[t - 1];
-                    }
-                }
-            } else {
-                bestType = std::size_t(filtering) - std::size_t(Filtering::Sub) + 1;
-                chosen = trial[bestType - 1];
-            }
-            uint8_t* row = out.data() + y * (n + 1);
-            row[0] = uint8_t(bestType);
-            std::copy_n(chosen, n, row + 1);
-        }
-    };
-    if (!large) {
-        thread_local Bytes work;
-        work.resize(n * 4);
-        for (std::size_t band = 0; band < bands; ++band) {
-            filterBand(band, work.data());
-        }
-        return;
-    }
-    forEach(bands, true, [&](std::size_t band) {
-        thread_local Bytes work;
-        work.resize(n * 4);
-        filterBand(band, work.data());
+    forEach(bands, large, [&](std::size_t band) {
+        const auto first = uint32_t(band * kBandRows);
+        const uint32_t last = uint32_t(std::min<std::size_t>(height, (band + 1) * kBandRows));
+        filterRows(s, first, last, filtering, out.data() + first * (n + 1));
     });
 }
 

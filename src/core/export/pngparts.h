@@ -9,8 +9,6 @@
 #include <libdeflate.h>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,36 +43,28 @@ constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
 // The threads a large picture's filtering and compression run on (PngWriter::setThreads).
 std::atomic<unsigned>& threadsSetting();
 
+// Runs body(context, k) for k from 0 to count - 1 on this thread and on up to `helpers`
+// threads kept for the process's life (pngthreads.cpp): a batch of large pictures makes
+// many such calls, and starting threads for each one cost more than some calls themselves
+// (and each fresh thread set up its compressors and buffers again).
+// Every participant takes the next k until none is left. body must not throw but
+// std::bad_alloc, which is passed on once every k taken has ended.
+void shareWork(std::size_t count, std::size_t helpers, void (*body)(const void*, std::size_t),
+               const void* context);
+
 // Runs work(k) for k from 0 to count - 1, on up to setThreads() threads (this one
 // among them) when `large`. work must not throw but std::bad_alloc, which is passed on.
 template <class Work> void forEach(std::size_t count, bool large, const Work& work) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto run = [&] {
-        try {
-            for (std::size_t k = next++; k < count && !failed; k = next++) {
-                work(k);
-            }
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
     const std::size_t wanted = large ? std::min<std::size_t>(threadsSetting().load(), count) : 1;
-    for (std::size_t t = 1; t < wanted; ++t) {
-        try {
-            helpers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // fewer threads: the same result, later
+    if (wanted <= 1) {
+        for (std::size_t k = 0; k < count; ++k) {
+            work(k);
         }
+        return;
     }
-    run();
-    for (std::thread& t : helpers) {
-        t.join();
-    }
-    if (failed) {
-        throw std::bad_alloc();
-    }
+    shareWork(
+        count, wanted - 1,
+        [](const void* context, std::size_t k) { (*static_cast<const Work*>(context))(k); }, &work);
 }
 
 // How the rows are filtered: every row unfiltered; per row the filter of the smallest cost
@@ -83,10 +73,15 @@ template <class Work> void forEach(std::size_t count, bool large, const Work& wo
 // with one filter type (1 to 4).
 enum class Filtering { None, SmallestSum, LeastEntropy, Sub, Up, Average, Paeth };
 
-// The zlib stream's input, every row behind its filter-type byte, into `out`: with
-// `adaptive` false every row unfiltered, otherwise per row the filter whose output has the
-// smallest cost (the usual heuristic; the lowest type on a tie).
-void filtered(const Scanlines& s, uint32_t height, Filtering filtering, Bytes& out, Bytes& rows);
+// The zlib stream's input, every row behind its filter-type byte, into `out`: every row
+// unfiltered, or per row the filter the filtering picks (the lowest type on a tie).
+void filtered(const Scanlines& s, uint32_t height, Filtering filtering, Bytes& out);
+
+// Rows first to last - 1 of that input into out ((last - first) * (rowBytes + 1) bytes):
+// the same bytes as filtered() gives them, each row's filter depending on the unfiltered
+// rows only.
+void filterRows(const Scanlines& s, uint32_t first, uint32_t last, Filtering filtering,
+                uint8_t* out);
 
 // One compressor per thread, kept: setting one up costs more than compressing a button's
 // picture.
@@ -143,9 +138,12 @@ void zlibCompress(const Bytes& input, Bytes& out, ZlibUse use);
 // 2048 links of ZlibUse::FilteredTruecolour took twice the time for the same bytes.
 constexpr ZlibSettings kFilteredPieces{9, 15, 8, 32, 258, 258, 256};
 
-// A zlib stream of the whole input made of pieces compressed independently (as parallel
-// gzip tools do), on up to setThreads() threads; the same bytes on any number of them.
-void compressInPieces(const Bytes& input, Bytes& out, const ZlibSettings& s);
+// For each filtering, the rows filtered that way (as filtered() gives them) as one zlib
+// stream made of pieces compressed independently (as parallel gzip tools do), each primed
+// with the 32 KiB before it, on up to setThreads() threads; outs[i] is filterings[i]'s
+// stream, the same bytes on any number of threads.
+void compressInPieces(const Scanlines& s, uint32_t height, const std::vector<Filtering>& filterings,
+                      std::vector<Bytes>& outs);
 
 // Zopfli's zlib stream of the input after the given iterations, for PngWriter's maximum
 // effort: the most promising filterings are compressed by it as well, and the smaller

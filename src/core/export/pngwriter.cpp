@@ -131,13 +131,12 @@ struct Workspace {
     Indexed firstSeen;
     Bytes packed; // rows packed below 8 bits, or RGB taken from RGBA
     Bytes input;  // filtered rows: the compressor's input
-    Bytes rows;   // the five filters' output for one row, and a zero row
     Bytes z;      // the latest compressed data
     Bytes idat;   // the smallest compressed data so far
 
     // Gives back whatever a very large picture made grow.
     void trim() {
-        for (Bytes* v : {&firstSeen.indices, &packed, &input, &rows, &z, &idat}) {
+        for (Bytes* v : {&firstSeen.indices, &packed, &input, &z, &idat}) {
             if (v->capacity() > kKeptBytes) {
                 Bytes().swap(*v);
             }
@@ -251,22 +250,30 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
                                          Filtering::Up,           Filtering::Average,
                                          Filtering::Paeth}
                 : std::vector<Filtering>{Filtering::None, Filtering::SmallestSum};
-    for (const Filtering filtering : filterings) {
+    // Large rows: every filtering's pieces at once, on all threads.
+    std::vector<Bytes> pieced;
+    const bool large = (s.rowBytes + 1) * height > kParallelFrom;
+    if (large) {
+        compressInPieces(s, height, filterings, pieced);
+    }
+    for (std::size_t f = 0; f < filterings.size(); ++f) {
+        const Filtering filtering = filterings[f];
         const bool adaptive = filtering != Filtering::None;
-        filtered(s, height, filtering, w.input, w.rows);
-        if (w.input.size() > kParallelFrom) {
-            compressInPieces(w.input, z,
-                             adaptive ? kFilteredPieces : settings(ZlibUse::Unfiltered));
-        } else if (tiny || (smallest && (!adaptive || palette == nullptr))) {
-            zlibCompress(w.input, z,
-                         tiny       ? ZlibUse::Tiny
-                         : adaptive ? ZlibUse::FilteredTruecolour
-                                    : ZlibUse::Unfiltered);
+        if (large) {
+            z.swap(pieced[f]);
         } else {
-            libdeflate_compressor* c = compressor();
-            z.resize(libdeflate_zlib_compress_bound(c, w.input.size()));
-            z.resize(
-                libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(), z.size()));
+            filtered(s, height, filtering, w.input);
+            if (tiny || (smallest && (!adaptive || palette == nullptr))) {
+                zlibCompress(w.input, z,
+                             tiny       ? ZlibUse::Tiny
+                             : adaptive ? ZlibUse::FilteredTruecolour
+                                        : ZlibUse::Unfiltered);
+            } else {
+                libdeflate_compressor* c = compressor();
+                z.resize(libdeflate_zlib_compress_bound(c, w.input.size()));
+                z.resize(libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(),
+                                                  z.size()));
+            }
         }
         if (maximum) {
             ranked.emplace_back(z.size(), filtering);
@@ -280,7 +287,7 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
     for (std::size_t k = 0; k < std::min(kZopfliIterations.size(), ranked.size()); ++k) {
-        filtered(s, height, ranked[k].second, w.input, w.rows);
+        filtered(s, height, ranked[k].second, w.input);
         zopfliCompress(w.input, z, kZopfliIterations[k]);
         keep(z);
     }
