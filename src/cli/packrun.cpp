@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "cli/exportbatch.h"
@@ -27,6 +31,102 @@ namespace {
 // The rendered pictures a pack keeps between placing its designs and drawing their sheet;
 // past this the pictures are rendered again when their sheet is drawn.
 constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
+
+// Pictures kept from rendering to drawing, copied into blocks of kKeptBlockBytes, each
+// thread its own. Kept as one allocation each, they made the heap grow a little at a time,
+// and each growth (an mprotect, which takes the process's memory map for writing) held up
+// the page faults of every other thread: 1,000 designs rendered at 1.6 times one thread's
+// speed on 15 threads.
+constexpr std::size_t kKeptBlockBytes = std::size_t(4) << 20;
+
+class KeptPictures {
+public:
+    SetPack::PictureView keep(const Picture& p) {
+        const std::size_t bytes = p.rgb.size();
+        if (blocks_.empty() || bytes > room_) {
+            const std::size_t size = std::max(bytes, kKeptBlockBytes);
+            blocks_.emplace_back(new uint8_t[size]);
+            used_ = 0;
+            room_ = size;
+        }
+        uint8_t* at = blocks_.back().get() + used_;
+        std::copy(p.rgb.begin(), p.rgb.end(), at);
+        used_ += bytes;
+        room_ -= bytes;
+        return {p.width, p.height, at};
+    }
+
+private:
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    std::size_t used_ = 0; // bytes of the last block in use
+    std::size_t room_ = 0; // bytes of the last block free
+};
+
+// Runs make(thread, i) for i from 0 to n - 1 on all of the pool's threads, each thread
+// taking the next i as soon as it is free, and gives each result to take(i, result) on
+// the calling thread in the order of i, as soon as it and those before it are there.
+// Unlike WriterPool::inOrder nothing waits for the calling thread: the pack keeps its
+// designs anyway, and on a busy machine a caller that is not scheduled for a few
+// milliseconds left every thread idle once a short window of jobs was done. make must
+// not throw.
+template <class Make, class Take>
+void everyInOrder(WriterPool& pool, std::size_t n, const Make& make, const Take& take) {
+    using Result = decltype(make(std::size_t(0), std::size_t(0)));
+    std::vector<std::optional<Result>> results(n);
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::size_t running = 0; // jobs submitted and not ended; guarded by mutex
+    // Also when take() throws, nothing may still refer to the results afterwards.
+    struct Drain {
+        std::atomic<std::size_t>& next;
+        std::size_t n;
+        std::mutex& mutex;
+        std::condition_variable& ready;
+        std::size_t& running;
+        ~Drain() {
+            next = n; // the threads take nothing more
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return running == 0; });
+        }
+    } drain{next, n, mutex, ready, running};
+    const auto job = [&](std::size_t thread) {
+        for (std::size_t i = next++; i < n; i = next++) {
+            Result result = make(thread, i);
+            std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            ready.notify_all();
+        }
+        // Notified with the lock held: once it is let go, the caller may return and end
+        // mutex, ready and the results.
+        std::lock_guard lock(mutex);
+        --running;
+        ready.notify_all();
+    };
+    for (std::size_t t = 0; t < pool.threads(); ++t) {
+        {
+            std::lock_guard lock(mutex);
+            ++running;
+        }
+        try {
+            pool.submit(std::function<void(std::size_t)>(job));
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            --running;
+            throw;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Result result;
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return results[i].has_value(); });
+            result = std::move(*results[i]);
+            results[i].reset();
+        }
+        take(i, std::move(result));
+    }
+}
 
 } // namespace
 
@@ -59,6 +159,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     struct PackWorker {
         std::unique_ptr<FontTextRenderer> fonts;
         std::unique_ptr<SetPack> pack;
+        KeptPictures kept;
         SetPack& get(Rgb face) {
             if (!pack) {
                 fonts = std::make_unique<FontTextRenderer>();
@@ -78,11 +179,17 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     std::vector<SetPack::Member> members;
     members.reserve(total);
     std::atomic<std::size_t> keptBytes{0};
+    // Design i's pictures, one per state, at views[i * states]; where kept[i] is 0 they
+    // were dropped (or the design failed).
+    const std::size_t states = request.states.size();
+    std::vector<SetPack::PictureView> views(total * states);
+    std::vector<uint8_t> kept(total, 0);
     std::size_t failed = 0;
+    // The designs' threads, which draw the sheets later too.
+    WriterPool renderers(threads);
     {
-        WriterPool renderers(threads);
-        renderers.inOrder(
-            total, std::max<std::size_t>(16, threads * 4),
+        everyInOrder(
+            renderers, total,
             [&](std::size_t thread, std::size_t i) {
                 Rendered r;
                 try {
@@ -99,8 +206,13 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
                     }
                     if (keptBytes.fetch_add(bytes) + bytes > kPackKeptPictureBytes) {
                         keptBytes -= bytes;
-                        std::vector<Picture>().swap(r.member->pictures);
+                    } else {
+                        for (std::size_t k = 0; k < states; ++k) {
+                            views[i * states + k] = worker.kept.keep(r.member->pictures[k]);
+                        }
+                        kept[i] = 1;
                     }
+                    std::vector<Picture>().swap(r.member->pictures);
                 } catch (const Error& e) {
                     r.error = e.what();
                     r.systemError = e.systemError();
@@ -212,29 +324,50 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         onSheet[layout.places[i].sheet].push_back(i);
     }
-    std::unique_ptr<WriterPool> renderers;
+    // One buffer of the largest sheet's size for every sheet in turn: a sheet of 4096 x
+    // 4096 is 64 MiB, and allocating, clearing and giving back each one on this thread
+    // kept the other threads waiting for a tenth of a pack's time.
+    std::size_t largest = 0;
+    for (const SheetPacker::Size& size : layout.sheets) {
+        largest = std::max(largest, std::size_t(size.width) * size.height * 4);
+    }
+    std::unique_ptr<uint8_t[]> pixels;
     const auto sheet = [&](std::size_t s) {
         return ExportError::guard(ExportError::Picture::Normal, [&] {
             const SheetPacker::Size size = layout.sheets[s];
-            std::vector<uint8_t> rgba(std::size_t(size.width) * size.height * 4);
-            if (!renderers) {
-                renderers = std::make_unique<WriterPool>(threads);
+            if (!pixels) {
+                pixels.reset(new uint8_t[largest]); // not cleared: each sheet clears its part
             }
+            uint8_t* rgba = pixels.get();
+            // Transparent to begin with, cleared on all threads in bands of rows (which
+            // also touch the buffer's pages for the first time there).
+            const std::size_t rowBytes = std::size_t(size.width) * 4;
+            const std::size_t bands = std::min<std::size_t>(size.height, threads * 4);
+            everyInOrder(
+                renderers, bands,
+                [&](std::size_t, std::size_t b) {
+                    const std::size_t first = size.height * b / bands;
+                    const std::size_t last = size.height * (b + 1) / bands;
+                    std::fill(rgba + first * rowBytes, rgba + last * rowBytes, uint8_t(0));
+                    return true;
+                },
+                [](std::size_t, bool) {});
             std::string failure;
-            renderers->inOrder(
-                onSheet[s].size(), threads * 4,
+            everyInOrder(
+                renderers, onSheet[s].size(),
                 [&](std::size_t thread, std::size_t k) -> std::string {
                     const std::size_t i = onSheet[s][k];
                     try {
-                        if (!members[i].pictures.empty()) {
-                            SetPack::draw(rgba.data(), layout, members[i], i, request);
+                        if (kept[i] != 0) {
+                            SetPack::draw(rgba, layout, members[i], i, request,
+                                          {views.data() + i * states, states});
                             return {};
                         }
                         SetPack::Member m =
                             workers[thread]
                                 .get(cl_.faceColour)
                                 .render(members[i].name, members[i].design, request);
-                        SetPack::draw(rgba.data(), layout, m, i, request);
+                        SetPack::draw(rgba, layout, m, i, request);
                         return {};
                     } catch (const Error& e) {
                         return e.what();
@@ -250,7 +383,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
             if (!failure.empty()) {
                 throw ExportError(failure, ExportError::Picture::Normal);
             }
-            return SetPack::encodeSheet(size.width, size.height, rgba.data());
+            return SetPack::encodeSheet(size.width, size.height, rgba);
         });
     };
     return writeAlone(

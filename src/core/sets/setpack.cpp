@@ -21,7 +21,7 @@ uint32_t stride(const SetPack::Member& m, const SheetPacker::Options& o) {
 
 // The picture at (x, y) of a sheet `width` pixels wide, its edge pixels repeated
 // `extrude` pixels outward.
-void draw(uint8_t* rgba, uint32_t width, const Picture& p, uint32_t x, uint32_t y,
+void draw(uint8_t* rgba, uint32_t width, const SetPack::PictureView& p, uint32_t x, uint32_t y,
           uint32_t extrude) {
     const int64_t e = extrude;
     for (int64_t dy = -e; dy < int64_t(p.height) + e; ++dy) {
@@ -33,10 +33,10 @@ void draw(uint8_t* rgba, uint32_t width, const Picture& p, uint32_t x, uint32_t 
         uint8_t* out = rgba + (row * width + column) * 4;
         for (int64_t dx = -e; dx < int64_t(p.width) + e; ++dx) {
             const auto sx = static_cast<uint32_t>(std::clamp<int64_t>(dx, 0, p.width - 1));
-            const Rgb c = p.pixel(sx, sy);
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
+            const uint8_t* c = p.rgb + (std::size_t(sy) * p.width + sx) * 3;
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
             out[3] = 255;
             out += 4;
         }
@@ -89,9 +89,19 @@ SheetPacker::Layout SetPack::place(const std::vector<Member>& members, const Req
 
 void SetPack::draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& m,
                    std::size_t index, const Request& r) {
+    std::vector<PictureView> views;
+    views.reserve(m.pictures.size());
+    for (const Picture& p : m.pictures) {
+        views.push_back({p.width, p.height, p.rgb.data()});
+    }
+    draw(rgba, layout, m, index, r, views);
+}
+
+void SetPack::draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& m,
+                   std::size_t index, const Request& r, std::span<const PictureView> pictures) {
     const SheetPacker::Place& at = layout.places[index];
-    for (std::size_t k = 0; k < m.pictures.size(); ++k) {
-        tessaly::draw(rgba, layout.sheets[at.sheet].width, m.pictures[k], at.x,
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        tessaly::draw(rgba, layout.sheets[at.sheet].width, pictures[k], at.x,
                       at.y + static_cast<uint32_t>(k) * stride(m, r.layout), r.layout.extrude);
     }
 }

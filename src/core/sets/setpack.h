@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ public:
     /// pixels (layout.sheets[sheet].width wide).
     static void draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& member,
                      std::size_t index, const Request& request);
+    /// A rendered picture's pixels held elsewhere, as Picture holds them: width * height * 3
+    /// bytes (red, green, blue), rows top to bottom.
+    struct PictureView {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        const uint8_t* rgb = nullptr;
+    };
+    /// The same with the member's pictures (one per requested state, in order) given apart,
+    /// for a caller that keeps them elsewhere.
+    static void draw(uint8_t* rgba, const SheetPacker::Layout& layout, const Member& member,
+                     std::size_t index, const Request& request,
+                     std::span<const PictureView> pictures);
     /// The PNG file of a sheet. Throws ExportError (Picture::Normal).
     static std::string encodeSheet(uint32_t width, uint32_t height, const uint8_t* rgba);
     /// The CSS file, then one atlas per sheet, then the engine texts, as the request asks.
