@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sys/mman.h>
 #include <vector>
 
 #include "cli/exportbatch.h"
@@ -33,50 +31,6 @@ namespace {
 // The rendered pictures a pack keeps between placing its designs and drawing their sheet;
 // past this the pictures are rendered again when their sheet is drawn.
 constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
-
-// Memory mapped apart for a sheet's pixels and the kept pictures, in 2 MiB pages where the
-// system gives them (transparent huge pages, asked for with madvise): in 4 KiB pages a
-// sheet of 4096 x 4096 took 16,384 page faults to fill and as much work to give back,
-// which the threads could only take in turn. Zero when made; a page takes memory only
-// once it is written.
-class LargeBuffer {
-public:
-    static constexpr std::size_t kPage = std::size_t(2) << 20;
-
-    explicit LargeBuffer(std::size_t bytes) : size_((bytes + kPage - 1) / kPage * kPage) {
-        // Mapped a page longer, so that the buffer can begin at a whole page.
-        void* map = ::mmap(nullptr, size_ + kPage, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        const auto begin = reinterpret_cast<std::uintptr_t>(map);
-        const std::uintptr_t aligned = (begin + kPage - 1) / kPage * kPage;
-        if (aligned > begin) {
-            ::munmap(map, aligned - begin);
-        }
-        if (const std::size_t tail = kPage - (aligned - begin); tail > 0) {
-            ::munmap(reinterpret_cast<void*>(aligned + size_), tail);
-        }
-        data_ = reinterpret_cast<uint8_t*>(aligned);
-#ifdef MADV_HUGEPAGE
-        (void)::madvise(data_, size_, MADV_HUGEPAGE); // without them, 4 KiB pages as before
-#endif
-    }
-    ~LargeBuffer() {
-        ::munmap(data_, size_);
-    }
-    LargeBuffer(const LargeBuffer&) = delete;
-    LargeBuffer& operator=(const LargeBuffer&) = delete;
-
-    uint8_t* data() const {
-        return data_;
-    }
-
-private:
-    std::size_t size_;
-    uint8_t* data_ = nullptr;
-};
 
 // Runs make(thread, i) for i from 0 to n - 1 on all of the pool's threads, each thread
 // taking the next i as soon as it is free, and gives each result to take(i, result) on
@@ -193,17 +147,12 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     std::vector<PackWorker> workers(threads);
     std::vector<SetPack::Member> members;
     members.reserve(total);
-    // The kept pictures are copied one after the other into one buffer (its pages made as
-    // they are written): kept as an allocation each, they made the heap grow a little at
-    // a time, and each growth (an mprotect, which takes the process's memory map for
-    // writing) held up the page faults of every other thread; 1,000 designs rendered at
-    // 1.6 times one thread's speed on 15 threads.
-    std::unique_ptr<LargeBuffer> keptPictures;
-    try {
-        keptPictures = std::make_unique<LargeBuffer>(kPackKeptPictureBytes);
-    } catch (const std::bad_alloc&) {
-        // None kept: each picture is rendered again when its sheet is drawn.
-    }
+    // The kept pictures are copied one after the other into one buffer (whose pages are
+    // made as they are written): kept as an allocation each, they made the heap grow a
+    // little at a time, and each growth (an mprotect, which takes the process's memory map
+    // for writing) held up the page faults of every other thread; 1,000 designs rendered
+    // at 1.6 times one thread's speed on 15 threads.
+    std::unique_ptr<uint8_t[]> keptPictures(new (std::nothrow) uint8_t[kPackKeptPictureBytes]);
     std::atomic<std::size_t> keptBytes{0};
     // Design i's pictures, one per state, at views[i * states]; where kept[i] is 0 they
     // were dropped (or the design failed).
@@ -232,9 +181,11 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
                     }
                     if (std::size_t at = keptBytes.fetch_add(bytes);
                         keptPictures && at + bytes <= kPackKeptPictureBytes) {
+                        // (Without the buffer none are kept: each picture is rendered
+                        // again when its sheet is drawn.)
                         for (std::size_t k = 0; k < states; ++k) {
                             const Picture& p = r.member->pictures[k];
-                            uint8_t* copy = keptPictures->data() + at;
+                            uint8_t* copy = keptPictures.get() + at;
                             std::copy(p.rgb.begin(), p.rgb.end(), copy);
                             views[i * states + k] = {p.width, p.height, copy};
                             at += p.rgb.size();
@@ -360,14 +311,14 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     for (const SheetPacker::Size& size : layout.sheets) {
         largest = std::max(largest, std::size_t(size.width) * size.height * 4);
     }
-    std::unique_ptr<LargeBuffer> pixels;
+    std::unique_ptr<uint8_t[]> pixels;
     const auto sheet = [&](std::size_t s) {
         return ExportError::guard(ExportError::Picture::Normal, [&] {
             const SheetPacker::Size size = layout.sheets[s];
             if (!pixels) {
-                pixels = std::make_unique<LargeBuffer>(largest);
+                pixels.reset(new uint8_t[largest]); // not cleared: each sheet clears its part
             }
-            uint8_t* rgba = pixels->data();
+            uint8_t* rgba = pixels.get();
             // Transparent to begin with, cleared on all threads in bands of rows (which
             // also touch the buffer's pages for the first time there).
             const std::size_t rowBytes = std::size_t(size.width) * 4;

@@ -192,7 +192,8 @@ void compressInPieces(const Scanlines& s, uint32_t height, const std::vector<Fil
                       filtering == Filtering::None ? settings(ZlibUse::Unfiltered)
                                                    : kFilteredPieces,
                       pieces[task]);
-        adlers[task] = adler32(1, rows.data() + (begin - at), uInt(end - begin));
+        // libdeflate's Adler-32 (the same sums) is several times quicker than zlib's.
+        adlers[task] = libdeflate_adler32(1, rows.data() + (begin - at), end - begin);
         if (rows.capacity() > 4 * kPieceBytes) {
             Bytes().swap(rows); // a picture of very long rows: not kept
         }
