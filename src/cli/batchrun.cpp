@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,7 +34,8 @@ std::string ExportRun::itemLabel(std::size_t index) const {
 }
 
 ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
-                                             const Options& options, PictureFormat format) const {
+                                             const Options& options, PictureFormat format,
+                                             ExportBatch* stageOn) const {
     Prepared result;
     try {
         if (!worker.fonts) {
@@ -46,18 +48,31 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
         }
         const std::string output = itemOutput(index, format);
         try {
+            // With stageOn, written to temporary files here, on this thread: what then
+            // waits for its turn to be renamed is a few names, never a picture's bytes.
+            const long number = long(index) + 1;
             if (worker.sets) {
-                result.set =
+                SetExport::Prepared set =
                     prepareSet(*worker.sets, itemDesign(worker, index, &result.warning), output);
-                result.done = setDoneText(*result.set);
+                result.done = setDoneText(set);
+                if (stageOn) { // one entry for the whole set, replaced as a unit
+                    result.staged = stageOn->stageAhead(std::move(set), number, output);
+                } else {
+                    result.set = std::move(set);
+                }
             } else {
                 const ButtonDesign design =
                     SetExport::scaled(itemDesign(worker, index, &result.warning), cl_.scale);
                 const std::string pressed = pressedFile(output, options.exportpressed);
-                result.pictures =
+                ButtonExporter::Prepared pictures =
                     worker.exporter->prepareFiles(design, options, format, output, pressed);
-                result.done = result.pictures->statusText + ": " + output +
-                              (pressed.empty() ? "" : ", ") + pressed;
+                result.done =
+                    pictures.statusText + ": " + output + (pressed.empty() ? "" : ", ") + pressed;
+                if (stageOn) {
+                    result.staged = stageOn->stageAhead(std::move(pictures), number);
+                } else {
+                    result.pictures = std::move(pictures);
+                }
             }
         } catch (const ExportError& e) {
             result.failed = ExportBatch::Outcome{output, e.what(), e.systemError()};
@@ -70,6 +85,7 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
         result.failed = ExportBatch::Outcome{{}, e.what()};
     }
     if (result.failed) {
+        result.staged.reset();
         result.set.reset();
         result.pictures.reset();
     }
@@ -77,33 +93,44 @@ ExportRun::Prepared ExportRun::prepareDesign(Worker& worker, std::size_t index,
 }
 
 int ExportRun::exportMany(const Options& options, PictureFormat format) {
-    // Designs are read, rendered and encoded on the renderer threads (each with its own
-    // text renderer, which is single-threaded), several designs ahead of the one this
-    // thread hands on, in order, to the batch: writer threads write the temporary files,
-    // and one of them at a time makes those written so far durable with one barrier and
-    // renames them into place while the next ones render. Messages appear in the order
-    // of the designs, printed by this thread.
+    // Designs are read, rendered, encoded and written to their temporary files on the
+    // renderer threads (each with its own text renderer, which is single-threaded),
+    // several designs ahead of the one this thread hands on, in order, to the batch (with
+    // one renderer thread, this thread writes them as it hands them on): the batch's
+    // writer thread makes those written so far durable with one barrier and renames them
+    // into place while the next ones render. Messages appear in the order of the designs,
+    // printed by this thread. No queue of encoded pictures waits for a writer, so the
+    // memory a batch takes does not grow with its length.
+    // What parsing the command line and checking it for collisions left free in the heap
+    // (for 10,000 designs, most of a megabyte in small pieces) goes back to the system
+    // rather than stay resident through the batch.
+    ::malloc_trim(0);
     // Before any thread starts: they inherit the blocked signals.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
         InterruptGuard::Watch::Thread);
     const std::size_t total = rows_.empty() ? cl_.designs.size() : rows_.size();
     const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), total));
-    ExportBatch files(temporaries_, threads, finished_);
-    struct Label {
-        std::string design; // named in every line about it
-        std::string done;   // the --verbose line
-    };
-    std::deque<Label> labels; // one per design in the batch, in its order
+    // One writer thread: it only makes files durable and renames them, one round at a time.
+    ExportBatch files(temporaries_, 1, finished_);
+    // Who writes the temporary files: with one renderer thread this thread, which would
+    // otherwise wait for it, so that writing overlaps rendering; with more, each renderer
+    // thread its own designs' (this thread alone could not keep up with them).
+    const bool stageHere = threads == 1;
+    // The --verbose line of each design handed on and not yet reported, in order (empty
+    // without --verbose); the design's name comes from its index when it is reported.
+    std::deque<std::string> doneLines;
+    std::size_t reported = 0; // designs reported so far
     int status = kOk;
     const auto finished = [&](const ExportBatch::Outcome& outcome) {
-        const Label label = std::move(labels.front());
-        labels.pop_front();
+        const std::string done = std::move(doneLines.front());
+        doneLines.pop_front();
+        const std::size_t i = reported++;
         if (!outcome.text.empty()) {
-            report(label.design, outcome.subject, outcome.text, outcome.systemError);
+            report(itemLabel(i), outcome.subject, outcome.text, outcome.systemError);
             status = kFailed;
         } else if (cl_.verbose) {
-            tell(label.done);
+            tell(done);
         }
     };
 
@@ -116,22 +143,24 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
         renderers.inOrder(
             total, std::max<std::size_t>(16, threads * 4),
             [&](std::size_t thread, std::size_t i) {
-                return prepareDesign(workers[thread], i, options, format);
+                return prepareDesign(workers[thread], i, options, format,
+                                     stageHere ? nullptr : &files);
             },
             [&](std::size_t i, Prepared result) {
-                const std::string label = itemLabel(i);
-                progress(i + 1, total, rows_.empty() ? label : rows_[i].name);
+                progress(i + 1, total, rows_.empty() ? itemLabel(i) : rows_[i].name);
                 if (!result.warning.empty()) {
                     tell(result.warning);
                 }
-                labels.push_back({label, std::move(result.done)});
+                doneLines.push_back(cl_.verbose ? std::move(result.done) : std::string());
                 if (result.failed) {
                     files.addOutcome(std::move(*result.failed));
                 } else if (result.set) {
-                    // One entry for the whole set, replaced as a unit.
-                    files.add(std::move(*result.set), itemOutput(i, format));
+                    files.add(files.stageAhead(std::move(*result.set), long(i) + 1,
+                                               itemOutput(i, format)));
+                } else if (result.pictures) {
+                    files.add(files.stageAhead(std::move(*result.pictures), long(i) + 1));
                 } else {
-                    files.add(std::move(*result.pictures));
+                    files.add(std::move(*result.staged));
                 }
                 files.deliver(finished);
             });

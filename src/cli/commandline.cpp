@@ -34,7 +34,7 @@ std::optional<PictureFormat> CommandLine::formatOfName(const std::string& name) 
 
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     Parsing p;
-    std::vector<std::string> operands;
+    NameList operands; // a batch's designs: one buffer, not a string each
     // Stores one option; value() takes its value from inlineValue or the next argument.
     auto take = [&](const Option& option, const std::string& name,
                     const std::optional<std::string>& inlineValue, std::size_t& i) {
@@ -69,7 +69,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size() && p.cl.action == Action::Export; ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
-            operands.insert(operands.end(), args.begin() + long(i) + 1, args.end());
+            for (std::size_t j = i + 1; j < args.size(); ++j) {
+                operands.push_back(args[j]);
+            }
             break;
         }
         if (arg.rfind("--", 0) == 0) {
@@ -105,7 +107,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     }
     CommandLine& cl = p.cl;
     if (cl.action != Action::Export) {
-        return cl;
+        return std::move(cl);
     }
     auto both = [&](const char* a, const char* b) { return p.given.count(a) && p.given.count(b); };
     if (both("compression", "quality")) {
@@ -178,7 +180,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         }
         cl.format = PictureFormat::Png;
     }
-    if (std::find(operands.begin(), operands.end(), std::string()) != operands.end()) {
+    if (operands.contains({})) {
         throw UsageError{"an empty argument is no file name (is a shell variable unset?)"};
     }
     const bool captions = !cl.captionsFile.empty();
@@ -214,9 +216,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             throw UsageError{"--pack needs the design files and then the output"};
         }
         cl.output = operands.back();
-        cl.designs.assign(operands.begin(), operands.end() - 1);
-        if (!captions &&
-            std::find(cl.designs.begin(), cl.designs.end(), kStandardStream) != cl.designs.end()) {
+        cl.designs = std::move(operands);
+        cl.designs.pop_back();
+        if (!captions && cl.designs.contains(kStandardStream)) {
             throw UsageError{"standard input (-) has no name to call a packed design by"};
         }
         if (cl.output == kStandardStream || formatOfName(cl.output) != PictureFormat::Png) {
@@ -229,17 +231,16 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             requireUtf8Name(cl, {}, "the design name", design); // its class and frame names
             requireClassName(cl, {}, "the design name", design);
         }
-        return cl;
+        return std::move(cl);
     }
     if (!cl.outputDir.empty()) {
         if (operands.empty()) {
             throw UsageError{"-o needs at least one design file to export"};
         }
-        if (!captions &&
-            std::find(operands.begin(), operands.end(), kStandardStream) != operands.end()) {
+        if (!captions && operands.contains(kStandardStream)) {
             throw UsageError{"standard input (-) holds one design: it cannot be used with -o"};
         }
-        cl.designs = operands;
+        cl.designs = std::move(operands);
         if (cl.set != Set::None && !captions) { // a table's outputs are named by its rows
             for (const std::string& design : cl.designs) {
                 refuseSetOutputName(cl, design,
@@ -248,7 +249,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                                         PictureFormats::of(PictureFormat::Png).extensions.front()));
             }
         }
-        return cl;
+        return std::move(cl);
     }
     if (operands.empty()) {
         throw UsageError{"no output file given"};
@@ -287,7 +288,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         throw UsageError{"cannot tell the format from '" + cl.output + "': name it " + extensions +
                          ", or give --format"};
     }
-    return cl;
+    return std::move(cl);
 }
 
 } // namespace tessaly::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/designedits.h"
+#include "cli/namelist.h"
 #include "core/base/rgb.h"
 #include "core/export/pictureformats.h"
 #include "core/sets/buttonset.h"
@@ -22,7 +23,7 @@ struct CommandLine {
 
     /// Without -o: at most one design (none: the start-up design) and the output file.
     /// With -o: the designs, each written into outputDir.
-    std::vector<std::string> designs; ///< kStandardStream: read from standard input
+    NameList designs;                 ///< kStandardStream: read from standard input
     std::string output;               ///< the output file, exactly as named; kStandardStream:
                                       ///< standard output (single export)
     std::string outputDir;            ///< -o DIR; empty for a single export

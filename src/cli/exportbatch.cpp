@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/base/errortext.h"
@@ -99,7 +100,7 @@ void ExportBatch::submitGroup() {
     groupBytes_ = 0;
 }
 
-void ExportBatch::add(ButtonExporter::Prepared prepared) {
+std::vector<ExportBatch::Item> ExportBatch::itemsOf(ButtonExporter::Prepared prepared) {
     std::vector<Item> items;
     items.push_back({std::move(prepared.normalPath),
                      std::move(prepared.normalBytes),
@@ -109,10 +110,10 @@ void ExportBatch::add(ButtonExporter::Prepared prepared) {
         items.push_back({std::move(prepared.pressedPath), std::move(prepared.pressedBytes),
                          ExportError::Picture::Pressed, std::move(prepared.pressedError)});
     }
-    add(std::move(items));
+    return items;
 }
 
-void ExportBatch::add(SetExport::Prepared prepared, const std::string& output) {
+std::vector<ExportBatch::Item> ExportBatch::itemsOf(SetExport::Prepared prepared) {
     std::vector<Item> items;
     for (SetExport::File& f : prepared.files) {
         items.push_back({std::move(f.path),
@@ -122,7 +123,74 @@ void ExportBatch::add(SetExport::Prepared prepared, const std::string& output) {
                          false,
                          std::move(f.picture)});
     }
-    add(std::move(items), true, output);
+    return items;
+}
+
+void ExportBatch::add(ButtonExporter::Prepared prepared) {
+    add(itemsOf(std::move(prepared)));
+}
+
+void ExportBatch::add(SetExport::Prepared prepared, const std::string& output) {
+    add(itemsOf(std::move(prepared)), true, output);
+}
+
+ExportBatch::Staged ExportBatch::stageAhead(std::vector<Item> items, long number, bool unit,
+                                            const std::string& encodeSubject) {
+    Staged staged;
+    Entry& entry = staged.entry_;
+    entry.files.resize(items.size());
+    entry.items = std::move(items);
+    entry.unit = unit;
+    entry.number = number;
+    entry.encodeSubject = encodeSubject;
+    staged.batch_ = this; // from here on its temporary files are removed if it is dropped
+    stage(entry);
+    entry.written = true;
+    return staged;
+}
+
+ExportBatch::Staged ExportBatch::stageAhead(ButtonExporter::Prepared prepared, long number) {
+    return stageAhead(itemsOf(std::move(prepared)), number);
+}
+
+ExportBatch::Staged ExportBatch::stageAhead(SetExport::Prepared prepared, long number,
+                                            const std::string& output) {
+    return stageAhead(itemsOf(std::move(prepared)), number, true, output);
+}
+
+void ExportBatch::add(Staged staged) {
+    // The designs added before it may still wait for a writer thread; they come first.
+    submitGroup();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock,
+                      [&] { return !pool_ || std::size_t(added_) - committed_ < kMaxUnfinished; });
+        // A stream's bytes wait for the barrier; nothing else of it is queued.
+        Entry& entry = entries_.emplace_back(std::move(staged.entry_));
+        staged.batch_ = nullptr;
+        entry.number = ++added_;
+        startCommit();
+    }
+}
+
+ExportBatch::Staged::Staged(Staged&& other) noexcept
+    : batch_(std::exchange(other.batch_, nullptr)), entry_(std::move(other.entry_)) {}
+
+ExportBatch::Staged& ExportBatch::Staged::operator=(Staged&& other) noexcept {
+    if (this != &other) {
+        if (batch_ != nullptr) {
+            batch_->discardFrom(entry_, 0);
+        }
+        batch_ = std::exchange(other.batch_, nullptr);
+        entry_ = std::move(other.entry_);
+    }
+    return *this;
+}
+
+ExportBatch::Staged::~Staged() {
+    if (batch_ != nullptr) {
+        batch_->discardFrom(entry_, 0);
+    }
 }
 
 bool ExportBatch::hasStreams() const {

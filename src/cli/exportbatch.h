@@ -73,6 +73,20 @@ public:
         std::function<std::string()> make = nullptr;
     };
 
+    class Staged;
+    /// Writes a design's files to their temporary files on the calling thread (any thread,
+    /// several at once), so that a batch's renderer threads hand on names rather than
+    /// encoded bytes: what waits for its rename holds no picture. number is the design's
+    /// place in the run (from 1), the one add() will give it. A failure is the design's
+    /// outcome, reported when it is added; the other arguments are add()'s.
+    Staged stageAhead(std::vector<Item> items, long number, bool unit = false,
+                      const std::string& encodeSubject = {});
+    Staged stageAhead(ButtonExporter::Prepared prepared, long number);
+    Staged stageAhead(SetExport::Prepared prepared, long number, const std::string& output);
+    /// Queues a design staged ahead, in its place (the number it was staged with must be
+    /// the next). Waits first while kMaxUnfinished designs are not yet in place.
+    void add(Staged staged);
+
     /// Queues a design's encoded files, written and renamed in the order given; the first
     /// that fails ends the design, and the files after it are not written. With unit (a
     /// button set) the design's files are replaced together: every file is staged and
@@ -112,8 +126,11 @@ public:
     /// A commit round waits for this many written designs (or the batch's end): a barrier (a
     /// syncfs) costs milliseconds, about as much as a hundred renames.
     static constexpr std::size_t kDesignsPerBarrier = 128;
-    /// Designs added and not yet in place at most; add() waits past that.
-    static constexpr std::size_t kMaxUnfinished = 1024;
+    /// Designs added and not yet in place at most; add() waits past that. Two rounds of
+    /// kDesignsPerBarrier: one being renamed while the next is written. What each holds
+    /// meanwhile (its names, a few hundred bytes) is what a long batch keeps beyond a short
+    /// one, so no more.
+    static constexpr std::size_t kMaxUnfinished = 2 * kDesignsPerBarrier;
     /// Environment variable for tests of crash safety: when it holds a number N, the
     /// process ends abruptly (exit status kFaultExit, no clean-up) after the barrier and
     /// N renames, as a crash at that point would.
@@ -137,6 +154,8 @@ private:
         std::string encodeSubject;
         bool written = false; ///< its temporary files are written (or it failed); guarded
     };
+    static std::vector<Item> itemsOf(ButtonExporter::Prepared prepared);
+    static std::vector<Item> itemsOf(SetExport::Prepared prepared);
     void stage(Entry& entry);
     void stageFiles(Entry& entry);
     /// Removes the entry's staged temporary files from the first-th on.
@@ -190,6 +209,22 @@ private:
     long added_ = 0; ///< entries added so far
     /// Last: its destructor finishes the queued jobs, which use the members above.
     std::unique_ptr<WriterPool> pool_;
+
+public:
+    /// A design's temporary files written by stageAhead() and not yet added: removed when
+    /// it is dropped instead (a batch that ends early leaves no temporary file behind).
+    class Staged {
+    public:
+        Staged() = default;
+        Staged(Staged&& other) noexcept;
+        Staged& operator=(Staged&& other) noexcept;
+        ~Staged();
+
+    private:
+        friend class ExportBatch;
+        ExportBatch* batch_ = nullptr; ///< null: nothing staged (moved from, or added)
+        Entry entry_;
+    };
 };
 
 } // namespace tessaly::cli

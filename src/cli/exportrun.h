@@ -103,6 +103,9 @@ private:
     };
     /// One design of a batch, read, rendered and encoded: its files, or why it failed.
     struct Prepared {
+        /// Its files, in their temporary files already (or the failure that stopped that),
+        /// or still to be written by the thread that hands it on.
+        std::optional<ExportBatch::Staged> staged;
         std::optional<ButtonExporter::Prepared> pictures;
         std::optional<SetExport::Prepared> set;
         std::optional<ExportBatch::Outcome> failed;
@@ -116,7 +119,7 @@ private:
     std::string itemLabel(std::size_t index) const;
     /// Runs on a renderer thread; catches every exception into failed.
     Prepared prepareDesign(Worker& worker, std::size_t index, const Options& options,
-                           PictureFormat format) const;
+                           PictureFormat format, ExportBatch* stageOn) const;
     int exportMany(const Options& options, PictureFormat format);
     /// --pack: reads and renders every design (naming each that fails, and then writing
     /// nothing), places them, refuses outputs that would overwrite an input (kUsage), and

@@ -112,7 +112,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
     // A design is called by its file's stem: two of one name would share frames and class.
     // (A caption table's rows have names of their own, each once.)
     std::map<std::string, std::string> named;
-    for (const std::string& design : rows_.empty() ? cl_.designs : std::vector<std::string>()) {
+    for (const std::string& design : rows_.empty() ? cl_.designs : NameList()) {
         const auto [it, added] = named.emplace(FileNames::stem(design), design);
         if (!added) {
             return usage(it->second + " and " + design + " would both be called '" + it->first +
