@@ -11,6 +11,9 @@
 #include <new>
 #include <optional>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/exportbatch.h"
 #include "cli/exportrun.h"
@@ -31,6 +34,20 @@ namespace {
 // The rendered pictures a pack keeps between placing its designs and drawing their sheet;
 // past this the pictures are rendered again when their sheet is drawn.
 constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
+
+// Keeps the memory the threads free for their next design instead of giving it back to
+// the system and asking for it again: each design's surfaces are allocated and freed on
+// every thread, and glibc's heaps shrank after each (madvise or mmap) and grew again
+// (mprotect, then a page fault per 4 KiB), all of which take the process's memory map lock
+// and so held up every other thread's page faults. Blocks of 32 MiB and more (a sheet's
+// pixels, the kept pictures) still have their own mapping. A pack holds a sheet at a
+// time, so the memory kept is a few megabytes per thread beside it.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
 
 // Runs make(thread, i) for i from 0 to n - 1 on all of the pool's threads, each thread
 // taking the next i as soon as it is free, and gives each result to take(i, result) on
@@ -144,6 +161,7 @@ int ExportRun::exportPack(const std::function<int(const std::string&)>& usage) {
         int systemError = 0;
         std::string warning;
     };
+    keepFreedMemory();
     std::vector<PackWorker> workers(threads);
     std::vector<SetPack::Member> members;
     members.reserve(total);
