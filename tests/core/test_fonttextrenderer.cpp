@@ -499,6 +499,21 @@ TEST(CaptionClipHuge, ACellCoveringTheClipFillsIt) {
     }
 }
 
+// At a small height an absurd width asks for a stretch beyond what FreeType's 16.16
+// transform holds: the stretch stops at the largest it takes, so the advance keeps growing
+// with the width and stays positive (a wrapped factor mirrored the glyphs and sent the
+// rasteriser into a near-endless loop).
+TEST(CaptionClipHuge, WidestStretchAtASmallHeightStaysForward) {
+    FontTextRenderer& r = shippedFont();
+    const int64_t wide = r.measure("\u2014W", font("Arial", 9, 100000)).advance;
+    const int64_t widest = r.measure("\u2014W", font("Arial", 9, 2147483646)).advance;
+    EXPECT_GT(wide, 100000);
+    EXPECT_GE(widest, wide);
+    Surface s(kCanvas, kBase);
+    r.textOut(s, 0, 0, "\u2014W", font("Arial", 9, 2147483646), kText, kBack);
+    EXPECT_NE(s.pixel(kCanvas.right - 1, 4), kBase);
+}
+
 TEST(CaptionEmpty, WritesNothing) {
     Surface s(kCanvas, kBase);
     s.takeDirty();

@@ -8,6 +8,7 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -164,7 +165,7 @@ SizedFont& FontTextRenderer::Impl::sizedFor(SizeKey key, const Match& m, const L
             long double ratio = stretchOf != nullptr
                                     ? stretchOf->widthRatio
                                     : static_cast<long double>(aveWidth) / mt.aveCharWidth;
-            ratio = std::min(ratio, kMaxPixelsPerEmX / ppem);
+            ratio = std::min({ratio, kMaxPixelsPerEmX / ppem, kMaxWidthRatio});
             if (ratio != 1.0L) {
                 sf->widthRatio = ratio;
                 FT_Matrix scale{static_cast<FT_Fixed>(ratio * 65536.0L), 0, 0, 1 << 16};

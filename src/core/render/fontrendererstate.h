@@ -65,6 +65,11 @@ constexpr FT_Long kMaxPpem = 0xFFFF;
 // inside the coordinate range of FreeType's rasterisers. Any caption that wide covers
 // far more than a whole surface, so nothing visible depends on the exact figure.
 constexpr long double kMaxPixelsPerEmX = 1 << 20;
+// The width stretch goes into FreeType's transform as a 16.16 number, which FreeType
+// multiplies in 32 bits: a stretch of 32768 or more wraps round to a negative factor (a
+// mirrored glyph whose coordinates send the rasteriser into a near-endless loop). At small
+// sizes this is reached long before the pixels-per-em bound.
+constexpr long double kMaxWidthRatio = 32767;
 // Glyph coverage maps up to this many pixels are kept in the cache; larger glyphs (only
 // from absurd sizes read from a file) are rasterised per draw, and only the part that
 // can be seen, so their size never decides the memory used.
