@@ -39,13 +39,15 @@ constexpr std::size_t kPackKeptPictureBytes = std::size_t(128) << 20;
 // the system and asking for it again: each design's surfaces are allocated and freed on
 // every thread, and glibc's heaps shrank after each (madvise or mmap) and grew again
 // (mprotect, then a page fault per 4 KiB), all of which take the process's memory map lock
-// and so held up every other thread's page faults. Blocks of 32 MiB and more (a sheet's
-// pixels, the kept pictures) still have their own mapping. A pack holds a sheet at a
-// time, so the memory kept is a few megabytes per thread beside it.
+// and so held up every other thread's page faults. The heaps also grow by 16 MiB at a
+// time instead of 128 KiB (address space only, until it is written). Blocks of 32 MiB
+// and more (a sheet's pixels, the kept pictures) still have their own mapping. A pack
+// holds a sheet at a time, so the memory kept is a few megabytes per thread beside it.
 void keepFreedMemory() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
 
