@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <jerror.h>
+#include <thread>
 #include <zlib.h>
 
 #include "core/base/error.h"
@@ -367,6 +368,38 @@ TEST(PngWriter, LargePictureSameBytesOnAnyNumberOfThreads) {
         std::vector<uint8_t> back;
         ASSERT_TRUE(decodePngRgba(five, &bw, &bh, &back));
         EXPECT_TRUE(back == rgba) << "the decoded pixels changed, " << w << " x " << h;
+    }
+}
+
+// Large pictures encoded on several threads at once share the threads kept for their
+// pieces: each gets the bytes it gets alone.
+TEST(PngWriter, LargePicturesAtOnceSameBytesAsAlone) {
+    const uint32_t w = 1100;
+    const uint32_t h = 1000; // 4.4 MB of rows: in pieces
+    std::vector<std::vector<uint8_t>> pictures(4, std::vector<uint8_t>(std::size_t(w) * h * 4));
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        for (std::size_t i = 0; i < pictures[p].size(); ++i) {
+            pictures[p][i] =
+                i % 4 == 3 ? 255 : uint8_t((i / 4 % w) * (p + 1) + (i / 4 / w) * (i % 4));
+        }
+    }
+    PngWriter::setThreads(3);
+    std::vector<std::string> alone;
+    for (const auto& rgba : pictures) {
+        alone.push_back(PngWriter::encodeRgba(w, h, rgba.data()));
+    }
+    std::vector<std::string> together(pictures.size());
+    std::vector<std::thread> threads;
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        threads.emplace_back(
+            [&, p] { together[p] = PngWriter::encodeRgba(w, h, pictures[p].data()); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    PngWriter::setThreads(1);
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        EXPECT_TRUE(together[p] == alone[p]) << "picture " << p;
     }
 }
 

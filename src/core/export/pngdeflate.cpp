@@ -174,7 +174,10 @@ void compressInPieces(const Scanlines& s, uint32_t height, const std::vector<Fil
     // one another no more.
     std::vector<Bytes> pieces(filterings.size() * n);
     std::vector<uLong> adlers(pieces.size());
-    forEach(pieces.size(), true, [&](std::size_t task) {
+    forEach(pieces.size(), true, [&](std::size_t order) {
+        // The last filterings first: the adaptive ones, whose rows cost more to filter and
+        // to compress, so that the threads end together on the quicker unfiltered pieces.
+        const std::size_t task = pieces.size() - 1 - order;
         const std::size_t k = task % n;
         const Filtering filtering = filterings[task / n];
         const std::size_t begin = k * kPieceBytes;
