@@ -1,9 +1,12 @@
 #pragma once
-// A list of names (a batch's design files, as given) kept back to back in one buffer. A
-// batch of 10,000 designs holds its list for the whole run: as std::strings it took about
-// 64 bytes a name plus the vector (76 bytes for a 23-character path), here it takes the
-// name's bytes and 4 more.
+// A list of names (a batch's design files, as given) kept compactly for the whole run.
+// Names given on one command line mostly share their start (a folder, a common stem), so
+// each name is kept as the length it shares with the name before and the rest: 10,000
+// paths like "designs/d00042.tl2" take about 12 bytes each, where as many std::strings
+// took 64 and more. Every 16th name is kept whole, so that reading any name reads at
+// most 16.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -16,33 +19,48 @@ namespace tessaly::cli {
 
 class NameList {
 public:
-    /// Appends name. Throws std::length_error past 4 GiB of names in all.
+    /// Appends name. Throws std::length_error past 4 GiB of stored bytes.
     void push_back(std::string_view name) {
-        if (text_.size() + name.size() > UINT32_MAX) {
+        std::size_t shared = 0;
+        if (size() % kWholeEvery != 0) {
+            const std::string last = back();
+            const std::size_t most = std::min({last.size(), name.size(), kMostShared});
+            while (shared < most && last[shared] == name[shared]) {
+                ++shared;
+            }
+        }
+        const std::string_view rest = name.substr(shared);
+        if (text_.size() + rest.size() > UINT32_MAX) {
             throw std::length_error("name list too long");
         }
-        text_.append(name);
+        text_.append(rest);
         ends_.push_back(std::uint32_t(text_.size()));
+        shared_.push_back(std::uint16_t(shared));
     }
     /// Removes the last name; the list must not be empty.
     void pop_back() {
         ends_.pop_back();
+        shared_.pop_back();
         text_.resize(ends_.empty() ? 0 : ends_.back());
     }
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
 
     /// The i-th name, i < size().
-    std::string_view view(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    std::string operator[](std::size_t i) const {
+        std::string name;
+        for (std::size_t j = i - i % kWholeEvery; j <= i; ++j) {
+            appendTo(name, j);
+        }
+        return name;
     }
-    std::string operator[](std::size_t i) const { return std::string(view(i)); }
     std::string front() const { return (*this)[0]; }
     std::string back() const { return (*this)[size() - 1]; }
     bool contains(std::string_view name) const {
+        std::string each;
         for (std::size_t i = 0; i < size(); ++i) {
-            if (view(i) == name) {
+            appendTo(each, i);
+            if (each == name) {
                 return true;
             }
         }
@@ -83,8 +101,20 @@ public:
     bool operator==(const NameList& other) const = default;
 
 private:
-    std::string text_;                ///< the names back to back
-    std::vector<std::uint32_t> ends_; ///< ends_[i]: where name i ends in text_
+    static constexpr std::size_t kWholeEvery = 16;
+    static constexpr std::size_t kMostShared = UINT16_MAX;
+
+    /// Makes name, which holds name i - 1 (anything when i starts a run of kWholeEvery),
+    /// name i.
+    void appendTo(std::string& name, std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        name.resize(shared_[i]);
+        name.append(text_, begin, ends_[i] - begin);
+    }
+
+    std::string text_;                  ///< each name's part after what it shares, in order
+    std::vector<std::uint32_t> ends_;   ///< ends_[i]: where name i's part ends in text_
+    std::vector<std::uint16_t> shared_; ///< shared_[i]: its length shared with name i - 1
 };
 
 } // namespace tessaly::cli

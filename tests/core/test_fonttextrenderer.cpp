@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -621,6 +623,37 @@ TEST(FontCache, RedrawsIdenticallyWithoutReloading) {
         draw(r, font("Arial", h, 10), "t");
     }
     EXPECT_TRUE(samePixels(first, draw(r, f, "text")));
+}
+
+/// How many mappings of path's file the process has (/proc/self/maps names each one).
+int mappingsOf(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    const std::string wanted = std::filesystem::canonical(path).string();
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.find('/');
+        count += slash != std::string::npos && line.substr(slash) == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+// Renderers of one process (a batch has one per thread) read a font file through one
+// mapping, so its pages are resident once; the last renderer to let go unmaps it.
+TEST(FontCache, RenderersShareTheFontFilesMapping) {
+    const int before = mappingsOf(TESSALY_FONT_FILE);
+    const LogFont f = font("Arial", 20);
+    Surface first(kCanvas, kBase);
+    {
+        FontTextRenderer a({TESSALY_FONT_FILE});
+        FontTextRenderer b({TESSALY_FONT_FILE});
+        first = draw(a, f, "Shared");
+        EXPECT_TRUE(samePixels(first, draw(b, f, "Shared")));
+        EXPECT_EQ(mappingsOf(TESSALY_FONT_FILE), std::max(before, 1));
+    }
+    EXPECT_EQ(mappingsOf(TESSALY_FONT_FILE), before);
+    FontTextRenderer again({TESSALY_FONT_FILE});
+    EXPECT_TRUE(samePixels(first, draw(again, f, "Shared")));
+    EXPECT_EQ(mappingsOf(TESSALY_FONT_FILE), std::max(before, 1));
 }
 
 } // namespace

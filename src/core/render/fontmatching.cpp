@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 #include "core/base/error.h"
 #include "core/base/errortext.h"
@@ -142,17 +143,54 @@ std::vector<std::string> FontTextRenderer::Impl::watchedPaths(FcConfig* cfg) con
     return paths;
 }
 
+std::shared_ptr<const MappedFontFile> MappedFontFile::shared(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // A file replaced or rewritten since (another inode, size or time) is mapped afresh.
+    using Key = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+    const Key key{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                  info.st_mtim.tv_nsec};
+    static std::mutex mutex;
+    static std::map<Key, std::weak_ptr<const MappedFontFile>> mapped;
+    std::lock_guard lock(mutex);
+    if (auto it = mapped.find(key); it != mapped.end()) {
+        if (std::shared_ptr<const MappedFontFile> live = it->second.lock()) {
+            ::close(fd);
+            return live;
+        }
+    }
+    void* data =
+        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED) {
+        return nullptr;
+    }
+    auto file = std::make_shared<MappedFontFile>();
+    file->data_ = data;
+    file->size_ = static_cast<std::size_t>(info.st_size);
+    mapped[key] = file;
+    return file;
+}
+
 Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index, bool colourStrikes) {
     const auto key = std::make_pair(file, index);
     if (auto it = faces.find(key); it != faces.end()) {
         return !it->second->strikes || colourStrikes ? it->second.get() : nullptr;
     }
     auto f = std::make_unique<Face>();
-    if (!f->file.open(file)) {
+    f->file = MappedFontFile::shared(file);
+    if (!f->file) {
         return nullptr;
     }
     FT_Face raw = nullptr;
-    if (FT_New_Memory_Face(library.get(), f->file.data(), f->file.size(), index, &raw) != 0) {
+    if (FT_New_Memory_Face(library.get(), f->file->data(), f->file->size(), index, &raw) != 0) {
         return nullptr;
     }
     ++stats.faceLoads;
@@ -176,9 +214,9 @@ Face* FontTextRenderer::Impl::openFace(const std::string& file, int32_t index, b
         f->strikes = true;
         f->strikePpem = (raw->available_sizes[0].y_ppem + 32) / 64;
     }
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->file.data()),
-                                     static_cast<unsigned>(f->file.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->file->data()),
+                                     static_cast<unsigned>(f->file->size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     f->shaping.reset(hb_face_create(blob, static_cast<unsigned>(index)));
     hb_blob_destroy(blob);
     readFaceMetrics(*f);

@@ -142,26 +142,12 @@ public:
             ::munmap(data_, size_);
         }
     }
-    /// False when path is not a regular file that can be read and mapped.
-    bool open(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            return false;
-        }
-        struct stat info {};
-        void* data = MAP_FAILED;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE,
-                          fd, 0);
-        }
-        ::close(fd);
-        if (data == MAP_FAILED) {
-            return false;
-        }
-        data_ = data;
-        size_ = static_cast<std::size_t>(info.st_size);
-        return true;
-    }
+    /// The mapping of path's file, shared by every text renderer of the process that opens
+    /// the same file (the same device, inode, size and modification time) while another
+    /// still holds it: a batch's renderer threads each have their own faces, and the pages
+    /// of a file mapped once per thread were resident once per thread. Null when path is
+    /// not a regular file that can be read and mapped. Safe to call from several threads.
+    static std::shared_ptr<const MappedFontFile> shared(const std::string& path);
     const FT_Byte* data() const { return static_cast<const FT_Byte*>(data_); }
     FT_Long size() const { return static_cast<FT_Long>(size_); }
 
@@ -171,7 +157,8 @@ private:
 };
 
 struct Face {
-    MappedFontFile file; ///< before face: the face reads it until it is done
+    /// Before face: the face reads it until it is done. Never null once the face is open.
+    std::shared_ptr<const MappedFontFile> file;
     FtFacePtr face;
     HbFacePtr shaping;       ///< HarfBuzz's view of the same file and face
     bool colour = false;     ///< has colour glyphs (bitmap strikes or COLR layers)
