@@ -12,6 +12,7 @@
 #include "core/base/error.h"
 #include "core/export/bmpwriter.h"
 #include "core/export/jpegwriter.h"
+#include "core/export/pngparts.h"
 #include "core/export/pngwriter.h"
 #include "exportdecode.h"
 
@@ -345,6 +346,134 @@ TEST(PngWriter, MaximumEffortSamePixelsNoLargerFile) {
         EXPECT_TRUE(back.rgb == p.rgb) << "pixels changed, " << p.width << " x " << p.height;
         EXPECT_LE(maximum.size(), normal.size()) << p.width << " x " << p.height;
         EXPECT_NE(maximum, normal) << "not compressed again";
+    }
+}
+
+// At maximum effort a picture with a palette is also tried as truecolour when the palette
+// is a large part of the file, however large its rows: 256 colours in smooth rows, where
+// the 780 bytes of palette cost more than the truecolour rows compress to. The normal
+// effort tries that only for tiny rows and keeps the palette.
+TEST(PngWriter, MaximumEffortTriesTruecolourBesideALargePalette) {
+    Picture p(64, 32); // 6,176 bytes of truecolour rows: more than tiny
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            uint8_t* px = p.row(y) + x * 3;
+            px[0] = uint8_t(x * 4);
+            px[1] = uint8_t(y % 4 * 60);
+            px[2] = 0;
+        }
+    }
+    const std::string normal = PngWriter::encode(p, PngWriter::Effort::Smallest);
+    PngWriter::setMaximumEffort(true);
+    const std::string maximum = PngWriter::encode(p, PngWriter::Effort::Smallest);
+    PngWriter::setMaximumEffort(false);
+    EXPECT_EQ(pngHeader(normal).colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(pngHeader(maximum).colourType, PNG_COLOR_TYPE_RGB);
+    EXPECT_LT(maximum.size(), normal.size());
+    Picture back;
+    int colourType = 0;
+    int bitDepth = 0;
+    ASSERT_TRUE(decodePng(maximum, &back, &colourType, &bitDepth));
+    EXPECT_TRUE(back.rgb == p.rgb) << "pixels changed";
+}
+
+// The rows back from filtered data, as a decoder reconstructs them: each row's filter type,
+// or an empty result for a type above 4.
+std::vector<uint8_t> unfiltered(const pngparts::Bytes& data, std::size_t rowBytes,
+                                std::size_t distance, std::vector<uint8_t>* types) {
+    std::vector<uint8_t> rows;
+    const std::size_t height = data.size() / (rowBytes + 1);
+    for (std::size_t y = 0; y < height; ++y) {
+        const uint8_t type = data[y * (rowBytes + 1)];
+        types->push_back(type);
+        if (type > 4) {
+            return {};
+        }
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= distance ? rows[rows.size() - distance] : 0;
+            const int b = y > 0 ? rows[rows.size() - rowBytes] : 0;
+            const int c = y > 0 && i >= distance ? rows[rows.size() - rowBytes - distance] : 0;
+            const int pa = std::abs(b - c);
+            const int pb = std::abs(a - c);
+            const int pc = std::abs(a + b - 2 * c);
+            const int predicted[5] = {0, a, b, (a + b) / 2,
+                                      pa <= pb && pa <= pc ? a
+                                      : pb <= pc           ? b
+                                                           : c};
+            rows.push_back(uint8_t(data[y * (rowBytes + 1) + 1 + i] + predicted[type]));
+        }
+    }
+    return rows;
+}
+
+// Every filtering gives back the rows (palette indices one byte apart, truecolour three),
+// and each one-type filtering has that type on every row.
+TEST(PngFiltering, EveryFilteringDecodesToTheRows) {
+    using pngparts::Filtering;
+    struct Layout {
+        std::size_t rowBytes;
+        unsigned distance;
+    };
+    for (const Layout layout : {Layout{37, 1}, Layout{60, 3}}) {
+        const uint32_t height = 23;
+        std::vector<uint8_t> rows(layout.rowBytes * height);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i] = uint8_t(i % 7 == 0 ? i * 131 % 251 : i / layout.rowBytes * 9 + i % 5 * 40);
+        }
+        pngparts::Scanlines s;
+        s.bytes = rows.data();
+        s.rowBytes = layout.rowBytes;
+        s.distance = layout.distance;
+        for (const auto& [filtering, onlyType] :
+             {std::pair{Filtering::None, 0}, std::pair{Filtering::SmallestSum, -1},
+              std::pair{Filtering::LeastEntropy, -1}, std::pair{Filtering::Sub, 1},
+              std::pair{Filtering::Up, 2}, std::pair{Filtering::Average, 3},
+              std::pair{Filtering::Paeth, 4}, std::pair{Filtering::SmallestSumOtherWay, -1},
+              std::pair{Filtering::LeastEntropyOfRow, -1}}) {
+            pngparts::Bytes out;
+            pngparts::filtered(s, height, filtering, out);
+            ASSERT_EQ(out.size(), (layout.rowBytes + 1) * height);
+            std::vector<uint8_t> types;
+            EXPECT_EQ(unfiltered(out, layout.rowBytes, layout.distance, &types), rows)
+                << "filtering " << int(filtering) << ", distance " << layout.distance;
+            if (onlyType >= 0) {
+                EXPECT_EQ(std::count(types.begin(), types.end(), uint8_t(onlyType)), height)
+                    << "filtering " << int(filtering);
+            }
+        }
+    }
+}
+
+// Where the heuristics of maximum effort part from their usual twins. One row of high
+// indices over the zeros above: the usual cost reads 250 and 230 as -6 and -26 and keeps
+// the row unfiltered (64 against sub's 66); counted as unsigned values the unfiltered row
+// costs 960, and up (the same bytes as differences, 5 and 25 each) wins. A constant row of
+// 7 under one of 5: unfiltered and up (all 2) both have one byte value, a tie the row's
+// bytes alone leave to the unfiltered row; counted with its type byte, up's 2 joins its
+// row and wins.
+TEST(PngFiltering, VariantHeuristicsPickTheirOwnFilters) {
+    using pngparts::Filtering;
+    struct Case {
+        std::vector<uint8_t> rows;
+        std::size_t rowBytes;
+        Filtering filtering;
+        uint8_t lastRowType;
+    };
+    const std::vector<uint8_t> high = {250, 230, 250, 230};
+    std::vector<uint8_t> steps(16, 5);
+    std::fill(steps.begin() + 8, steps.end(), uint8_t(7));
+    for (const Case& c : {Case{high, 4, Filtering::SmallestSum, 0},
+                          Case{high, 4, Filtering::SmallestSumOtherWay, 2},
+                          Case{steps, 8, Filtering::LeastEntropyOfRow, 0},
+                          Case{steps, 8, Filtering::LeastEntropy, 2}}) {
+        pngparts::Scanlines s;
+        s.bytes = c.rows.data();
+        s.rowBytes = c.rowBytes;
+        pngparts::Bytes out;
+        const uint32_t height = uint32_t(c.rows.size() / c.rowBytes);
+        pngparts::filtered(s, height, c.filtering, out);
+        EXPECT_EQ(out[(height - 1) * (c.rowBytes + 1)], c.lastRowType)
+            << "filtering " << int(c.filtering);
     }
 }
 

@@ -56,17 +56,34 @@ uint64_t cost(const uint8_t* row, std::size_t n) {
     return sum;
 }
 
+// The other way of counting a row's cost, tried at maximum effort beside the usual one:
+// an unfiltered row's bytes as unsigned values (they are samples, not differences around
+// zero), a difference below zero as its magnitude less one.
+uint64_t costOtherWay(const uint8_t* row, std::size_t n, bool unfiltered) {
+    uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += unfiltered || row[i] < 128 ? row[i] : 255u - row[i];
+    }
+    return sum;
+}
+
 // Rows filtered at once by one thread of a large picture.
 constexpr uint32_t kBandRows = 64;
 
-// The order-0 cost of a filtered row, in bits times a constant: n log2 n - sum c log2 c
-// over the counts c of its byte values, so that smaller is better.
-double entropy(const uint8_t* row, std::size_t n) {
+// The order-0 cost of a filtered row, in bits: m log2 m - sum c log2 c over the counts c
+// of its m bytes' values, so that smaller is better; with `type` below 256 that byte (the
+// filter type, compressed with the row) is counted as one of them.
+double entropy(const uint8_t* row, std::size_t n, unsigned type) {
     std::array<uint32_t, 256> counts{};
     for (std::size_t i = 0; i < n; ++i) {
         ++counts[row[i]];
     }
-    double bits = double(n) * std::log2(double(n));
+    std::size_t m = n;
+    if (type < 256) {
+        ++counts[type];
+        ++m;
+    }
+    double bits = double(m) * std::log2(double(m));
     for (const uint32_t c : counts) {
         if (c > 1) {
             bits -= double(c) * std::log2(double(c));
@@ -116,10 +133,22 @@ void filterRows(const Scanlines& s, uint32_t first, uint32_t last, Filtering fil
                     chosen = trial[t - 1];
                 }
             }
-        } else if (filtering == Filtering::LeastEntropy) {
-            double best = entropy(cur, n);
+        } else if (filtering == Filtering::SmallestSumOtherWay) {
+            uint64_t best = costOtherWay(cur, n, true);
             for (std::size_t t = 1; t < 5; ++t) {
-                if (const double bits = entropy(trial[t - 1], n); bits < best) {
+                if (const uint64_t sum = costOtherWay(trial[t - 1], n, false); sum < best) {
+                    best = sum;
+                    bestType = t;
+                    chosen = trial[t - 1];
+                }
+            }
+        } else if (filtering == Filtering::LeastEntropy ||
+                   filtering == Filtering::LeastEntropyOfRow) {
+            const bool withType = filtering == Filtering::LeastEntropy;
+            double best = entropy(cur, n, withType ? 0 : 256);
+            for (std::size_t t = 1; t < 5; ++t) {
+                if (const double bits = entropy(trial[t - 1], n, withType ? unsigned(t) : 256);
+                    bits < best) {
                     best = bits;
                     bestType = t;
                     chosen = trial[t - 1];

@@ -69,9 +69,22 @@ template <class Work> void forEach(std::size_t count, bool large, const Work& wo
 
 // How the rows are filtered: every row unfiltered; per row the filter of the smallest cost
 // (the usual heuristic); and, tried only at maximum effort, per row the filter whose bytes
-// have the least entropy (the fewest bits an order-0 coder would need), or every row
-// with one filter type (1 to 4).
-enum class Filtering { None, SmallestSum, LeastEntropy, Sub, Up, Average, Paeth };
+// have the least entropy (the fewest bits an order-0 coder would need; the filter-type
+// byte counted with the row, or the row's bytes alone), every row with one filter type
+// (1 to 4), or per row the smallest cost counted another way (SmallestSumOtherWay,
+// pngfilters.cpp). Each heuristic picks other filters on a few rows, and one row's filter
+// can be worth several per cent of a small file to Zopfli, either way.
+enum class Filtering {
+    None,
+    SmallestSum,
+    LeastEntropy,
+    Sub,
+    Up,
+    Average,
+    Paeth,
+    SmallestSumOtherWay,
+    LeastEntropyOfRow,
+};
 
 // The zlib stream's input, every row behind its filter-type byte, into `out`: every row
 // unfiltered, or per row the filter the filtering picks (the lowest type on a tie).

@@ -195,11 +195,31 @@ Scanlines packTruecolour(const Source& src, Bytes& store) {
     return s;
 }
 
-// Zopfli's iterations at maximum effort for the two filterings whose streams the usual
-// compression made smallest, the smallest first: four times Zopfli's default for the
-// first (up to 4 % smaller than the default on some sheets), the default for the second
-// (the usual compression does not always rank the filterings as Zopfli would).
+// Maximum effort compresses every filtering the usual way first and ranks them by those
+// sizes; Zopfli at one iteration then ranks the best kRanked again (the usual compressors
+// do not always order filterings as Zopfli would: one sheet came out 12 % larger from the
+// usual ranking's first), and the first two of that ranking are compressed with
+// kZopfliIterations: four times Zopfli's default for the first (up to 4 % smaller than the
+// default on some sheets), the default for the second.
+constexpr std::size_t kRanked = 3;
 constexpr std::array<int, 2> kZopfliIterations = {60, 15};
+// The filterings tried at normal and at maximum effort; ties in a ranking go to the one
+// listed first.
+const std::vector<Filtering> kNormalFilterings = {Filtering::None, Filtering::SmallestSum};
+const std::vector<Filtering> kMaximumFilterings = {Filtering::None,
+                                                   Filtering::SmallestSum,
+                                                   Filtering::LeastEntropy,
+                                                   Filtering::Sub,
+                                                   Filtering::Up,
+                                                   Filtering::Average,
+                                                   Filtering::Paeth,
+                                                   Filtering::SmallestSumOtherWay,
+                                                   Filtering::LeastEntropyOfRow};
+// The second form of a picture with a palette (truecolour when the palette is a large part
+// of the file) is compressed by Zopfli only when the usual compression puts it within
+// kRivalPercent of the first form, and then only its best filtering at Zopfli's default.
+constexpr std::size_t kRivalPercent = 5;
+constexpr int kRivalIterations = 15;
 
 std::atomic<bool>& maximumSetting() {
     static std::atomic<bool> maximum{false};
@@ -217,13 +237,23 @@ struct Encoded {
     std::size_t size() const { return overhead == SIZE_MAX ? SIZE_MAX : overhead + idat.size(); }
 };
 
+// The input as a zlib stream by this thread's libdeflate compressor, into z.
+void libdeflateCompress(const Bytes& input, Bytes& z) {
+    libdeflate_compressor* c = compressor();
+    z.resize(libdeflate_zlib_compress_bound(c, input.size()));
+    z.resize(libdeflate_zlib_compress(c, input.data(), input.size(), z.data(), z.size()));
+}
+
 // Compresses the rows unfiltered and adaptively filtered and keeps whichever gives a
 // smaller file than `best` holds. Tiny rows go to zlib's level 9, larger ones to
 // libdeflate's level 9; with Effort::Smallest each filtering goes to the compressor that
 // does best on it: unfiltered rows to zlib's level 8, adaptively filtered palette indices
-// to libdeflate's level 9, filtered truecolour to zlib's level 9.
-void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWriter::Effort effort,
-             Workspace& w, Encoded& best) {
+// to libdeflate's level 9, filtered truecolour to zlib's level 9. Returns the smallest file
+// the usual compression made (bytes of chunk data). At maximum effort `rival` is that size
+// of the picture's other form, tried first (SIZE_MAX: none).
+std::size_t tryForm(const Scanlines& s, uint32_t height, const Indexed* palette,
+                    PngWriter::Effort effort, Workspace& w, Encoded& best,
+                    std::size_t rival = SIZE_MAX) {
     const std::size_t overhead =
         palette == nullptr ? 0
                            : 12 + palette->palette.size() * 3 +
@@ -241,15 +271,9 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
             best.palette = palette;
         }
     };
-    // At maximum effort every filtering is compressed the usual way first, and the two
-    // whose streams came out smallest are compressed by Zopfli as well.
     std::vector<std::pair<std::size_t, Filtering>> ranked;
-    const auto filterings =
-        maximum ? std::vector<Filtering>{Filtering::None,         Filtering::SmallestSum,
-                                         Filtering::LeastEntropy, Filtering::Sub,
-                                         Filtering::Up,           Filtering::Average,
-                                         Filtering::Paeth}
-                : std::vector<Filtering>{Filtering::None, Filtering::SmallestSum};
+    const std::vector<Filtering>& filterings = maximum ? kMaximumFilterings : kNormalFilterings;
+    std::size_t usual = SIZE_MAX;
     // Large rows: every filtering's pieces at once, on all threads.
     std::vector<Bytes> pieced;
     const bool large = (s.rowBytes + 1) * height > kParallelFrom;
@@ -269,11 +293,16 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
                              : adaptive ? ZlibUse::FilteredTruecolour
                                         : ZlibUse::Unfiltered);
             } else {
-                libdeflate_compressor* c = compressor();
-                z.resize(libdeflate_zlib_compress_bound(c, w.input.size()));
-                z.resize(libdeflate_zlib_compress(c, w.input.data(), w.input.size(), z.data(),
-                                                  z.size()));
+                libdeflateCompress(w.input, z);
             }
+        }
+        usual = std::min(usual, overhead + z.size());
+        if (maximum && smallest && palette != nullptr && !adaptive && !tiny && !large) {
+            // Unfiltered indices are ranked by libdeflate's size as the filtered ones are:
+            // zlib's matcher does better on them than on filtered rows, and that put them
+            // below filterings Zopfli then compressed worse.
+            keep(z);
+            libdeflateCompress(w.input, z);
         }
         if (maximum) {
             ranked.emplace_back(z.size(), filtering);
@@ -281,16 +310,34 @@ void tryForm(const Scanlines& s, uint32_t height, const Indexed* palette, PngWri
         keep(z);
     }
     if (!maximum) {
-        return;
+        return usual;
     }
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    const auto order = [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    for (std::size_t k = 0; k < std::min(kZopfliIterations.size(), ranked.size()); ++k) {
+    };
+    std::sort(ranked.begin(), ranked.end(), order);
+    if (rival != SIZE_MAX) {
+        if (usual * 100 <= rival * (100 + kRivalPercent)) {
+            filtered(s, height, ranked[0].second, w.input);
+            zopfliCompress(w.input, z, kRivalIterations);
+            keep(z);
+        }
+        return usual;
+    }
+    const std::size_t top = std::min(kRanked, ranked.size());
+    for (std::size_t k = 0; k < top; ++k) {
+        filtered(s, height, ranked[k].second, w.input);
+        zopfliCompress(w.input, z, 1);
+        ranked[k].first = z.size();
+        keep(z);
+    }
+    std::sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(top), order);
+    for (std::size_t k = 0; k < std::min(kZopfliIterations.size(), top); ++k) {
         filtered(s, height, ranked[k].second, w.input);
         zopfliCompress(w.input, z, kZopfliIterations[k]);
         keep(z);
     }
+    return usual;
 }
 
 void put32(std::string& out, uint32_t v) {
@@ -316,14 +363,17 @@ std::string write(const Source& src, PngWriter::Effort effort) {
     w.idat.clear();
     Encoded best{w.idat};
     const bool indexed = index(src, w.firstSeen);
+    std::size_t usual = SIZE_MAX;
     if (indexed) {
         const Scanlines rows = packIndexed(src, w.firstSeen, w.packed);
-        tryForm(rows, src.height, &w.firstSeen, effort, w, best);
+        usual = tryForm(rows, src.height, &w.firstSeen, effort, w, best);
     }
-    // Truecolour instead of a palette only where the palette is a large part of the file.
-    if (!indexed ||
-        ((src.count() * 3 + src.height) <= kTinyRows && best.overhead * 4 > best.size())) {
-        tryForm(packTruecolour(src, w.packed), src.height, nullptr, effort, w, best);
+    // Truecolour instead of a palette only where the palette is a large part of the file
+    // (and, but at maximum effort, the rows are tiny).
+    if (!indexed || (((src.count() * 3 + src.height) <= kTinyRows || maximumSetting()) &&
+                     best.overhead * 4 > best.size())) {
+        tryForm(packTruecolour(src, w.packed), src.height, nullptr, effort, w, best,
+                maximumSetting() ? usual : SIZE_MAX);
     }
 
     std::string out("\x89PNG\r\n\x1a\n", 8);

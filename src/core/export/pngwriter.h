@@ -37,9 +37,10 @@ public:
     static std::string encodeRgba(uint32_t width, uint32_t height, const uint8_t* rgba);
 
     /// From now on every PNG file of this process (pictures, sets, packs) is compressed
-    /// by Zopfli instead, for assets about to ship: the same palette and filter candidates,
-    /// each compressed by Zopfli and the smallest kept, the same decoded pixels, many times
-    /// the time. Off by default.
+    /// by Zopfli instead, for assets about to ship: the same palette, more filterings of the
+    /// rows (the most promising compressed by Zopfli), truecolour also tried where the
+    /// palette is a large part of the file, the smallest kept, the same decoded pixels, many
+    /// times the time. Off by default.
     static void setMaximumEffort(bool maximum);
 
     /// Threads one large picture's compression may use at once (default 1). The bytes
