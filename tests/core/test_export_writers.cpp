@@ -483,7 +483,8 @@ TEST(PngWriter, LargePictureSameBytesOnAnyNumberOfThreads) {
     for (const auto& [w, h] : {std::pair{1500u, 1000u}, std::pair{300000u, 5u}}) {
         std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
         for (std::size_t i = 0; i < rgba.size(); ++i) {
-            rgba[i] = i % 4 == 3 ? 255 : uint8_t((i / 4 % w) * 3 + (i / 4 / w) * (i % 4 + 1));
+            rgba[i] =
+                i % 4 == 3 ? uint8_t(255) : uint8_t((i / 4 % w) * 3 + (i / 4 / w) * (i % 4 + 1));
         }
         PngWriter::setThreads(1);
         const std::string one = PngWriter::encodeRgba(w, h, rgba.data());
