@@ -377,6 +377,53 @@ TEST(PngWriter, MaximumEffortTriesTruecolourBesideALargePalette) {
     EXPECT_TRUE(back.rgb == p.rgb) << "pixels changed";
 }
 
+// At maximum effort a picture whose pixels are opaque or fully transparent, all the
+// transparent ones of one colour that no opaque pixel has, is stored as RGB naming that
+// colour transparent; otherwise, and at the normal effort, as RGBA. The decoded pixels
+// are the same either way. More than 256 colours, so that no palette is used.
+TEST(PngWriter, MaximumEffortStoresOneTransparentColourAsAKey) {
+    struct Case {
+        const char* name;
+        uint8_t hiddenRed;   // red of the transparent pixels right of the middle
+        uint8_t hiddenAlpha; // their alpha
+        bool keyInOpaque;    // one opaque pixel has the transparent colour
+        int colourType;      // at maximum effort
+    };
+    for (const Case& c : {Case{"OneColourKey", 0, 0, false, PNG_COLOR_TYPE_RGB},
+                          Case{"TwoTransparentColours", 9, 0, false, PNG_COLOR_TYPE_RGBA},
+                          Case{"HalfTransparent", 0, 128, false, PNG_COLOR_TYPE_RGBA},
+                          Case{"KeyColourAlsoOpaque", 0, 0, true, PNG_COLOR_TYPE_RGBA}}) {
+        const uint32_t w = 60;
+        const uint32_t h = 40;
+        std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                uint8_t* px = rgba.data() + (std::size_t(y) * w + x) * 4;
+                const bool inside = x >= 10 && x < 50 && y >= 8 && y < 32;
+                px[0] = inside ? uint8_t(x * 6) : x < 30 ? 0 : c.hiddenRed;
+                px[1] = inside ? uint8_t(y * 8 + 1) : 0;
+                px[2] = inside ? uint8_t((x + y) * 3) : 0;
+                px[3] = inside ? 255 : x < 30 ? 0 : c.hiddenAlpha;
+            }
+        }
+        if (c.keyInOpaque) {
+            std::fill_n(rgba.data() + (std::size_t(20) * w + 20) * 4, 3, uint8_t(0));
+        }
+        const std::string normal = PngWriter::encodeRgba(w, h, rgba.data());
+        PngWriter::setMaximumEffort(true);
+        const std::string maximum = PngWriter::encodeRgba(w, h, rgba.data());
+        PngWriter::setMaximumEffort(false);
+        EXPECT_EQ(pngHeader(normal).colourType, PNG_COLOR_TYPE_RGBA) << c.name;
+        EXPECT_EQ(pngHeader(maximum).colourType, c.colourType) << c.name;
+        EXPECT_EQ(pngHeader(maximum).transparency, c.colourType == PNG_COLOR_TYPE_RGB) << c.name;
+        uint32_t bw = 0;
+        uint32_t bh = 0;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(decodePngRgba(maximum, &bw, &bh, &back)) << c.name;
+        EXPECT_TRUE(back == rgba) << c.name << ": the decoded pixels changed";
+    }
+}
+
 // The rows back from filtered data, as a decoder reconstructs them: each row's filter type,
 // or an empty result for a type above 4.
 std::vector<uint8_t> unfiltered(const pngparts::Bytes& data, std::size_t rowBytes,

@@ -170,11 +170,39 @@ Scanlines packIndexed(const Source& src, const Indexed& ix, Bytes& store) {
     return s;
 }
 
-// `store` holds the rows when the alpha samples must be dropped.
-Scanlines packTruecolour(const Source& src, Bytes& store) {
+// The one colour every transparent pixel has, as red | green << 8 | blue << 16, when every
+// pixel is either opaque or fully transparent and no opaque pixel has that colour: such a
+// picture is stored exactly as RGB with that colour named transparent (a tRNS chunk of 6
+// bytes), a quarter fewer bytes of rows than RGBA. -1 otherwise.
+int64_t transparentKey(const Source& src) {
+    int64_t key = -1;
+    for (std::size_t i = 0; i < src.count(); ++i) {
+        const uint32_t c = src.colour(i);
+        if (c >> 24 == 0) {
+            if (key >= 0 && key != int64_t(c)) {
+                return -1;
+            }
+            key = c;
+        } else if (c >> 24 != 255) {
+            return -1;
+        }
+    }
+    if (key >= 0) {
+        for (std::size_t i = 0; i < src.count(); ++i) {
+            if (src.colour(i) == (uint32_t(key) | 0xFF000000u)) {
+                return -1;
+            }
+        }
+    }
+    return key;
+}
+
+// `store` holds the rows when the alpha samples must be dropped. With `keyed`, a picture
+// with transparency is stored as RGB: transparentKey() must have found its key.
+Scanlines packTruecolour(const Source& src, Bytes& store, bool keyed = false) {
     Scanlines s;
     bool opaque = true;
-    if (src.channels == 4) {
+    if (src.channels == 4 && !keyed) {
         for (std::size_t i = 0; i < src.count() && opaque; ++i) {
             opaque = src.pixels[i * 4 + 3] == 255;
         }
@@ -233,6 +261,7 @@ struct Encoded {
     uint8_t bitDepth = 8;
     uint8_t colourType = 2;
     const Indexed* palette = nullptr; // the palette written, for indexed files
+    int64_t key = -1;                 // the transparent colour of an RGB file, -1: none
 
     std::size_t size() const { return overhead == SIZE_MAX ? SIZE_MAX : overhead + idat.size(); }
 };
@@ -253,9 +282,9 @@ void libdeflateCompress(const Bytes& input, Bytes& z) {
 // of the picture's other form, tried first (SIZE_MAX: none).
 std::size_t tryForm(const Scanlines& s, uint32_t height, const Indexed* palette,
                     PngWriter::Effort effort, Workspace& w, Encoded& best,
-                    std::size_t rival = SIZE_MAX) {
+                    std::size_t rival = SIZE_MAX, int64_t key = -1) {
     const std::size_t overhead =
-        palette == nullptr ? 0
+        palette == nullptr ? (key >= 0 ? 12 + 6 : 0)
                            : 12 + palette->palette.size() * 3 +
                                  (palette->translucent > 0 ? 12 + palette->translucent : 0);
     const bool tiny = (s.rowBytes + 1) * height <= kTinyRows;
@@ -269,6 +298,7 @@ std::size_t tryForm(const Scanlines& s, uint32_t height, const Indexed* palette,
             best.bitDepth = s.bitDepth;
             best.colourType = s.colourType;
             best.palette = palette;
+            best.key = key;
         }
     };
     std::vector<std::pair<std::size_t, Filtering>> ranked;
@@ -372,8 +402,11 @@ std::string write(const Source& src, PngWriter::Effort effort) {
     // (and, but at maximum effort, the rows are tiny).
     if (!indexed || (((src.count() * 3 + src.height) <= kTinyRows || maximumSetting()) &&
                      best.overhead * 4 > best.size())) {
-        tryForm(packTruecolour(src, w.packed), src.height, nullptr, effort, w, best,
-                maximumSetting() ? usual : SIZE_MAX);
+        // At maximum effort a picture whose transparency is one colour key is stored as
+        // RGB with that key.
+        const int64_t key = maximumSetting() && src.channels == 4 ? transparentKey(src) : -1;
+        tryForm(packTruecolour(src, w.packed, key >= 0), src.height, nullptr, effort, w, best,
+                maximumSetting() ? usual : SIZE_MAX, key);
     }
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
@@ -402,6 +435,14 @@ std::string write(const Source& src, PngWriter::Effort effort) {
             }
             chunk(out, "tRNS", bytes.data(), bytes.size());
         }
+    }
+    if (best.key >= 0) {
+        // Each sample of the key as 16 bits, most significant byte first.
+        uint8_t key[6] = {};
+        for (int k = 0; k < 3; ++k) {
+            key[2 * k + 1] = uint8_t(best.key >> (8 * k));
+        }
+        chunk(out, "tRNS", key, sizeof key);
     }
     for (std::size_t at = 0; at < best.idat.size(); at += kMaxChunk) {
         chunk(out, "IDAT", best.idat.data() + at, std::min(kMaxChunk, best.idat.size() - at));
