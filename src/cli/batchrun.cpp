@@ -20,6 +20,11 @@ namespace tessaly::cli {
 
 using exportrunparts::kBatchSizedFonts;
 
+namespace {
+/// glibc heaps (arenas) a batch's threads share, the main thread's included.
+constexpr int kBatchHeaps = 4;
+} // namespace
+
 ButtonDesign ExportRun::itemDesign(Worker& worker, std::size_t index, std::string* warning) const {
     return rows_.empty() ? baseDesign(cl_.designs[index], warning)
                          : rowDesign(rows_[index], *worker.fonts);
@@ -105,6 +110,14 @@ int ExportRun::exportMany(const Options& options, PictureFormat format) {
     // (for 10,000 designs, most of a megabyte in small pieces) goes back to the system
     // rather than stay resident through the batch.
     ::malloc_trim(0);
+    // The renderer threads share a few heaps instead of one each (glibc gives each thread
+    // an arena of its own, up to eight per processor): every arena keeps the high-water
+    // mark of its thread's largest designs, fonts and fragments, and fifteen of them made
+    // a 10,000-design batch hold 2 to 3 MB more than a 100-design one. Four measured as
+    // fast as fifteen (1,000-design PNG and JPEG batches, a 500-design sheet batch); one
+    // was 10 % slower for JPEG. Set before the threads start; it stays for the process,
+    // whose batch is its last part.
+    ::mallopt(M_ARENA_MAX, kBatchHeaps);
     // Before any thread starts: they inherit the blocked signals.
     InterruptGuard guard(
         temporaries_, [this](int signal) { return interruptedText(signal); },
