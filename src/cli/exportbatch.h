@@ -1,10 +1,11 @@
 #pragma once
 // The write phase of tessaly-export: the files of many designs replaced with few
-// durability barriers. Writer threads write each design's temporary files while the next
-// designs render; one of them at a time flushes the files written so far with one barrier
-// and renames them into place in the order the designs came in, while the others write
-// the next ones. Until its rename an output keeps its previous content, after it
-// the complete new picture, also across a crash or a power loss.
+// durability barriers. Each design's temporary files are written by a writer thread
+// (add()) or, in a batch, by the thread that rendered it (stageAhead()) while the next
+// designs render; one writer thread at a time flushes the files written so far with one
+// barrier and renames them into place in the order the designs came in. Until its rename
+// an output keeps its previous content, after it the complete new picture, also across a
+// crash or a power loss.
 
 #include <atomic>
 #include <condition_variable>
