@@ -400,10 +400,10 @@ TEST(PngWriter, MaximumEffortStoresOneTransparentColourAsAKey) {
             for (uint32_t x = 0; x < w; ++x) {
                 uint8_t* px = rgba.data() + (std::size_t(y) * w + x) * 4;
                 const bool inside = x >= 10 && x < 50 && y >= 8 && y < 32;
-                px[0] = inside ? uint8_t(x * 6) : x < 30 ? 0 : c.hiddenRed;
-                px[1] = inside ? uint8_t(y * 8 + 1) : 0;
-                px[2] = inside ? uint8_t((x + y) * 3) : 0;
-                px[3] = inside ? 255 : x < 30 ? 0 : c.hiddenAlpha;
+                px[0] = inside ? uint8_t(x * 6) : x < 30 ? uint8_t(0) : c.hiddenRed;
+                px[1] = inside ? uint8_t(y * 8 + 1) : uint8_t(0);
+                px[2] = inside ? uint8_t((x + y) * 3) : uint8_t(0);
+                px[3] = inside ? uint8_t(255) : x < 30 ? uint8_t(0) : c.hiddenAlpha;
             }
         }
         if (c.keyInOpaque) {
