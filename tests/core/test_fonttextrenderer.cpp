@@ -514,6 +514,12 @@ TEST(CaptionClipHuge, WidestStretchAtASmallHeightStaysForward) {
     Surface s(kCanvas, kBase);
     r.textOut(s, 0, 0, "\u2014W", font("Arial", 9, 2147483646), kText, kBack);
     EXPECT_NE(s.pixel(kCanvas.right - 1, 4), kBase);
+    // In bold at 10 pixels the stretched acute accent is 65534 pixels wide and two high, a
+    // bitmap FreeType's monochrome rasteriser never finishes: only its visible part is
+    // rasterised, and it is drawn.
+    Surface accent(kCanvas, kBase);
+    r.textOut(accent, -65000, 0, "\u00B4", font("Arial", 10, 2147483646, 700), kText, kBack);
+    EXPECT_FALSE(boxOf(accent, [](Rgb p) { return p == kText; }).empty());
 }
 
 TEST(CaptionEmpty, WritesNothing) {

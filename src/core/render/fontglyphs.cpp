@@ -400,7 +400,8 @@ Glyph& FontTextRenderer::Impl::glyph(SizedFont& sf, uint32_t id) {
         g.kept = true;
         return g;
     }
-    if (g.width * g.rows <= kMaxKeptGlyphPixels) {
+    if (g.width * g.rows <= kMaxKeptGlyphPixels && g.width <= kMaxKeptGlyphSide &&
+        g.rows <= kMaxKeptGlyphSide) {
         g.levels =
             rasterise(sf, slot->outline, PixelBox{g.left, g.top - g.rows, g.left + g.width, g.top});
         g.kept = true;

@@ -74,6 +74,12 @@ constexpr long double kMaxWidthRatio = 32767;
 // from absurd sizes read from a file) are rasterised per draw, and only the part that
 // can be seen, so their size never decides the memory used.
 constexpr int64_t kMaxKeptGlyphPixels = 1 << 18;
+// Nor is a glyph with a side longer than this kept, however few its pixels: FreeType's
+// rasterisers count bitmap sides in 16 bits, and the monochrome one never returns for a
+// side just below 65536 (a thin accent stretched 32767 times is 65534 pixels wide). Drawn
+// per draw instead, a glyph is only ever rasterised over a surface's visible part, which
+// is never that large.
+constexpr int64_t kMaxKeptGlyphSide = 4096;
 // Logical fonts kept set up at once; the least recently used goes first. A slider drag
 // touches one new size per step, so this bounds memory while keeping recent sizes warm.
 constexpr std::size_t kMaxSizedFonts = 64;
