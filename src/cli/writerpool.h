@@ -61,15 +61,23 @@ public:
                     std::lock_guard lock(mutex);
                     ++running;
                 }
-                submit([&, index = submitted](std::size_t thread) {
-                    Result result = make(thread, index);
-                    // Notified with the lock held: once the last job lets go of it, the
-                    // caller may return and end mutex, ready and the slots.
+                try {
+                    submit([&, index = submitted](std::size_t thread) {
+                        Result result = make(thread, index);
+                        // Notified with the lock held: once the last job lets go of it,
+                        // the caller may return and end mutex, ready and the slots.
+                        std::lock_guard lock(mutex);
+                        slots[index % ahead] = std::move(result);
+                        --running;
+                        ready.notify_all();
+                    });
+                } catch (...) {
+                    // Not queued (no memory for the job): not waited for either, or the
+                    // drain below would wait for it for ever.
                     std::lock_guard lock(mutex);
-                    slots[index % ahead] = std::move(result);
                     --running;
-                    ready.notify_all();
-                });
+                    throw;
+                }
             }
             Result result;
             {
