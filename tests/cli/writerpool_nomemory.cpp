@@ -17,6 +17,12 @@ namespace {
 thread_local bool failAllocations = false;
 } // namespace
 
+// The replacements pair malloc with free themselves; GCC, seeing free() on what operator
+// new returned, would warn of a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t bytes) {
     if (failAllocations) {
         throw std::bad_alloc();
@@ -32,6 +38,9 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace tessaly::cli {
 namespace {
