@@ -132,6 +132,14 @@ public:
     int shown = 0;
 };
 
+/// The About box and the promotion window as counting dialogs, handed to the window;
+/// declared after the window's Started, so they go before it.
+struct CountedInfoWindows {
+    explicit CountedInfoWindows(DesignerWindow& f) { f.setInfoWindows(&about, &promo); }
+    CountingDialog about;
+    CountingDialog promo;
+};
+
 /// Shows the window and makes it active: shortcuts act in the active window only.
 inline void showActive(DesignerWindow& f) {
     f.show();

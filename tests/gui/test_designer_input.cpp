@@ -216,9 +216,7 @@ void InputTest::shortcuts() {
     QFETCH(bool, zoom);
     Started s = start();
     DesignerWindow& f = *s.form;
-    CountingDialog about;
-    CountingDialog promo;
-    f.setInfoWindows(&about, &promo);
+    CountedInfoWindows info(f);
     showActive(f);
     QWidget* target = ctl(f, qPrintable(focus));
     target->setFocus();
@@ -228,8 +226,8 @@ void InputTest::shortcuts() {
     if (!fileDialog.isEmpty()) {
         QCOMPARE(s.dialogs->shownFiles.first().title, fileDialog);
     }
-    QCOMPARE(about.shown, aboutShown);
-    QCOMPARE(promo.shown, promoShown);
+    QCOMPARE(info.about.shown, aboutShown);
+    QCOMPARE(info.promo.shown, promoShown);
     QCOMPARE(f.zoom() != nullptr && f.zoom()->isVisible(), zoom);
     // The key did nothing else in the control: the caption is unchanged.
     QCOMPARE(valueOf(f, "Edit8"), QStringLiteral("text"));

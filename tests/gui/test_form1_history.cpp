@@ -290,9 +290,7 @@ void HistoryTest::markerFollowsTheFile() {
     QFETCH(QString, title);
     Started s = start();
     DesignerWindow& f = *s.form;
-    CountingDialog about;
-    CountingDialog promo;
-    f.setInfoWindows(&about, &promo);
+    CountedInfoWindows info(f);
     showActive(f);
     s.folder->write("a.tl2", kOpened);
     QByteArray other = kOpened;
@@ -400,9 +398,7 @@ void HistoryTest::question() {
     QFETCH(bool, saved);
     Started s = start();
     DesignerWindow& f = *s.form;
-    CountingDialog about;
-    CountingDialog promo;
-    f.setInfoWindows(&about, &promo);
+    CountedInfoWindows info(f);
     showActive(f);
     // The document has a file, so Save writes it without a dialog.
     s.dialogs->fileAnswers.push_back({s.folder->file("sale.tl2")});
@@ -421,7 +417,7 @@ void HistoryTest::question() {
         ctl<QPushButton>(f, "Load")->click();
     }
     QCOMPARE(s.dialogs->shownSaveQuestions, QStringList{"sale.tl2"});
-    const bool promoShown = promo.shown == 1;
+    const bool promoShown = info.promo.shown == 1;
     const bool openShown = int(s.dialogs->shownFiles.size()) > filesBefore;
     const bool went = action == "close" ? closed : action == "Open" ? openShown : promoShown;
     QCOMPARE(went, wentOn);
